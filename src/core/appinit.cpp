@@ -1,0 +1,14 @@
+#include "core/appinit.h"
+
+#include <QCoreApplication>
+
+namespace orbitra {
+
+void initLibrary()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("orbitra"));
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.9.1+13"));
+}
+
+}  // namespace orbitra

@@ -1,0 +1,12 @@
+#include "core/diagnostics.h"
+
+#include <QDebug>
+
+namespace orbitra {
+
+void diagnostic(const QString &line)
+{
+    qWarning().noquote() << line;
+}
+
+}  // namespace orbitra

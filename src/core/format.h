@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/datetime.h"
+#include "core/json.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orbitra {
+
+class Clock;
+
+// £1,234.50, -£12.30; two decimals always.
+QString money(double amount);
+// Whole numbers grouped with commas: 12,345.
+QString wholeNumber(qint64 value);
+QString longDate(const DateTime &date);   // 5 March 2025
+QString shortDate(const DateTime &date);  // 5 Mar
+
+// Microseconds since the Unix epoch, in decimal. Never the same text twice in one process:
+// when the clock has not moved past the last identifier, the next is the last plus one.
+QString newId();
+QString newId(const Clock &clock);
+
+std::optional<double> parseMoneyInput(const QString &text);
+std::optional<DateTime> parseNullableDate(const Json &value);
+
+int daysBetween(const DateTime &from, const DateTime &to);
+DateTime atTime(const DateTime &date);  // the same day at 09:00
+bool sameMonth(const DateTime &a, const DateTime &b);
+bool sameCalendarDay(const DateTime &a, const DateTime &b);
+DateTime addMonthsClamped(const DateTime &date, int months);
+DateTime advanceRecurringDate(const DateTime &date, const QString &recurrence);
+QString recurrenceLabel(const QString &recurrence);
+QString warningDaysSummary(const QList<int> &days);
+QString warningMinutesSummary(const QList<int> &minutes);
+
+}  // namespace orbitra

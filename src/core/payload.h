@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/json.h"
+#include "core/records.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <string_view>
+
+namespace orbitra {
+
+// Everything the data payload holds: the seven record lists and the monthly budget.
+struct StoreData {
+    QList<Bill> bills;
+    QList<OrbitraReminder> reminders;
+    QList<OrbitraDocument> documents;
+    QList<Vehicle> vehicles;
+    QList<DailyExpense> expenses;
+    QList<IncomeSource> incomeSources;
+    QList<SavingsGoal> savingsGoals;
+    double monthlyBudget = 0;
+
+    friend bool operator==(const StoreData &, const StoreData &) = default;
+};
+
+// The payload object, keys in stored order.
+Json dataPayload(const StoreData &data);
+// Compact JSON text of the payload.
+std::string encodePayload(const StoreData &data);
+
+// Reads a whole payload; any fault (not JSON, not an object, a list that is not an array,
+// an element that is not an object, an unreadable record, a budget that is not a number,
+// nesting deeper than any payload has) throws RecordError and nothing is kept.
+StoreData readPayload(std::string_view text);
+StoreData readPayloadObject(const Json &payload);
+// Parses JSON text with a nesting limit, throwing RecordError on any fault.
+Json parseJsonText(std::string_view text);
+
+}  // namespace orbitra

@@ -1,0 +1,231 @@
+#pragma once
+
+#include "core/datetime.h"
+#include "core/json.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orbitra {
+
+// Records are immutable values: a change builds a new record (often with copyWith) that
+// takes the old one's place in the store. fromJson throws RecordError for a record that
+// cannot be read; toJson writes the keys in the stored order.
+
+struct BillPayment {
+    DateTime paidAt;
+    DateTime dueDate;
+    double amount = 0;
+    std::optional<QString> category;
+
+    Json toJson() const;
+    static BillPayment fromJson(const Json &object);
+    friend bool operator==(const BillPayment &, const BillPayment &) = default;
+};
+
+struct Bill {
+    QString id;
+    QString name;
+    double amount = 0;
+    DateTime dueDate;
+    QString recurrence = QStringLiteral("monthly");
+    QList<int> warningDays = {3, 0};
+    QList<BillPayment> paymentHistory;
+    QString category;
+    bool paid = false;
+
+    bool recurring() const { return recurrence != QLatin1String("none"); }
+
+    struct Changes {
+        std::optional<QString> name{};
+        std::optional<double> amount{};
+        std::optional<DateTime> dueDate{};
+        std::optional<QString> recurrence{};
+        std::optional<QList<int>> warningDays{};
+        std::optional<QList<BillPayment>> paymentHistory{};
+        std::optional<QString> category{};
+    };
+    Bill copyWith(bool paid, const Changes &changes) const;
+    Bill copyWith(bool paid) const;
+
+    Json toJson() const;
+    static Bill fromJson(const Json &object);
+    friend bool operator==(const Bill &, const Bill &) = default;
+};
+
+struct IncomeReceipt {
+    QString id;
+    DateTime receivedAt;
+    DateTime cycleDate;
+    double amount = 0;
+    QString category = QStringLiteral("Other income");
+
+    Json toJson() const;
+    static IncomeReceipt fromJson(const Json &object);
+    friend bool operator==(const IncomeReceipt &, const IncomeReceipt &) = default;
+};
+
+struct IncomeSource {
+    QString id;
+    QString name = QStringLiteral("Income");
+    double amount = 0;
+    DateTime nextDate;
+    QString recurrence = QStringLiteral("monthly");
+    QString category = QStringLiteral("Other income");
+    QList<int> warningDays = {1, 0};
+    QList<IncomeReceipt> receipts;
+    bool active = true;
+
+    bool recurring() const { return recurrence != QLatin1String("none"); }
+
+    struct Changes {
+        std::optional<bool> active{};
+        std::optional<DateTime> nextDate{};
+        std::optional<QList<IncomeReceipt>> receipts{};
+    };
+    IncomeSource copyWith(const Changes &changes) const;
+
+    Json toJson() const;
+    static IncomeSource fromJson(const Json &object);
+    friend bool operator==(const IncomeSource &, const IncomeSource &) = default;
+};
+
+struct DailyExpense {
+    QString id;
+    QString description = QStringLiteral("Expense");
+    double amount = 0;
+    DateTime date;
+    QString category = QStringLiteral("Other");
+    QString notes;
+
+    Json toJson() const;
+    static DailyExpense fromJson(const Json &object);
+    friend bool operator==(const DailyExpense &, const DailyExpense &) = default;
+};
+
+struct SavingsContribution {
+    QString id;
+    DateTime date;
+    double amount = 0;
+
+    Json toJson() const;
+    static SavingsContribution fromJson(const Json &object);
+    friend bool operator==(const SavingsContribution &, const SavingsContribution &) = default;
+};
+
+struct SavingsGoal {
+    QString id;
+    QString name = QStringLiteral("Savings goal");
+    double targetAmount = 0;
+    double currentAmount = 0;
+    std::optional<DateTime> targetDate;
+    QList<SavingsContribution> contributions;
+
+    struct Changes {
+        std::optional<QList<SavingsContribution>> contributions{};
+        std::optional<double> currentAmount{};
+    };
+    SavingsGoal copyWith(const Changes &changes) const;
+
+    Json toJson() const;
+    static SavingsGoal fromJson(const Json &object);
+    friend bool operator==(const SavingsGoal &, const SavingsGoal &) = default;
+};
+
+struct ServiceEntry {
+    QString id;
+    DateTime date;
+    QString description;
+    double cost = 0;
+    qint64 mileage = 0;
+    QString notes;
+
+    Json toJson() const;
+    static ServiceEntry fromJson(const Json &object);
+    friend bool operator==(const ServiceEntry &, const ServiceEntry &) = default;
+};
+
+struct Vehicle {
+    QString id;
+    QString name;
+    QString makeModel = QStringLiteral("Vehicle");
+    QString registration;
+    qint64 mileage = 0;
+    std::optional<DateTime> motDue;
+    std::optional<DateTime> taxDue;
+    std::optional<DateTime> insuranceDue;
+    std::optional<DateTime> serviceDue;
+    std::optional<qint64> serviceDueMileage;
+    QList<int> warningDays = {30, 7, 0};
+    QList<ServiceEntry> serviceEntries;
+
+    // The nickname as typed when it has any non-blank character, else the make and model.
+    QString displayName() const;
+
+    Vehicle copyWith(qint64 mileage, const std::optional<QList<ServiceEntry>> &serviceEntries = std::nullopt) const;
+
+    Json toJson() const;
+    static Vehicle fromJson(const Json &object);
+    friend bool operator==(const Vehicle &, const Vehicle &) = default;
+};
+
+struct OrbitraDocument {
+    QString id;
+    QString name;
+    QString path;
+    DateTime addedAt;
+    QString category;
+    QString notes;
+    QList<QString> tags;
+    bool favorite = false;
+    std::optional<DateTime> expiryDate;
+    QList<int> warningDays = {30, 7, 0};
+    bool managed = false;
+    std::optional<DateTime> lastOpenedAt;
+
+    struct Changes {
+        std::optional<bool> favorite{};
+        std::optional<DateTime> lastOpenedAt{};
+        std::optional<bool> managed{};
+        std::optional<QString> path{};
+    };
+    OrbitraDocument copyWith(const Changes &changes) const;
+
+    Json toJson() const;
+    static OrbitraDocument fromJson(const Json &object);
+    friend bool operator==(const OrbitraDocument &, const OrbitraDocument &) = default;
+};
+
+struct OrbitraReminder {
+    QString id;
+    QString title;
+    DateTime when;
+    QList<int> warningMinutes = {60};
+    bool done = false;
+    QString category = QStringLiteral("Personal");
+    QString location;
+    QString notes;
+    bool allDay = false;
+    QString recurrence = QStringLiteral("none");
+
+    struct Changes {
+        std::optional<QString> title{};
+        std::optional<DateTime> when{};
+        std::optional<QList<int>> warningMinutes{};
+        std::optional<bool> done{};
+        std::optional<QString> category{};
+        std::optional<QString> location{};
+        std::optional<QString> notes{};
+        std::optional<bool> allDay{};
+        std::optional<QString> recurrence{};
+    };
+    OrbitraReminder copyWith(const Changes &changes) const;
+
+    Json toJson() const;
+    static OrbitraReminder fromJson(const Json &object);
+    friend bool operator==(const OrbitraReminder &, const OrbitraReminder &) = default;
+};
+
+}  // namespace orbitra

@@ -1,0 +1,115 @@
+#include "core/store.h"
+
+#include "core/diagnostics.h"
+#include "core/jsonread.h"
+#include "notifications/notificationservice.h"
+#include "platform/preferencestore.h"
+
+namespace orbitra {
+
+namespace {
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+}  // namespace
+
+OrbitraStore::OrbitraStore(OrbitraNotificationService *notificationService, OrbitraSecurityService *securityService,
+                           PreferenceStore *preferences, const Clock *clock, QObject *parent)
+    : QObject(parent),
+      m_notifications(notificationService),
+      m_security(securityService),
+      m_prefs(preferences),
+      m_clock(clock)
+{
+}
+
+QCoro::Task<> OrbitraStore::load()
+{
+    co_await m_prefs->open();
+    m_darkMode = m_prefs->flag(key(prefkeys::darkMode)).value_or(false);
+    m_notificationsEnabled = m_prefs->flag(key(prefkeys::notificationsEnabled)).value_or(false);
+    const std::optional<QString> text = m_prefs->text(key(prefkeys::data));
+    const std::optional<bool> onboarded = m_prefs->flag(key(prefkeys::onboardingComplete));
+
+    if (!text) {
+        clearDataInMemory();
+        m_onboardingComplete = onboarded.value_or(false);
+        co_return;
+    }
+
+    QString readError;
+    try {
+        m_data = readPayload(toStd(*text));
+    } catch (const std::exception &error) {
+        readError = QString::fromUtf8(error.what());
+    }
+    if (!readError.isNull()) {
+        diagnostic(QStringLiteral("Orbitra local data could not be read: ") + readError);
+        clearDataInMemory();
+        // The first save would overwrite the stored text: keep it where the user can recover it.
+        const QString keptAt = co_await m_prefs->keepAside(key(prefkeys::data), *text);
+        if (!keptAt.isEmpty())
+            diagnostic(QStringLiteral("Orbitra kept the unreadable local data in ") + keptAt);
+    }
+
+    // Data from before the onboarding flow existed means the user is already set up.
+    m_onboardingComplete = onboarded.value_or(true);
+    if (!onboarded)
+        co_await m_prefs->setFlag(key(prefkeys::onboardingComplete), true);
+}
+
+Json OrbitraStore::dataPayload() const
+{
+    return orbitra::dataPayload(m_data);
+}
+
+QCoro::Task<> OrbitraStore::save()
+{
+    // The state as it is now; a later save started after a later change carries that one.
+    const QString text = fromStd(encodePayload(m_data));
+    co_await m_prefs->setText(key(prefkeys::data), text);
+}
+
+void OrbitraStore::clearDataInMemory()
+{
+    m_data = StoreData{};
+}
+
+QCoro::Task<> OrbitraStore::setDarkMode(bool value)
+{
+    m_darkMode = value;
+    emit changed();
+    co_await m_prefs->setFlag(key(prefkeys::darkMode), value);
+}
+
+QCoro::Task<bool> OrbitraStore::setNotificationsEnabled(bool requested)
+{
+    bool value = false;
+    if (requested)
+        value = co_await m_notifications->requestPermissions();
+    m_notificationsEnabled = value;
+    co_await m_prefs->setFlag(key(prefkeys::notificationsEnabled), value);
+    emit changed();
+    if (value)
+        co_await syncNotifications();
+    else
+        co_await m_notifications->cancelAll();
+    co_return value;
+}
+
+QCoro::Task<> OrbitraStore::completeOnboarding()
+{
+    m_onboardingComplete = true;
+    co_await m_prefs->setFlag(key(prefkeys::onboardingComplete), true);
+    co_await save();
+    emit changed();
+}
+
+QCoro::Task<> OrbitraStore::syncNotifications()
+{
+    // Nothing to plan while the notification service has no facility to schedule with.
+    co_return;
+}
+
+}  // namespace orbitra

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/datetime.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+namespace orbitra {
+
+// Stable identifier of a notification key: 32-bit FNV-1a over the UTF-16 code units, the
+// top bit cleared after every step, so the same key names the same notification in every
+// run and a later run can cancel what an earlier one scheduled.
+quint32 notificationId(const QString &key);
+
+// The application's only door to desktop notifications and the local zone's name. Until a
+// notification facility is attached, initialize() leaves it inert: initialized stays false,
+// scheduling does nothing and requestPermissions answers false.
+class OrbitraNotificationService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool initialized READ initialized CONSTANT)
+    Q_PROPERTY(QString zoneLabel READ zoneLabel CONSTANT)
+
+public:
+    explicit OrbitraNotificationService(QObject *parent = nullptr);
+
+    bool initialized() const { return m_initialized; }
+    QString zoneLabel() const { return m_zoneLabel; }
+
+    QCoro::Task<> initialize();
+    QCoro::Task<> schedule(const QString &key, const QString &title, const QString &body, const QString &payload,
+                           const DateTime &at);
+    QCoro::Task<> cancel(const QString &key);
+    QCoro::Task<> cancelAll();
+    QCoro::Task<bool> requestPermissions();
+
+private:
+    bool m_initialized = false;
+    QString m_zoneLabel = QStringLiteral("Device local time");
+};
+
+}  // namespace orbitra

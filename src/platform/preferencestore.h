@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace orbitra {
+
+// The per-user key-value store of preferences and the data payload. Values are flags or
+// texts. Getters answer from memory after open(); every write is awaited and, once it
+// completes, survives a crash or power cut. A failing write throws PreferenceWriteError.
+class PreferenceStore {
+public:
+    virtual ~PreferenceStore() = default;
+
+    virtual QCoro::Task<> open() = 0;
+    virtual std::optional<bool> flag(const QString &key) const = 0;  // none when absent or not a flag
+    virtual std::optional<QString> text(const QString &key) const = 0;  // none when absent or not a text
+    virtual QCoro::Task<> setFlag(const QString &key, bool value) = 0;
+    virtual QCoro::Task<> setText(const QString &key, const QString &value) = 0;
+    virtual QCoro::Task<> remove(const QString &key) = 0;
+
+    // Keeps a copy of a value that could not be used before it is overwritten, in a file
+    // of its own whose name carries the time. Answers where it went, or an empty text when
+    // it could not be kept.
+    virtual QCoro::Task<QString> keepAside(const QString &key, const QString &value) = 0;
+};
+
+class PreferenceWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace orbitra

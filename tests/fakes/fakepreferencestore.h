@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/preferencestore.h"
+
+#include <QHash>
+#include <QList>
+#include <QVariant>
+
+#include <functional>
+
+namespace orbitra::test {
+
+// An in-memory preference store that records what was written.
+class FakePreferenceStore final : public PreferenceStore {
+public:
+    QHash<QString, QVariant> values;  // bool or QString
+    QList<QString> writes;             // keys in write order
+    QList<QPair<QString, QString>> keptAside;
+    bool failWrites = false;
+    std::function<void(const QString &key)> onWrite;  // called as each write starts
+    int opens = 0;
+
+    QCoro::Task<> open() override;
+    std::optional<bool> flag(const QString &key) const override;
+    std::optional<QString> text(const QString &key) const override;
+    QCoro::Task<> setFlag(const QString &key, bool value) override;
+    QCoro::Task<> setText(const QString &key, const QString &value) override;
+    QCoro::Task<> remove(const QString &key) override;
+    QCoro::Task<QString> keepAside(const QString &key, const QString &value) override;
+};
+
+}  // namespace orbitra::test

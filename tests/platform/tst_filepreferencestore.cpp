@@ -1,0 +1,441 @@
+#include "fakes/testsupport.h"
+#include "platform/filepreferencestore.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <vector>
+
+using orbitra::FilePreferenceStore;
+using orbitra::PreferenceWriteError;
+using orbitra::test::writeErrorOf;
+
+namespace {
+
+void openStore(FilePreferenceStore &store)
+{
+    QCoro::waitFor(store.open());
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot read>");
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Names carry the time to the second; starting early in a second makes calls that follow
+// each other quickly share it, so the name clash is certain rather than likely.
+void waitForFreshSecond()
+{
+    while (QDateTime::currentDateTime().time().msec() > 200)
+        QThread::msleep(20);
+}
+
+QString varied(qsizetype size)
+{
+    const QString unit = QStringLiteral("Zoë 日本 🙂 \"\\ ");
+    QString text;
+    text.reserve(size + unit.size());
+    for (int i = 0; text.size() < size; ++i)
+        text += unit + QString::number(i);
+    text.truncate(size);
+    return text;
+}
+
+// Answers how the store differs from the expected value (a bool flag, a QString text, or
+// an invalid QVariant for no entry), or an empty text when it does not.
+QString mismatch(const FilePreferenceStore &store, const QString &key, const QVariant &expected)
+{
+    const std::optional<bool> flag = store.flag(key);
+    const std::optional<QString> text = store.text(key);
+    const QString actual = flag ? QStringLiteral("flag %1").arg(*flag)
+                           : text ? QStringLiteral("text of %1 characters").arg(text->size())
+                                  : QStringLiteral("nothing");
+    if (!expected.isValid())
+        return flag || text ? QStringLiteral("expected nothing, got %1").arg(actual) : QString();
+    if (expected.typeId() == QMetaType::Bool)
+        return flag == expected.toBool() && !text ? QString()
+                                                  : QStringLiteral("expected flag %1, got %2").arg(expected.toBool()).arg(actual);
+    const QString want = expected.toString();
+    if (!text || flag)
+        return QStringLiteral("expected a text, got %1").arg(actual);
+    if (*text == want)
+        return {};
+    qsizetype at = 0;
+    while (at < text->size() && at < want.size() && text->at(at) == want.at(at))
+        ++at;
+    return QStringLiteral("texts of %1 and %2 characters differ at %3").arg(want.size()).arg(text->size()).arg(at);
+}
+
+// Collects what the store writes to the debug console.
+class DiagnosticLog {
+public:
+    DiagnosticLog()
+    {
+        QMutexLocker lock(&s_mutex);
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&DiagnosticLog::collect);
+    }
+    ~DiagnosticLog() { qInstallMessageHandler(m_previous); }
+    Q_DISABLE_COPY_MOVE(DiagnosticLog)
+
+    QStringList lines() const
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext &, const QString &line)
+    {
+        QMutexLocker lock(&s_mutex);
+        s_lines.append(line);
+    }
+
+    static inline QMutex s_mutex;
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+const QRegularExpression keptLine(QStringLiteral("^Orbitra preferences could not be read: .+; kept as (.+)$"));
+const QRegularExpression keptName(QStringLiteral("^preferences\\.json\\.unreadable-\\d{8}T\\d{6}(-\\d+)?$"));
+
+}  // namespace
+
+class TestFilePreferenceStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void missingFileOpensEmptyAndCreatesNothing();
+    void roundTrip_data();
+    void roundTrip();
+    void unreadableFileIsKeptAside_data();
+    void unreadableFileIsKeptAside();
+    void unreadableFilesInOneSecondAreBothKept();
+    void valuesOfOtherKindsAreIgnored();
+    void lastWriteWins();
+    void queuedWritesLandBeforeTheStoreIsGone();
+    void writeBeforeOpenLeavesTheFileAlone();
+    void unwritableLocation_data();
+    void unwritableLocation();
+    void keepAside_data();
+    void keepAside();
+    void keepAsideTwiceInOneSecond();
+    void keepAsideIntoUnwritableLocation();
+};
+
+void TestFilePreferenceStore::missingFileOpensEmptyAndCreatesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("later/preferences.json"));
+    DiagnosticLog log;
+    FilePreferenceStore store(path);
+    openStore(store);
+    QCOMPARE(mismatch(store, QStringLiteral("a"), QVariant()), QString());
+    QCOMPARE(log.lines(), QStringList());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("later"))));
+}
+
+void TestFilePreferenceStore::roundTrip_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");  // flag, text, or invalid for a removal
+
+    const QString key = QStringLiteral("setting");
+    QTest::addRow("flag true") << key << QVariant(true);
+    QTest::addRow("flag false") << key << QVariant(false);
+    QTest::addRow("empty text") << key << QVariant(QStringLiteral(""));
+    QTest::addRow("unicode text") << key
+                                  << QVariant(QStringLiteral("Zoë ру́сский 日本語 עברית 🙂👩‍👩‍👧 e\u0301 tab\t cr\r nl\n ")
+                                              + QChar(0) + QStringLiteral(" \u2028 end"));
+    QTest::addRow("5 MB text") << key << QVariant(varied(5 * 1024 * 1024));
+    QTest::addRow("text holding JSON")
+            << key << QVariant(QStringLiteral(R"({"bills": [{"name": "say \"hi\"", "path": "C:\\x\\", "u": "\u00e9\\u00e9"}], "end": "\\"})"));
+    QTest::addRow("key with quotes and unicode") << QStringLiteral("we\"ird\\ ключ 🙂") << QVariant(QStringLiteral("v"));
+    QTest::addRow("removal") << key << QVariant();
+}
+
+void TestFilePreferenceStore::roundTrip()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QTemporaryDir dir;
+    // The folders do not exist yet: the first write makes them.
+    const QString path = dir.filePath(QStringLiteral("not/yet/preferences.json"));
+    {
+        FilePreferenceStore store(path);
+        openStore(store);
+        QCOMPARE(writeErrorOf(store.setText(QStringLiteral("neighbour"), QStringLiteral("stays"))), QString());
+        QCOMPARE(writeErrorOf(store.setText(key, QStringLiteral("earlier"))), QString());
+
+        QCoro::Task<> change = !value.isValid()                       ? store.remove(key)
+                               : value.typeId() == QMetaType::Bool ? store.setFlag(key, value.toBool())
+                                                                   : store.setText(key, value.toString());
+        // Memory answers at once, before the write has landed.
+        QCOMPARE(mismatch(store, key, value), QString());
+        QCOMPARE(writeErrorOf(std::move(change)), QString());
+    }
+    FilePreferenceStore reread(path);
+    openStore(reread);
+    QCOMPARE(mismatch(reread, key, value), QString());
+    QCOMPARE(reread.text(QStringLiteral("neighbour")), QStringLiteral("stays"));
+}
+
+void TestFilePreferenceStore::unreadableFileIsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("garbage bytes") << QByteArray("\x00\xff\xfe\x01 not json {", 16);
+    QTest::addRow("JSON array") << QByteArray(R"([{"a": true}])");
+    QTest::addRow("JSON text") << QByteArray(R"("a")");
+    QTest::addRow("invalid UTF-8 in a text") << QByteArray("{\"a\": \"caf\xe9\", \"b\": true}");
+    QTest::addRow("cut off") << QByteArray(R"({"a": true, "b": "half)");
+    QTest::addRow("object and trailing garbage") << QByteArray(R"({"a": true} x)");
+    QTest::addRow("empty file") << QByteArray();
+}
+
+void TestFilePreferenceStore::unreadableFileIsKeptAside()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    QVERIFY(writeBytes(path, bytes));
+
+    DiagnosticLog log;
+    FilePreferenceStore store(path);
+    openStore(store);
+    QCOMPARE(mismatch(store, QStringLiteral("a"), QVariant()), QString());
+    QCOMPARE(log.lines().size(), 1);
+    const QRegularExpressionMatch line = keptLine.match(log.lines().constFirst());
+    QVERIFY2(line.hasMatch(), qPrintable(log.lines().constFirst()));
+    const QFileInfo kept(line.captured(1));
+    QCOMPARE(kept.absolutePath(), QFileInfo(path).absolutePath());
+    QVERIFY2(keptName.match(kept.fileName()).hasMatch(), qPrintable(kept.fileName()));
+    QCOMPARE(readBytes(kept.filePath()), bytes);
+
+    // Saving afterwards leaves the kept copy alone, and the next start reads cleanly.
+    QCOMPARE(writeErrorOf(store.setFlag(QStringLiteral("a"), true)), QString());
+    QCOMPARE(readBytes(kept.filePath()), bytes);
+    FilePreferenceStore next(path);
+    openStore(next);
+    QCOMPARE(next.flag(QStringLiteral("a")), true);
+    QCOMPARE(log.lines().size(), 1);
+}
+
+void TestFilePreferenceStore::unreadableFilesInOneSecondAreBothKept()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    const QList<QByteArray> contents{"first {", "second {"};
+    DiagnosticLog log;
+    waitForFreshSecond();
+    for (const QByteArray &bytes : contents) {
+        QVERIFY(writeBytes(path, bytes));
+        FilePreferenceStore store(path);
+        openStore(store);
+    }
+    QCOMPARE(log.lines().size(), 2);
+    QStringList kept;
+    for (const QString &line : log.lines())
+        kept.append(keptLine.match(line).captured(1));
+    QVERIFY2(kept.at(0) != kept.at(1), qPrintable(kept.join(QLatin1Char(' '))));
+    QCOMPARE(readBytes(kept.at(0)), contents.at(0));
+    QCOMPARE(readBytes(kept.at(1)), contents.at(1));
+}
+
+void TestFilePreferenceStore::valuesOfOtherKindsAreIgnored()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    // Deep nesting must be skipped, not overflow the stack or count as unreadable.
+    const QByteArray deep = QByteArray(100'000, '[') + QByteArray(100'000, ']');
+    const QByteArray bytes = R"({"flag": true, "number": 3, "null": null, "list": [1, "x"],
+        "object": {"text": "inner", "nested": true}, "deep": )" + deep + R"(, "text": "kept"})";
+    QVERIFY(writeBytes(path, bytes));
+
+    DiagnosticLog log;
+    FilePreferenceStore store(path);
+    openStore(store);
+    QCOMPARE(log.lines(), QStringList());
+    QCOMPARE(mismatch(store, QStringLiteral("flag"), true), QString());
+    QCOMPARE(mismatch(store, QStringLiteral("text"), QStringLiteral("kept")), QString());
+    for (const char *ignored : {"number", "null", "list", "object", "deep", "nested"})
+        QCOMPARE(mismatch(store, QLatin1String(ignored), QVariant()), QString());
+    QCOMPARE(readBytes(path), bytes);
+}
+
+void TestFilePreferenceStore::lastWriteWins()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    FilePreferenceStore store(path);
+    openStore(store);
+
+    // The slow first write must not land after the quick ones that follow it.
+    std::vector<QCoro::Task<>> writes;
+    writes.push_back(store.setText(QStringLiteral("note"), varied(5 * 1024 * 1024)));
+    for (int i = 0; i < 20; ++i)
+        writes.push_back(store.setText(QStringLiteral("note"), QString::number(i)));
+    writes.push_back(store.setFlag(QStringLiteral("on"), true));
+    writes.push_back(store.setFlag(QStringLiteral("on"), false));
+    writes.push_back(store.setText(QStringLiteral("gone"), QStringLiteral("x")));
+    writes.push_back(store.remove(QStringLiteral("gone")));
+    for (QCoro::Task<> &write : writes)
+        QCOMPARE(writeErrorOf(std::move(write)), QString());
+
+    FilePreferenceStore reread(path);
+    openStore(reread);
+    QCOMPARE(mismatch(reread, QStringLiteral("note"), QStringLiteral("19")), QString());
+    QCOMPARE(mismatch(reread, QStringLiteral("on"), false), QString());
+    QCOMPARE(mismatch(reread, QStringLiteral("gone"), QVariant()), QString());
+}
+
+void TestFilePreferenceStore::queuedWritesLandBeforeTheStoreIsGone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    const QString big = varied(5 * 1024 * 1024);
+    {
+        FilePreferenceStore store(path);
+        openStore(store);
+        // Started but never awaited, as when the program quits right after a change.
+        store.setText(QStringLiteral("big"), big);
+        store.setFlag(QStringLiteral("last"), true);
+    }
+    FilePreferenceStore reread(path);
+    openStore(reread);
+    QCOMPARE(mismatch(reread, QStringLiteral("big"), big), QString());
+    QCOMPARE(mismatch(reread, QStringLiteral("last"), true), QString());
+}
+
+void TestFilePreferenceStore::writeBeforeOpenLeavesTheFileAlone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    const QByteArray bytes = R"({"a": true, "b": "mine"})";
+    QVERIFY(writeBytes(path, bytes));
+
+    FilePreferenceStore store(path);
+    QVERIFY(!writeErrorOf(store.setFlag(QStringLiteral("c"), true)).isEmpty());
+    QCOMPARE(readBytes(path), bytes);
+}
+
+void TestFilePreferenceStore::unwritableLocation_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addRow("flag") << QStringLiteral("flag");
+    QTest::addRow("text") << QStringLiteral("text");
+    QTest::addRow("removal") << QStringLiteral("removal");
+}
+
+void TestFilePreferenceStore::unwritableLocation()
+{
+    QFETCH(QString, change);
+    QTemporaryDir dir;
+    // A regular file where the folder should be: no folder can be made there, even as root.
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    QVERIFY(writeBytes(blocker, "a file"));
+    FilePreferenceStore store(blocker + QStringLiteral("/orbitra/preferences.json"));
+    openStore(store);
+
+    const QString key = QStringLiteral("k");
+    QCoro::Task<> write = change == QLatin1String("flag")   ? store.setFlag(key, true)
+                          : change == QLatin1String("text") ? store.setText(key, QStringLiteral("t"))
+                                                            : store.remove(key);
+    const QString error = writeErrorOf(std::move(write));
+    QVERIFY2(error.startsWith(QLatin1String("Orbitra preferences could not be saved: ")), qPrintable(error));
+    QVERIFY2(error.contains(blocker), qPrintable(error));
+    // The change stays in memory for the rest of the session.
+    const QVariant expected = change == QLatin1String("flag")   ? QVariant(true)
+                              : change == QLatin1String("text") ? QVariant(QStringLiteral("t"))
+                                                                : QVariant();
+    QCOMPARE(mismatch(store, key, expected), QString());
+    QCOMPARE(readBytes(blocker), QByteArray("a file"));
+}
+
+void TestFilePreferenceStore::keepAside_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("namePattern");
+
+    const QString stamp = QStringLiteral("\\.unreadable-\\d{8}T\\d{6}\\.json$");
+    QTest::addRow("JSON and unicode") << QStringLiteral("payload")
+                                      << QStringLiteral(R"({"bills": [{"name": "Zoë \"🙂\"", "x": "\\"}]} ]]] not closed)")
+                                      << QStringLiteral("^payload") + stamp;
+    QTest::addRow("empty value") << QStringLiteral("payload") << QString() << QStringLiteral("^payload") + stamp;
+    QTest::addRow("key that looks like a path") << QStringLiteral("../up/and away") << QStringLiteral("v")
+                                                << QStringLiteral("^[^/]+") + stamp;
+}
+
+void TestFilePreferenceStore::keepAside()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, namePattern);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("orbitra/preferences.json"));
+    FilePreferenceStore store(path);
+    openStore(store);
+
+    const QString kept = QCoro::waitFor(store.keepAside(key, value));
+    QVERIFY(!kept.isEmpty());
+    QCOMPARE(QFileInfo(kept).absolutePath(), QFileInfo(path).absolutePath());
+    QVERIFY2(QRegularExpression(namePattern).match(QFileInfo(kept).fileName()).hasMatch(), qPrintable(kept));
+    QCOMPARE(readBytes(kept), value.toUtf8());
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestFilePreferenceStore::keepAsideTwiceInOneSecond()
+{
+    QTemporaryDir dir;
+    FilePreferenceStore store(dir.filePath(QStringLiteral("preferences.json")));
+    openStore(store);
+
+    waitForFreshSecond();
+    QCoro::Task<QString> first = store.keepAside(QStringLiteral("payload"), QStringLiteral("one"));
+    QCoro::Task<QString> second = store.keepAside(QStringLiteral("payload"), QStringLiteral("two"));
+    const QString firstPath = QCoro::waitFor(first);
+    const QString secondPath = QCoro::waitFor(second);
+    QVERIFY(!firstPath.isEmpty());
+    QVERIFY2(firstPath != secondPath, qPrintable(firstPath));
+    QCOMPARE(readBytes(firstPath), QByteArray("one"));
+    QCOMPARE(readBytes(secondPath), QByteArray("two"));
+}
+
+void TestFilePreferenceStore::keepAsideIntoUnwritableLocation()
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    QVERIFY(writeBytes(blocker, "a file"));
+    FilePreferenceStore store(blocker + QStringLiteral("/preferences.json"));
+    openStore(store);
+
+    DiagnosticLog log;
+    QCOMPARE(QCoro::waitFor(store.keepAside(QStringLiteral("payload"), QStringLiteral("v"))), QString());
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines().constFirst().contains(QLatin1String("payload")), qPrintable(log.lines().constFirst()));
+}
+
+int main(int argc, char *argv[])
+{
+    orbitra::test::initTestSupport();
+    QCoreApplication app(argc, argv);
+    TestFilePreferenceStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_filepreferencestore.moc"
