@@ -53,8 +53,6 @@ public:
 
     QCoro::Task<> load();
     QCoro::Task<> save();
-    Json dataPayload() const;
-    void clearDataInMemory();
 
     QCoro::Task<> setDarkMode(bool value);
     // Answers the flag finally in force: asking for true gives false when permission is refused.
@@ -66,6 +64,11 @@ signals:
     void changed();
 
 private:
+    friend class StoreTestAccess;  // lets tests reach the private steps below
+
+    Json dataPayload() const;
+    void clearDataInMemory();
+
     OrbitraNotificationService *m_notifications;
     OrbitraSecurityService *m_security;
     PreferenceStore *m_prefs;
