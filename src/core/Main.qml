@@ -1,11 +1,55 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Orbitra
 
+// The application root: first-run setup until onboarding is complete, then the security
+// gate. Every view binds to the store, so each announcement reaches every tab at once.
 Window {
+    id: root
+
+    required property OrbitraStore store
+
     title: "orbitra"
     x: 10
     y: 10
     width: 1280
     height: 720
-    visible: true
-    color: "#ffffff"
+    minimumWidth: 360
+    minimumHeight: 480
+    visible: false
+    color: Style.background
+
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.accent: Style.primary
+    Material.primary: Style.primary
+    Material.background: Style.background
+    Material.foreground: Style.text
+
+    Binding {
+        target: Theme
+        property: "dark"
+        value: root.store.darkMode
+    }
+
+    Loader {
+        id: home
+        objectName: "home"
+        anchors.fill: parent
+        sourceComponent: root.store.onboardingComplete ? gateHost : onboarding
+    }
+
+    Component {
+        id: onboarding
+        FirstRunOnboarding { store: root.store }
+    }
+
+    Component {
+        id: gateHost
+        SecurityGateHost { store: root.store }
+    }
+
+    MessageBar {
+        anchors.fill: parent
+    }
 }

@@ -87,8 +87,12 @@ QString DateTime::toIsoText() const
 {
     if (isNull())
         return {};
-    QString text = QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02d.%03d", m_date.year(), m_date.month(),
-                                     m_date.day(), hour(), minute(), second(), microsecond() / 1000);
+    // Years outside 1–9999 (a zone or a step can move a date there) take a sign and six
+    // digits, the ISO-8601 expanded form, so that everything written reads back.
+    const int year = m_date.year();
+    QString text = (year >= 1 && year <= 9999) ? QString::asprintf("%04d", year) : QString::asprintf("%+07d", year);
+    text += QString::asprintf("-%02d-%02dT%02d:%02d:%02d.%03d", m_date.month(), m_date.day(), hour(), minute(),
+                              second(), microsecond() / 1000);
     if (const int sub = microsecond() % 1000)
         text += QString::asprintf("%03d", sub);
     return text;
@@ -98,7 +102,7 @@ std::optional<DateTime> DateTime::parseIso(QStringView text)
 {
     // [0-9], not \d: \d also matches digits of other scripts.
     static const QRegularExpression pattern(QStringLiteral(
-        "^([0-9]{4})-?([0-9]{2})-?([0-9]{2})"
+        "^([0-9]{4}|[-+][0-9]{6,9})-?([0-9]{2})-?([0-9]{2})"
         "(?:[Tt ]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?)?"
         "(?: ?([zZ])| ?([-+])([0-9]{2})(?::?([0-9]{2}))?)?)?$"));
     const QRegularExpressionMatch m = pattern.match(text);

@@ -43,7 +43,7 @@ public:
     DateTime startOfDay() const { return withTimeOfDay(0); }
 
     // 2025-03-05T14:23:45.123 or, when the sub-millisecond part is not zero,
-    // 2025-03-05T14:23:45.123456.
+    // 2025-03-05T14:23:45.123456. Years outside 1–9999 are written +010000 or -000001.
     QString toIsoText() const;
     // ISO-8601: a date alone (local midnight), a space or T before the time, optional
     // seconds and any number of fractional digits (kept to microseconds), and an optional

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "core/payload.h"
+#include "notifications/notificationservice.h"
+#include "security/securityservice.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace orbitra {
 
 class Clock;
-class OrbitraNotificationService;
-class OrbitraSecurityService;
 class PreferenceStore;
 
 namespace prefkeys {
@@ -24,10 +25,14 @@ inline constexpr char data[] = "orbitra_data_v1";
 // saves the whole payload and, where notifications are affected, re-plans them.
 class OrbitraStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The store is made at start-up")
     Q_PROPERTY(bool darkMode READ darkMode NOTIFY changed)
     Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled NOTIFY changed)
     Q_PROPERTY(bool onboardingComplete READ onboardingComplete NOTIFY changed)
     Q_PROPERTY(double monthlyBudget READ monthlyBudget NOTIFY changed)
+    Q_PROPERTY(orbitra::OrbitraNotificationService *notificationService READ notificationService CONSTANT)
+    Q_PROPERTY(orbitra::OrbitraSecurityService *securityService READ securityService CONSTANT)
 
 public:
     // Nothing is read or written until load().
@@ -59,6 +64,9 @@ public:
     QCoro::Task<bool> setNotificationsEnabled(bool requested);
     QCoro::Task<> completeOnboarding();
     QCoro::Task<> syncNotifications();
+
+    // Money (money/moneyoperations.cpp).
+    QCoro::Task<> setMonthlyBudget(double amount);  // negative amounts become 0
 
 signals:
     void changed();

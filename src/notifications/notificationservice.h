@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 namespace orbitra {
@@ -18,6 +19,8 @@ quint32 notificationId(const QString &key);
 // scheduling does nothing and requestPermissions answers false.
 class OrbitraNotificationService : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made at start-up")
     Q_PROPERTY(bool initialized READ initialized CONSTANT)
     Q_PROPERTY(QString zoneLabel READ zoneLabel CONSTANT)
 

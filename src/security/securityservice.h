@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 #include <optional>
@@ -13,6 +14,8 @@ namespace orbitra {
 // is attached, initialize() reads nothing and the lock stays off.
 class OrbitraSecurityService : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made at start-up")
     Q_PROPERTY(bool lockEnabled READ lockEnabled NOTIFY changed)
     Q_PROPERTY(bool deviceUnlockEnabled READ deviceUnlockEnabled NOTIFY changed)
     Q_PROPERTY(bool deviceSupported READ deviceSupported NOTIFY changed)

@@ -26,6 +26,8 @@ private slots:
         QTest::addRow("whole milliseconds") << at(2025, 3, 5, 14, 23, 45, 123000) << "2025-03-05T14:23:45.123";
         QTest::addRow("sub-millisecond only") << at(2025, 3, 5, 0, 0, 0, 7) << "2025-03-05T00:00:00.000007";
         QTest::addRow("early year padded") << at(987, 1, 2) << "0987-01-02T00:00:00.000";
+        QTest::addRow("year past 9999 expanded") << at(10000, 1, 15) << "+010000-01-15T00:00:00.000";
+        QTest::addRow("year before 1 expanded") << at(-1, 12, 31, 23, 58, 45) << "-000001-12-31T23:58:45.000";
     }
     void isoText()
     {
@@ -57,6 +59,9 @@ private slots:
         QTest::addRow("empty") << "" << DateTime();
         QTest::addRow("other-script digits") << QString::fromUtf8("２０２５-03-05") << DateTime();
         QTest::addRow("year 0") << "0000-01-01" << DateTime();
+        // A zone can carry a date out of 1–9999; it must still be a date that reads back.
+        QTest::addRow("zone before year 1") << "00010101T00Z" << at(-1, 12, 31, 23, 58, 45);
+        QTest::addRow("zone past 9999") << "99991231T23-01" << at(10000, 1, 1);
     }
     void parse()
     {

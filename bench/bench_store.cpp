@@ -1,0 +1,384 @@
+// Times loading and saving a large household through OrbitraStore, each beside the bare
+// JSON work it cannot avoid, measured in the same run on the same text.
+
+#include "householdgenerator.h"
+
+#include "core/appinit.h"
+#include "core/clock.h"
+#include "core/payload.h"
+#include "core/store.h"
+#include "notifications/notificationservice.h"
+#include "platform/filepreferencestore.h"
+#include "security/securityservice.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace orbitra;
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+const QString dataKey = QString::fromLatin1(prefkeys::data);
+const QString onboardingKey = QString::fromLatin1(prefkeys::onboardingComplete);
+
+class Stopwatch {
+public:
+    double ms() const { return std::chrono::duration<double, std::milli>(SteadyClock::now() - m_start).count(); }
+
+private:
+    SteadyClock::time_point m_start = SteadyClock::now();
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs body `runs` times; body answers the milliseconds it timed, so that freeing what it
+// built can stay outside the figure.
+template <typename Body>
+double medianOf(int runs, Body body)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(body());
+    return median(times);
+}
+
+[[noreturn]] void fail(const QString &message)
+{
+    std::fprintf(stderr, "bench_store: %s\n", qPrintable(message));
+    std::exit(1);
+}
+
+// Keeps everything in memory, so that load is timed without a disk.
+class MemoryPreferenceStore final : public PreferenceStore {
+public:
+    QHash<QString, std::variant<bool, QString>> values;
+
+    QCoro::Task<> open() override { co_return; }
+    std::optional<bool> flag(const QString &key) const override
+    {
+        const auto it = values.constFind(key);
+        if (it == values.cend() || !std::holds_alternative<bool>(*it))
+            return std::nullopt;
+        return std::get<bool>(*it);
+    }
+    std::optional<QString> text(const QString &key) const override
+    {
+        const auto it = values.constFind(key);
+        if (it == values.cend() || !std::holds_alternative<QString>(*it))
+            return std::nullopt;
+        return std::get<QString>(*it);
+    }
+    QCoro::Task<> setFlag(const QString &key, bool value) override
+    {
+        values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> setText(const QString &key, const QString &value) override
+    {
+        values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> remove(const QString &key) override
+    {
+        values.remove(key);
+        co_return;
+    }
+    QCoro::Task<QString> keepAside(const QString &, const QString &) override { co_return QString(); }
+};
+
+// QCoro::waitFor never returns when the task throws, so failures are caught in here.
+QCoro::Task<QString> errorOf(QCoro::Task<> task)
+{
+    try {
+        co_await task;
+    } catch (const std::exception &e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return QString();
+}
+
+void finish(QCoro::Task<> task, const char *what)
+{
+    const QString error = QCoro::waitFor(errorOf(std::move(task)));
+    if (!error.isEmpty())
+        fail(QStringLiteral("%1 failed: %2").arg(QLatin1StringView(what), error));
+}
+
+void writeWithSaveFile(const QString &path, const std::string &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (!file.commit())
+        fail(QStringLiteral("cannot save %1: %2").arg(path, file.errorString()));
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+double peakRssMb()
+{
+    // /proc files report no size, so atEnd() cannot be trusted: read the whole text.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024 / 1e6;  // given in kB
+    }
+    return -1;
+}
+
+void printFigure(const char *name, double ms, const char *baseline, double baselineMs, double goal)
+{
+    const QByteArray label = QByteArray("baseline (") + baseline + ')';
+    std::printf("%-12s %9.1f ms   %-34s %9.1f ms   ratio %.2f   goal <= %.1f\n", name, ms, label.constData(),
+                baselineMs, ms / baselineMs, goal);
+    std::fflush(stdout);
+}
+
+void printStage(const char *name, double ms)
+{
+    std::printf("stage  %-52s %9.1f ms\n", name, ms);
+    std::fflush(stdout);
+}
+
+struct Options {
+    int runs = 5;
+    int records = 10000;
+    int history = 6;
+    bool stages = false;
+    QString folder;
+};
+
+int wholeOption(const QCommandLineParser &parser, const QString &name, int low, int high)
+{
+    bool ok = false;
+    const QString given = parser.value(name);
+    const int value = given.toInt(&ok);
+    if (!ok || value < low || value > high) {
+        std::fprintf(stderr, "bench_store: --%s takes a whole number from %d to %d, not \"%s\"\n", qPrintable(name),
+                     low, high, qPrintable(given));
+        std::exit(2);
+    }
+    return value;
+}
+
+Options parseOptions(const QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+            QStringLiteral("Times OrbitraStore load and save of a generated household against bare JSON work."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Runs per figure; the median is shown."),
+                      QStringLiteral("n"), QStringLiteral("5")});
+    parser.addOption({QStringLiteral("records"), QStringLiteral("Records in each of the seven lists."),
+                      QStringLiteral("n"), QStringLiteral("10000")});
+    parser.addOption({QStringLiteral("history"),
+                      QStringLiteral("History entries per bill, income source, savings goal and vehicle."),
+                      QStringLiteral("n"), QStringLiteral("6")});
+    parser.addOption({QStringLiteral("stages"), QStringLiteral("Also time each step of load and save.")});
+    parser.addOption({QStringLiteral("folder"),
+                      QStringLiteral("Where the temporary preference files go (default: the system temp folder)."),
+                      QStringLiteral("path")});
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "bench_store: unexpected argument \"%s\"; see --help\n",
+                     qPrintable(parser.positionalArguments().first()));
+        std::exit(2);
+    }
+    Options o;
+    o.runs = wholeOption(parser, QStringLiteral("runs"), 1, 1000);
+    o.records = wholeOption(parser, QStringLiteral("records"), 0, 1000000);
+    o.history = wholeOption(parser, QStringLiteral("history"), 0, 1000);
+    o.stages = parser.isSet(QStringLiteral("stages"));
+    o.folder = parser.value(QStringLiteral("folder"));
+    return o;
+}
+
+// Each step OrbitraStore::load and save take, in their order, with the preference file's
+// own wrapping as FilePreferenceStore does it.
+void printStages(const Options &o, const StoreData &data, const std::string &payload, const QString &payloadText,
+                 const QString &folder, const QString &savedPreferences)
+{
+    printStage("load: UTF-16 -> UTF-8 of the stored text (toStd)", medianOf(o.runs, [&] {
+                   Stopwatch watch;
+                   const std::string bytes = toStd(payloadText);
+                   return watch.ms();
+               }));
+    printStage("load: JSON parse with depth check (parseJsonText)", medianOf(o.runs, [&] {
+                   Stopwatch watch;
+                   const Json tree = parseJsonText(payload);
+                   return watch.ms();
+               }));
+    const Json tree = parseJsonText(payload);
+    printStage("load: records from the tree (readPayloadObject)", medianOf(o.runs, [&] {
+                   Stopwatch watch;
+                   const StoreData read = readPayloadObject(tree);
+                   return watch.ms();
+               }));
+    printStage("open: preference file read and unwrapped", medianOf(o.runs, [&] {
+                   FilePreferenceStore prefs(savedPreferences);
+                   Stopwatch watch;
+                   finish(prefs.open(), "opening the saved preferences");
+                   return watch.ms();
+               }));
+
+    printStage("save: JSON tree of the records (dataPayload)", medianOf(o.runs, [&] {
+                   Stopwatch watch;
+                   const Json built = dataPayload(data);
+                   return watch.ms();
+               }));
+    const Json built = dataPayload(data);
+    printStage("save: compact dump of the tree", medianOf(o.runs, [&] {
+                   Stopwatch watch;
+                   const std::string text = built.dump();
+                   return watch.ms();
+               }));
+    printStage("save: UTF-8 -> UTF-16 for the preference store (fromStd)", medianOf(o.runs, [&] {
+                   Stopwatch watch;
+                   const QString text = fromStd(payload);
+                   return watch.ms();
+               }));
+    printStage("save: UTF-16 -> UTF-8 in the preference store (toStd)", medianOf(o.runs, [&] {
+                   Stopwatch watch;
+                   const std::string text = toStd(payloadText);
+                   return watch.ms();
+               }));
+    printStage("save: wrap as a JSON string and dump(2), escaping", medianOf(o.runs, [&] {
+                   std::string copy = payload;
+                   Stopwatch watch;
+                   Json root = Json::object();
+                   root[toStd(dataKey)] = std::move(copy);
+                   const std::string bytes = root.dump(2);
+                   return watch.ms();
+               }));
+    Json root = Json::object();
+    root[toStd(dataKey)] = payload;
+    const std::string wrapped = root.dump(2) + '\n';
+    const QString target = folder + QStringLiteral("/stage.json");
+    printStage("save: QSaveFile write and commit of the wrapped bytes", medianOf(o.runs, [&] {
+                   Stopwatch watch;
+                   writeWithSaveFile(target, wrapped);
+                   return watch.ms();
+               }));
+    printStage("save: fsync of the folder", medianOf(o.runs, [&] {
+                   Stopwatch watch;
+                   syncFolder(folder);
+                   return watch.ms();
+               }));
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    initLibrary();
+    const Options o = parseOptions(app);
+
+    const QString base = o.folder.isEmpty() ? QDir::tempPath() : o.folder;
+    QTemporaryDir folder(base + QStringLiteral("/bench_store-XXXXXX"));
+    if (!folder.isValid())
+        fail(QStringLiteral("cannot make a temporary folder in %1: %2").arg(base, folder.errorString()));
+
+    std::printf("bench_store: %d records per list, %d history entries, median of %d runs, files in %s\n",
+                o.records, o.history, o.runs, qPrintable(folder.path()));
+    const DateTime today(QDate(2025, 3, 5), 9);
+    const StoreData data = generateHousehold(o.records, o.history, 20250305, today);
+    const std::string payload = encodePayload(data);
+    const QString payloadText = fromStd(payload);
+    std::printf("payload      %9.2f MB\n", double(payload.size()) / 1e6);
+    std::fflush(stdout);
+
+    OrbitraNotificationService notifications;
+    OrbitraSecurityService security;
+    SystemClock clock;
+
+    // load: stored text -> records, against parsing the same text alone.
+    MemoryPreferenceStore memory;
+    memory.values.insert(dataKey, payloadText);
+    memory.values.insert(onboardingKey, true);
+    std::vector<double> loadMs, parseMs;
+    for (int run = 0; run < o.runs; ++run) {
+        auto store = std::make_unique<OrbitraStore>(&notifications, &security, &memory, &clock);
+        Stopwatch loadWatch;
+        finish(store->load(), "load");
+        loadMs.push_back(loadWatch.ms());
+        // A payload the store refuses loads in no time and would flatter the figure.
+        if (run == 0 && store->data() != data)
+            fail(QStringLiteral("the generated household did not load back as it was generated"));
+        store.reset();
+
+        Stopwatch parseWatch;
+        const Json tree = Json::parse(payload);
+        parseMs.push_back(parseWatch.ms());
+    }
+    printFigure("load", median(loadMs), "JSON parse", median(parseMs), 2.0);
+
+    // save: records -> preference file on disk, against dumping the same records and
+    // writing the bytes the same durable way.
+    const QString prefsPath = folder.filePath(QStringLiteral("preferences.json"));
+    const QString baselinePath = folder.filePath(QStringLiteral("baseline.json"));
+    FilePreferenceStore prefs(prefsPath);
+    finish(prefs.open(), "opening the preferences");
+    finish(prefs.setFlag(onboardingKey, true), "storing the onboarding flag");
+    finish(prefs.setText(dataKey, payloadText), "storing the payload");
+    OrbitraStore store(&notifications, &security, &prefs, &clock);
+    finish(store.load(), "loading from the preference file");
+    if (store.data() != data)
+        fail(QStringLiteral("the preference file did not give back the generated household"));
+    std::vector<double> saveMs, dumpWriteMs;
+    for (int run = 0; run < o.runs; ++run) {
+        Stopwatch saveWatch;
+        finish(store.save(), "save");
+        saveMs.push_back(saveWatch.ms());
+
+        Stopwatch dumpWatch;
+        const std::string bytes = dataPayload(store.data()).dump();
+        writeWithSaveFile(baselinePath, bytes);
+        dumpWriteMs.push_back(dumpWatch.ms());
+    }
+    printFigure("save", median(saveMs), "dump + QSaveFile", median(dumpWriteMs), 2.0);
+    std::printf("prefs file   %9.2f MB\n", double(QFileInfo(prefsPath).size()) / 1e6);
+    // Before the stages, which hold copies of their own.
+    std::printf("peak RSS     %9.1f MB\n", peakRssMb());
+    std::fflush(stdout);
+
+    if (o.stages)
+        printStages(o, data, payload, payloadText, folder.path(), prefsPath);
+    return 0;
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import Orbitra
+
+// A dialog's action: a text button, or with `filled` the one main action. Enter and
+// Return click it like Space does, so a keyboard user confirms the focused choice.
+Button {
+    id: button
+
+    property bool filled: false
+
+    flat: !filled
+    font.capitalization: Font.MixedCase
+    font.pixelSize: 15
+    font.weight: Font.DemiBold
+    Accessible.name: text
+
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+
+    contentItem: Text {
+        text: button.text
+        font: button.font
+        color: button.filled ? Style.textPrimary : Style.text
+        opacity: button.enabled ? 1 : 0.38
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    background: Rectangle {
+        implicitWidth: 72
+        implicitHeight: 40
+        radius: height / 2
+        color: button.filled ? Style.primary : "transparent"
+        opacity: button.enabled ? 1 : 0.38
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: button.filled ? Style.textPrimary : Style.text
+            opacity: button.down ? 0.16 : button.hovered ? 0.08 : 0
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: height / 2
+            color: "transparent"
+            border.width: 2
+            border.color: Style.primary
+            visible: button.visualFocus
+        }
+    }
+
+    topInset: 0
+    bottomInset: 0
+    leftPadding: 20
+    rightPadding: 20
+}

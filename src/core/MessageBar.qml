@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orbitra
+
+// Shows Messages at the bottom of the window for four seconds, above the navigation bar.
+// A new message replaces the current one. The message goes at once when its source stops
+// being shown: hidden (another tab), taken out of this window, or destroyed; it does not
+// come back when the source returns.
+Item {
+    id: bar
+
+    readonly property int duration: 4000
+    property string text
+    property Item source: null
+    // Set once a message has gone, so that it stays gone when its source comes back.
+    property bool ended: true
+    // Follows the source's visibility and every parent up to the window, and goes false
+    // when the source is destroyed (the property then reads null).
+    readonly property bool live: text.length > 0 && shown(source)
+    readonly property bool showing: live && !ended
+
+    // Effective visibility covers hidden ancestors such as a StackLayout's other pages.
+    function shown(item) {
+        if (!item || !item.visible)
+            return false
+        let root = item
+        while (root.parent)
+            root = root.parent
+        return root === bar.Window.contentItem
+    }
+
+    function dismiss() {
+        timer.stop()
+        ended = true
+        text = ""
+        source = null
+    }
+
+    onLiveChanged: if (!live) ended = true
+
+    Connections {
+        target: Messages
+        function onRequested(text, source) {
+            // A screen out of view has nothing to tell; what shows now stays.
+            if (text.length === 0 || !bar.shown(source))
+                return
+            bar.source = source
+            bar.text = text
+            bar.ended = false
+            timer.restart()
+        }
+    }
+
+    Timer {
+        id: timer
+        interval: bar.duration
+        onTriggered: bar.dismiss()
+    }
+
+    Rectangle {
+        id: snack
+        objectName: "messageSnack"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Style.navBarHeight + 16
+        width: Math.min(560, bar.width - 32)
+        height: Math.max(52, row.implicitHeight + 16)
+        radius: 14
+        // Inverse of the page in both themes, so it stands out from cards and pages.
+        color: Style.text
+        visible: bar.showing
+        opacity: bar.showing ? 1 : 0
+
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: bar.text
+
+        // Keeps clicks on the bar from reaching the page below.
+        MouseArea {
+            anchors.fill: parent
+        }
+
+        RowLayout {
+            id: row
+            anchors.fill: parent
+            anchors.leftMargin: 20
+            anchors.rightMargin: 8
+            spacing: 8
+
+            Text {
+                objectName: "messageText"
+                Layout.fillWidth: true
+                text: bar.text
+                color: Style.card
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                wrapMode: Text.WordWrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+
+            AbstractButton {
+                id: close
+                objectName: "messageDismiss"
+                implicitWidth: 36
+                implicitHeight: 36
+                hoverEnabled: true
+                focusPolicy: Qt.NoFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: "Dismiss message"
+                ToolTip.visible: hovered
+                ToolTip.text: "Dismiss"
+                ToolTip.delay: 600
+                onClicked: bar.dismiss()
+
+                contentItem: Icon {
+                    name: "close"
+                    size: 18
+                    color: Style.card
+                }
+
+                background: Rectangle {
+                    radius: width / 2
+                    color: Style.card
+                    opacity: close.down ? 0.2 : close.hovered ? 0.1 : 0
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orbitra
+
+// Bottom navigation: outlined icons that fill when their destination is selected.
+Rectangle {
+    id: bar
+
+    property int currentIndex: 0
+    signal selected(int index)
+
+    readonly property var destinations: [
+        { label: "Home", icon: "home" },
+        { label: "Money", icon: "account_balance_wallet" },
+        { label: "Calendar", icon: "calendar_month" },
+        { label: "Vehicles", icon: "directions_car" },
+        { label: "Documents", icon: "folder" },
+        { label: "Profile", icon: "person" }
+    ]
+
+    implicitHeight: Style.navBarHeight
+    color: Style.navBar
+
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: "Sections"
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        spacing: 0
+
+        Repeater {
+            model: bar.destinations
+
+            delegate: AbstractButton {
+                id: destination
+
+                required property var modelData
+                required property int index
+                readonly property bool current: index === bar.currentIndex
+
+                objectName: "tab_" + modelData.label
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                focusPolicy: Qt.TabFocus
+                checkable: false
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData.label
+                Accessible.checked: current
+                onClicked: bar.selected(index)
+
+                contentItem: Column {
+                    spacing: 4
+                    topPadding: 12
+
+                    Rectangle {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 64
+                        height: 32
+                        radius: 16
+                        color: destination.current ? Style.navIndicator : "transparent"
+                        border.width: destination.visualFocus ? 2 : 0
+                        border.color: Style.primary
+
+                        Icon {
+                            anchors.centerIn: parent
+                            name: destination.modelData.icon
+                            filled: destination.current
+                        }
+                    }
+
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: destination.modelData.label
+                        color: Style.text
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                    }
+                }
+
+                background: Item {}
+            }
+        }
+    }
+}

@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orbitra
+
+// The frame of every tab: one area that can always scroll, its column centred and at most
+// 900 px wide, with the title, subtitle and actions above the page's own content.
+Item {
+    id: frame
+
+    property string title
+    property string subtitle
+    property list<Item> actions
+    default property alias content: body.data
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: title
+
+    Flickable {
+        id: flick
+        objectName: "pageFlickable"
+        anchors.fill: parent
+        clip: true
+        // One pixel more than the view, so the page scrolls even when it is short.
+        contentHeight: Math.max(column.implicitHeight + 2 * Style.pagePadding, height + 1)
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: Math.max(Style.pagePadding, (flick.width - width) / 2)
+            y: Style.pagePadding
+            width: Math.min(Style.maxContentWidth, flick.width - 2 * Style.pagePadding)
+            spacing: 20
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 4
+
+                    Text {
+                        objectName: "pageTitle"
+                        Layout.fillWidth: true
+                        text: frame.title
+                        color: Style.text
+                        font.pixelSize: 32
+                        font.weight: Font.ExtraBold
+                        elide: Text.ElideRight
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+
+                    Text {
+                        objectName: "pageSubtitle"
+                        Layout.fillWidth: true
+                        text: frame.subtitle
+                        visible: text.length > 0
+                        color: Style.textMuted
+                        font.pixelSize: 15
+                        wrapMode: Text.WordWrap
+                    }
+                }
+
+                Row {
+                    Layout.alignment: Qt.AlignTop | Qt.AlignRight
+                    spacing: 8
+                    children: frame.actions
+                }
+            }
+
+            ColumnLayout {
+                id: body
+                Layout.fillWidth: true
+                spacing: 16
+            }
+        }
+    }
+}

@@ -1,0 +1,73 @@
+#include "core/startup.h"
+
+#include "core/clock.h"
+#include "core/diagnostics.h"
+#include "core/store.h"
+#include "core/theme.h"
+#include "notifications/notificationservice.h"
+#include "platform/filepreferencestore.h"
+#include "security/securityservice.h"
+
+#include <QPdfDocument>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+namespace orbitra {
+
+OrbitraApplication::OrbitraApplication(QQmlEngine *engine, std::unique_ptr<PreferenceStore> preferences,
+                                       const Clock *clock, QObject *parent)
+    : QObject(parent),
+      m_engine(engine),
+      m_preferences(preferences ? std::move(preferences)
+                                : std::make_unique<FilePreferenceStore>(FilePreferenceStore::defaultPath())),
+      m_clock(clock ? clock : &appClock())
+{
+}
+
+OrbitraApplication::~OrbitraApplication()
+{
+    // The views go first: their bindings read the store until they are gone.
+    delete m_window;
+}
+
+QCoro::Task<QQuickWindow *> OrbitraApplication::start()
+{
+    // 1. Bind the UI toolkit: style, fonts and the module's import path.
+    if (QQuickStyle::name() != QLatin1String("Material"))  // may be set once per process only
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    Theme::installFonts();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+
+    // 2. The PDF renderer initialises its library with the first document object.
+    { QPdfDocument warmUp; }
+
+    // 3–5. The services, each initialised before the next is made.
+    m_notifications = new OrbitraNotificationService(this);
+    co_await m_notifications->initialize();
+    m_security = new OrbitraSecurityService(this);
+    co_await m_security->initialize();
+
+    // 6–7. The store over both, loaded, then the notification plan.
+    m_store = new OrbitraStore(m_notifications, m_security, m_preferences.get(), m_clock, this);
+    co_await m_store->load();
+    co_await m_store->syncNotifications();
+
+    // 8. The root, hidden until the host shows it.
+    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Orbitra/Main.qml")));
+    QObject *root = component.isReady()
+                        ? component.createWithInitialProperties({{QStringLiteral("store"), QVariant::fromValue(m_store)}})
+                        : nullptr;
+    auto *window = qobject_cast<QQuickWindow *>(root);
+    if (!window) {
+        diagnostic(QStringLiteral("Orbitra could not create its window: ") + component.errorString().trimmed());
+        delete root;
+        co_return nullptr;
+    }
+    window->QObject::setParent(this);
+    m_window = window;
+    co_return window;
+}
+
+}  // namespace orbitra

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/preferencestore.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <memory>
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace orbitra {
+
+class Clock;
+class OrbitraNotificationService;
+class OrbitraSecurityService;
+class OrbitraStore;
+class PreferenceStore;
+
+// Owns everything the application keeps for the life of the process and runs the start-up
+// sequence, each step awaited before the next: UI binding, PDF renderer, notification
+// service, security service, store load, notification plan, and only then the root.
+class OrbitraApplication : public QObject {
+    Q_OBJECT
+
+public:
+    // Without a preference store the per-user preference file is used; without a clock,
+    // the system clock.
+    explicit OrbitraApplication(QQmlEngine *engine, std::unique_ptr<PreferenceStore> preferences = nullptr,
+                                const Clock *clock = nullptr, QObject *parent = nullptr);
+    ~OrbitraApplication() override;
+
+    // Answers the root window, created hidden, or nullptr when it could not be created.
+    // A failure of the services or the store that they do not handle themselves throws.
+    QCoro::Task<QQuickWindow *> start();
+
+    OrbitraStore *store() const { return m_store; }
+
+private:
+    QQmlEngine *m_engine;
+    std::unique_ptr<PreferenceStore> m_preferences;
+    const Clock *m_clock;
+    OrbitraNotificationService *m_notifications = nullptr;
+    OrbitraSecurityService *m_security = nullptr;
+    OrbitraStore *m_store = nullptr;
+    QQuickWindow *m_window = nullptr;
+};
+
+}  // namespace orbitra

@@ -1,0 +1,177 @@
+#include "onboarding/onboardingmodel.h"
+
+#include "core/diagnostics.h"
+#include "core/platformwords.h"
+#include "core/store.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace orbitra {
+
+QString filterBudgetInput(const QString &typed)
+{
+    static const QRegularExpression rejected(QStringLiteral("[^0-9.,£]"));
+    QString kept = typed;
+    kept.remove(rejected);
+    return kept;
+}
+
+std::optional<double> budgetFromText(const QString &text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[-+]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+    QString kept = text.trimmed();
+    kept.remove(QStringLiteral("£"));
+    kept.remove(QLatin1Char(','));
+    if (!decimal.match(kept).hasMatch())
+        return std::nullopt;
+    const double value = kept.toDouble();
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+OnboardingModel::OnboardingModel(QObject *parent) : QObject(parent) {}
+
+void OnboardingModel::setStore(OrbitraStore *store)
+{
+    if (store == m_store)
+        return;
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    if (m_store) {
+        connect(m_store, &OrbitraStore::changed, this, &OnboardingModel::storeStateChanged);
+        connect(m_store->securityService(), &OrbitraSecurityService::changed, this,
+                &OnboardingModel::storeStateChanged);
+        // A budget kept from before (never after a factory reset, which clears it) prefills the field.
+        if (m_store->monthlyBudget() > 0)
+            setBudgetText(QString::number(m_store->monthlyBudget(), 'f', 2));
+    }
+    emit storeChanged();
+    emit storeStateChanged();
+}
+
+void OnboardingModel::setBudgetText(const QString &text)
+{
+    const QString filtered = filterBudgetInput(text);
+    if (filtered == m_budgetText)
+        return;
+    m_budgetText = filtered;
+    emit budgetTextChanged();
+}
+
+QString OnboardingModel::stepLabel() const
+{
+    return QStringLiteral("Setup %1 of %2").arg(m_step + 1).arg(stepCount);
+}
+
+QString OnboardingModel::notificationSubtitle() const
+{
+    if (m_store && m_store->notificationsEnabled())
+        return QStringLiteral("On • ") + m_store->notificationService()->zoneLabel();
+    return QStringLiteral("Off • You can enable this later in Profile");
+}
+
+bool OnboardingModel::lockEnabled() const
+{
+    return m_store && m_store->securityService()->lockEnabled();
+}
+
+QString OnboardingModel::lockExistsText() const
+{
+    return platformWords(QStringLiteral("A Orbitra PIN already exists for this Windows account."));
+}
+
+void OnboardingModel::setDarkMode(bool on)
+{
+    if (!m_store)
+        return;
+    [](QPointer<OrbitraStore> store, bool value) -> QCoro::Task<> {
+        try {
+            co_await store->setDarkMode(value);
+        } catch (const std::exception &error) {
+            diagnostic(QStringLiteral("Orbitra could not save the dark mode setting: ") + QString::fromUtf8(error.what()));
+        }
+    }(m_store, on);
+}
+
+void OnboardingModel::next()
+{
+    if (m_busy || m_step >= stepCount - 1)
+        return;
+    ++m_step;
+    emit stepChanged();
+}
+
+void OnboardingModel::back()
+{
+    if (m_busy || m_step == 0)
+        return;
+    --m_step;
+    emit stepChanged();
+}
+
+void OnboardingModel::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged();
+}
+
+QCoro::Task<> OnboardingModel::finishFlow()
+{
+    if (m_busy || !m_store)
+        co_return;
+    setBusy(true);
+    // The flow may be gone when a wait ends: only `self` is used after one.
+    QPointer<OnboardingModel> self(this);
+    QPointer<OrbitraStore> store = m_store;
+    const std::optional<double> budget = budgetFromText(m_budgetText);
+    try {
+        if (budget)
+            co_await store->setMonthlyBudget(*budget);
+        if (store)
+            co_await store->completeOnboarding();
+    } catch (const std::exception &) {
+        // A failed write ends the operation without a message.
+    }
+    if (self)
+        self->setBusy(false);
+}
+
+void OnboardingModel::finish()
+{
+    finishFlow();
+}
+
+QCoro::Task<> OnboardingModel::switchNotifications(bool on)
+{
+    if (m_busy || !m_store)
+        co_return;
+    setBusy(true);
+    QPointer<OnboardingModel> self(this);
+    QPointer<OrbitraStore> store = m_store;
+    bool enabled = false;
+    bool failed = false;
+    try {
+        enabled = co_await store->setNotificationsEnabled(on);
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    self->setBusy(false);
+    emit self->storeStateChanged();
+    if (on && !enabled && !failed)
+        emit self->message(platformWords(QStringLiteral("Windows did not allow notifications. You can try again later in Profile.")));
+}
+
+void OnboardingModel::setNotifications(bool on)
+{
+    switchNotifications(on);
+}
+
+}  // namespace orbitra

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QCoroTask>
+#include "core/store.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace orbitra {
+
+
+// The budget text as the first-run field lets it through: only digits, ".", "," and "£".
+QString filterBudgetInput(const QString &typed);
+// The budget the first-run field means: white space trimmed, every "£" and "," removed,
+// the rest read as a plain decimal number; none when it is not one.
+std::optional<double> budgetFromText(const QString &text);
+
+// The first-run flow's state and decisions: the step, the busy flag, the budget text and
+// what finishing does. The view lays it out and forwards the user's actions.
+class OnboardingModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(int step READ step NOTIFY stepChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString budgetText READ budgetText WRITE setBudgetText NOTIFY budgetTextChanged)
+    Q_PROPERTY(QString stepLabel READ stepLabel NOTIFY stepChanged)
+    Q_PROPERTY(qreal progress READ progress NOTIFY stepChanged)
+    Q_PROPERTY(bool lastStep READ lastStep NOTIFY stepChanged)
+    Q_PROPERTY(QString notificationSubtitle READ notificationSubtitle NOTIFY storeStateChanged)
+    Q_PROPERTY(bool lockEnabled READ lockEnabled NOTIFY storeStateChanged)
+    Q_PROPERTY(QString lockExistsText READ lockExistsText CONSTANT)
+
+public:
+    static constexpr int stepCount = 4;
+
+    explicit OnboardingModel(QObject *parent = nullptr);
+
+    OrbitraStore *store() const { return m_store; }
+    void setStore(OrbitraStore *store);
+    int step() const { return m_step; }
+    bool busy() const { return m_busy; }
+    QString budgetText() const { return m_budgetText; }
+    void setBudgetText(const QString &text);
+    QString stepLabel() const;
+    qreal progress() const { return qreal(m_step + 1) / stepCount; }
+    bool lastStep() const { return m_step == stepCount - 1; }
+    QString notificationSubtitle() const;
+    bool lockEnabled() const;
+    QString lockExistsText() const;
+
+    Q_INVOKABLE void next();
+    Q_INVOKABLE void back();
+    Q_INVOKABLE QString filterBudget(const QString &typed) const { return filterBudgetInput(typed); }
+    // Both run in the background; the view need not wait.
+    Q_INVOKABLE void finish();
+    Q_INVOKABLE void setNotifications(bool on);
+    Q_INVOKABLE void setDarkMode(bool on);
+
+    // The awaitable forms, for callers that wait.
+    QCoro::Task<> finishFlow();
+    QCoro::Task<> switchNotifications(bool on);
+
+signals:
+    void storeChanged();
+    void stepChanged();
+    void busyChanged();
+    void budgetTextChanged();
+    void storeStateChanged();
+    // A transient message for the user.
+    void message(const QString &text);
+
+private:
+    void setBusy(bool busy);
+
+    QPointer<OrbitraStore> m_store;
+    int m_step = 0;
+    bool m_busy = false;
+    QString m_budgetText;
+};
+
+}  // namespace orbitra

@@ -1,0 +1,233 @@
+#include "core/clock.h"
+#include "core/fieldlogic.h"
+#include "core/store.h"
+#include "fakes/fakepreferencestore.h"
+#include "fakes/testsupport.h"
+#include "notifications/notificationservice.h"
+#include "security/securityservice.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace orbitra;
+
+namespace {
+
+// A store that is never loaded: the fields only read its clock.
+struct StoreFixture {
+    explicit StoreFixture(const DateTime &now) : clock(now) {}
+    ManualClock clock;
+    test::FakePreferenceStore prefs;
+    OrbitraNotificationService notifications;
+    OrbitraSecurityService security;
+    OrbitraStore store{&notifications, &security, &prefs, &clock};
+};
+
+QDateTime localMidnight(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::LocalTime);
+}
+
+QVariantList variants(const QList<int> &ints)
+{
+    QVariantList list;
+    for (int value : ints)
+        list.append(value);
+    return list;
+}
+
+QList<int> ints(const QVariantList &values)
+{
+    QList<int> list;
+    for (const QVariant &value : values)
+        list.append(value.toInt());
+    return list;
+}
+
+}  // namespace
+
+class TestFieldLogic : public QObject {
+    Q_OBJECT
+
+private slots:
+    // What a date field's second line says for the values QML can hand over.
+    void dateText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("undefined") << QVariant() << "Not set";
+        QTest::addRow("null") << QVariant::fromValue(nullptr) << "Not set";
+        QTest::addRow("not a date") << QVariant(42) << "Not set";
+        QTest::addRow("afternoon") << QVariant(QDateTime(QDate(2025, 3, 5), QTime(14, 30), Qt::LocalTime))
+                                   << "5 March 2025";
+        QTest::addRow("plain date") << QVariant(QDate(2026, 12, 25)) << "25 December 2026";
+        // A JS Date may arrive in UTC; the day is the local one.
+        QTest::addRow("UTC evening is the next day in summer")
+            << QVariant(QDateTime(QDate(2025, 6, 30), QTime(23, 30), QTimeZone::utc())) << "1 July 2025";
+    }
+    void dateText()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        FieldLogic logic;
+        QCOMPARE(logic.dateFieldText(value), text);
+        QCOMPARE(logic.longDate(value), text == u"Not set" ? QString() : text);
+    }
+
+    // Ten years either side of the clock's day and a month ahead, all at local midnight,
+    // whatever the time of day or the summer-time change.
+    void pickerRange_data()
+    {
+        QTest::addColumn<DateTime>("now");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<QDate>("preset");
+        QTest::addRow("midday") << DateTime(QDate(2025, 3, 5), 12) << QDate(2015, 3, 8) << QDate(2035, 3, 3)
+                                << QDate(2025, 4, 4);
+        QTest::addRow("a minute to midnight") << DateTime(QDate(2025, 3, 5), 23, 59) << QDate(2015, 3, 8)
+                                              << QDate(2035, 3, 3) << QDate(2025, 4, 4);
+        // Thirty days of elapsed time from here would end on 29 April.
+        QTest::addRow("late evening before the clocks go forward") << DateTime(QDate(2025, 3, 29), 23, 30) << QDate(2015, 4, 1)
+                                                      << QDate(2035, 3, 27) << QDate(2025, 4, 28);
+        // 23:30 UTC of the day before.
+        QTest::addRow("just after midnight in summer") << DateTime(QDate(2025, 7, 1), 0, 30) << QDate(2015, 7, 4)
+                                                       << QDate(2035, 6, 29) << QDate(2025, 7, 31);
+        QTest::addRow("leap day") << DateTime(QDate(2024, 2, 29), 8) << QDate(2014, 3, 3) << QDate(2034, 2, 26)
+                                  << QDate(2024, 3, 30);
+    }
+    void pickerRange()
+    {
+        QFETCH(DateTime, now);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QDate, preset);
+        StoreFixture fixture(now);
+        FieldLogic logic;
+        QCOMPARE(logic.pickerFirstDay(&fixture.store), localMidnight(first.year(), first.month(), first.day()));
+        QCOMPARE(logic.pickerLastDay(&fixture.store), localMidnight(last.year(), last.month(), last.day()));
+        QCOMPARE(logic.pickerPreset(&fixture.store, QVariant()),
+                 localMidnight(preset.year(), preset.month(), preset.day()));
+        QCOMPARE(logic.pickerPreset(&fixture.store, QVariant::fromValue(nullptr)),
+                 localMidnight(preset.year(), preset.month(), preset.day()));
+        QCOMPARE(logic.today(&fixture.store), localMidnight(now.date().year(), now.date().month(), now.date().day()));
+    }
+
+    void presetKeepsTheValuesDay()
+    {
+        StoreFixture fixture(DateTime(QDate(2025, 3, 5), 12));
+        FieldLogic logic;
+        const QVariant value = QDateTime(QDate(2019, 11, 2), QTime(15, 45), Qt::LocalTime);
+        QCOMPARE(logic.pickerPreset(&fixture.store, value), localMidnight(2019, 11, 2));
+        // Each store's own clock counts, not whichever was read last.
+        StoreFixture later(DateTime(QDate(2031, 7, 1), 9));
+        QCOMPARE(logic.pickerPreset(&later.store, QVariant()), localMidnight(2031, 7, 31));
+        QCOMPARE(logic.pickerPreset(&fixture.store, QVariant()), localMidnight(2025, 4, 4));
+    }
+
+    // Lists arrive from QML as JS numbers (doubles) and leave as ints.
+    void toggled_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QList<int>>("result");
+        QTest::addRow("first choice") << QList<int>{} << 7 << true << QList<int>{7};
+        QTest::addRow("due day is a value like any other") << QList<int>{3} << 0 << true << QList<int>{3, 0};
+        QTest::addRow("last choice off leaves none") << QList<int>{7} << 7 << false << QList<int>{};
+        QTest::addRow("unoffered value survives an add") << QList<int>{45, 7} << 14 << true << QList<int>{45, 7, 14};
+        QTest::addRow("unoffered value survives a removal") << QList<int>{45, 7} << 7 << false << QList<int>{45};
+        QTest::addRow("on twice is still once") << QList<int>{30, 7} << 7 << true << QList<int>{30, 7};
+        QTest::addRow("off when absent changes nothing") << QList<int>{30} << 1 << false << QList<int>{30};
+        QTest::addRow("duplicates all go") << QList<int>{1, 3, 1} << 1 << false << QList<int>{3};
+    }
+    void toggled()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, value);
+        QFETCH(bool, on);
+        QFETCH(QList<int>, result);
+        QVariantList input;
+        for (int v : selected)
+            input.append(double(v));
+        const QVariantList before = input;
+        const QVariantList output = FieldLogic().toggled(input, value, on);
+        QCOMPARE(ints(output), result);
+        for (const QVariant &v : output)
+            QCOMPARE(v.metaType(), QMetaType::fromType<int>());
+        QCOMPARE(input, before);
+        QCOMPARE(toggledValues(selected, value, on), result);
+    }
+
+    void sortedLargestFirst_data()
+    {
+        QTest::addColumn<QList<int>>("values");
+        QTest::addColumn<QList<int>>("sorted");
+        QTest::addRow("none") << QList<int>{} << QList<int>{};
+        QTest::addRow("days") << QList<int>{0, 30, 7} << QList<int>{30, 7, 0};
+        QTest::addRow("repeats once") << QList<int>{7, 1, 7, 1} << QList<int>{7, 1};
+        QTest::addRow("minutes") << QList<int>{15, 10080, 0, 120} << QList<int>{10080, 120, 15, 0};
+    }
+    void sortedLargestFirst()
+    {
+        QFETCH(QList<int>, values);
+        QFETCH(QList<int>, sorted);
+        QCOMPARE(ints(FieldLogic().sortedLargestFirst(variants(values))), sorted);
+    }
+
+    void warningOptions_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QList<int>>("values");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addRow("bill") << "bill" << "Alert me" << "Choose one or more warning times for this bill."
+                              << QList<int>{30, 14, 7, 3, 1, 0}
+                              << QStringList{"30 days", "14 days", "7 days", "3 days", "1 day", "Due day"};
+        QTest::addRow("income") << "income" << "Payday alerts"
+                                << "Choose when Orbitra should remind you that money is due in."
+                                << QList<int>{7, 3, 1, 0} << QStringList{"7 days", "3 days", "1 day", "Payday"};
+        QTest::addRow("vehicle") << "vehicle" << "Vehicle renewal alerts"
+                                 << "These warning times apply to MOT, tax, insurance and service dates."
+                                 << QList<int>{60, 30, 14, 7, 1, 0}
+                                 << QStringList{"60 days", "30 days", "14 days", "7 days", "1 day", "Due day"};
+        QTest::addRow("calendar") << "calendar" << "Alert me"
+                                  << "Choose one or more warning times for this calendar item."
+                                  << QList<int>{10080, 1440, 120, 60, 30, 15, 0}
+                                  << QStringList{"1 week", "1 day", "2 hours", "1 hour", "30 min", "15 min",
+                                                 "At time"};
+        QTest::addRow("unknown") << "boat" << "" << "" << QList<int>{} << QStringList{};
+    }
+    void warningOptions()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        QFETCH(QList<int>, values);
+        QFETCH(QStringList, labels);
+        if (values.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no warning options"));
+        const QVariantMap table = FieldLogic().warningOptions(kind);
+        QCOMPARE(table.value("title").toString(), title);
+        QCOMPARE(table.value("subtitle").toString(), subtitle);
+        QList<int> gotValues;
+        QStringList gotLabels;
+        for (const QVariant &option : table.value("options").toList()) {
+            gotValues.append(option.toMap().value("value").toInt());
+            gotLabels.append(option.toMap().value("label").toString());
+        }
+        QCOMPARE(gotValues, values);
+        QCOMPARE(gotLabels, labels);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    orbitra::test::initTestSupport();
+    TestFieldLogic test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_fieldlogic.moc"

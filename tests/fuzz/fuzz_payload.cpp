@@ -1,0 +1,221 @@
+// libFuzzer target over the stored-data readers: the whole payload reader, each record
+// type's fromJson, the ISO date reader, the money-input reader and the category rules.
+//
+// What counts as a finding (libFuzzer reports each as a crash and keeps the input):
+// - any exception other than RecordError out of a reader (RecordError is the only
+//   documented failure of stored data; everything else escapes and terminates);
+// - a sanitizer report (ASan, UBSan; UBSan is built non-recoverable);
+// - a payload or record that reads, but whose written form does not read back to an
+//   equal value: the store saves what it loaded, so such data would be lost or changed
+//   on the next save;
+// - a date parseIso accepts whose date text (toIsoText) parseIso does not read back to
+//   the same date-time;
+// - parseMoneyInput returning a value that is not finite.
+//
+// Built and run by tools/fuzz (preset "fuzz"). Reproduce one input with
+//   build-fuzz/tests/fuzz/fuzz_payload <file>
+
+#include "core/categories.h"
+#include "core/datetime.h"
+#include "core/format.h"
+#include "core/jsonread.h"
+#include "core/payload.h"
+#include "core/records.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace orbitra;
+
+constexpr qsizetype moneyInputLimit = 64;
+
+std::string clipped(std::string_view text, std::size_t limit = 4000)
+{
+    if (text.size() <= limit)
+        return std::string(text);
+    return std::string(text.substr(0, limit)) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+[[noreturn]] void fail(const char *what, const std::string &detail)
+{
+    std::fprintf(stderr, "\n==fuzz_payload== INVARIANT BROKEN: %s\n%s\n", what, detail.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+// Names the first list element (or the budget) in which two payloads differ, with both
+// written forms, so that a report says which record lost what.
+template <typename Record>
+bool describeListDifference(const char *key, const QList<Record> &before, const QList<Record> &after,
+                            std::string &out)
+{
+    if (before == after)
+        return false;
+    out += std::string("list \"") + key + "\": " + std::to_string(before.size()) + " vs " +
+           std::to_string(after.size()) + " records\n";
+    for (qsizetype i = 0; i < std::min(before.size(), after.size()); ++i) {
+        if (!(before[i] == after[i])) {
+            out += "first different record, index " + std::to_string(i) + "\n  first read:  " +
+                   clipped(before[i].toJson().dump()) + "\n  read back:   " + clipped(after[i].toJson().dump()) +
+                   "\n";
+            break;
+        }
+    }
+    return true;
+}
+
+std::string describeDifference(const StoreData &before, const StoreData &after)
+{
+    std::string out;
+    describeListDifference("bills", before.bills, after.bills, out) ||
+        describeListDifference("reminders", before.reminders, after.reminders, out) ||
+        describeListDifference("documents", before.documents, after.documents, out) ||
+        describeListDifference("vehicles", before.vehicles, after.vehicles, out) ||
+        describeListDifference("expenses", before.expenses, after.expenses, out) ||
+        describeListDifference("incomeSources", before.incomeSources, after.incomeSources, out) ||
+        describeListDifference("savingsGoals", before.savingsGoals, after.savingsGoals, out);
+    if (before.monthlyBudget != after.monthlyBudget || std::isnan(before.monthlyBudget))
+        out += "monthlyBudget: " + std::to_string(before.monthlyBudget) + " vs " +
+               std::to_string(after.monthlyBudget) + "\n";
+    return out;
+}
+
+// (a) and (b): the whole payload reader, then the save-and-load round trip.
+void checkPayload(std::string_view text)
+{
+    std::optional<StoreData> first;
+    try {
+        first = readPayload(text);
+    } catch (const RecordError &) {
+        return;  // unreadable stored data is rejected; that is the documented outcome
+    }
+
+    // Histories without "id" got fresh ids in the first read, and those ids are written,
+    // so the first read and its read-back must already be equal.
+    const std::string written = encodePayload(*first);
+    std::optional<StoreData> second;
+    try {
+        second = readPayload(written);
+    } catch (const RecordError &error) {
+        fail("a payload that reads cannot be read back after writing",
+             std::string("error: ") + error.what() + "\nwritten: " + clipped(written));
+    }
+    if (!(*second == *first))
+        fail("a payload read back after writing differs from the first read",
+             describeDifference(*first, *second) + "written: " + clipped(written));
+
+    // The written form is a fixed point: writing the read-back gives the same text.
+    const std::string rewritten = encodePayload(*second);
+    if (rewritten != written)
+        fail("writing a read-back payload gives different text",
+             "first:  " + clipped(written) + "\nsecond: " + clipped(rewritten));
+}
+
+// (c): one record type read straight from an object, and its own round trip.
+template <typename Record>
+void checkRecord(const Json &object, const char *name)
+{
+    std::optional<Record> record;
+    try {
+        record = Record::fromJson(object);
+    } catch (const RecordError &) {
+        return;
+    }
+    const Json written = record->toJson();
+    std::optional<Record> again;
+    try {
+        again = Record::fromJson(written);
+    } catch (const RecordError &error) {
+        fail("a record that reads cannot be read back after writing",
+             std::string(name) + ": " + error.what() + "\nwritten: " + clipped(written.dump()));
+    }
+    if (!(*again == *record))
+        fail("a record read back after writing differs from the first read",
+             std::string(name) + "\nwritten:   " + clipped(written.dump()) +
+                 "\nrewritten: " + clipped(again->toJson().dump()));
+}
+
+void checkRecords(std::string_view text)
+{
+    Json json;
+    try {
+        json = parseJsonText(text);
+    } catch (const RecordError &) {
+        return;
+    }
+    if (!json.is_object())
+        return;
+    checkRecord<Bill>(json, "Bill");
+    checkRecord<BillPayment>(json, "BillPayment");
+    checkRecord<IncomeSource>(json, "IncomeSource");
+    checkRecord<IncomeReceipt>(json, "IncomeReceipt");
+    checkRecord<DailyExpense>(json, "DailyExpense");
+    checkRecord<SavingsGoal>(json, "SavingsGoal");
+    checkRecord<SavingsContribution>(json, "SavingsContribution");
+    checkRecord<Vehicle>(json, "Vehicle");
+    checkRecord<ServiceEntry>(json, "ServiceEntry");
+    checkRecord<OrbitraDocument>(json, "OrbitraDocument");
+    checkRecord<OrbitraReminder>(json, "OrbitraReminder");
+}
+
+// (d): the text readers.
+void checkTexts(const uint8_t *data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+
+    if (const std::optional<DateTime> date = DateTime::parseIso(text)) {
+        if (date->isNull())
+            fail("parseIso gave a null date-time", toStd(text.left(200)));
+        // Every date a record reads is written with toIsoText on the next save.
+        const QString iso = date->toIsoText();
+        const std::optional<DateTime> again = DateTime::parseIso(iso);
+        if (!again || !(*again == *date))
+            fail("a date parseIso reads does not survive its own date text",
+                 "input:    " + toStd(text.left(200)) + "\nwritten:  " + toStd(iso) +
+                     "\nread back: " + (again ? toStd(again->toIsoText()) : std::string("(unreadable)")));
+    }
+
+    // parseMoneyInput reads a typed amount. It strips characters with one regular-expression
+    // match per character, which on payload-sized inputs took over half of all fuzzing time,
+    // so it gets a field-sized prefix (characters, not bytes: no UTF-8 sequence is split).
+    const QString typed = text.left(moneyInputLimit);
+    if (const std::optional<double> amount = parseMoneyInput(typed); amount && !std::isfinite(*amount))
+        fail("parseMoneyInput returned a value that is not finite", toStd(typed));
+
+    if (inferCategoryFromName(text).isEmpty())
+        fail("inferCategoryFromName returned no category", toStd(text.left(200)));
+    if (inferDocumentCategory(text).isEmpty())
+        fail("inferDocumentCategory returned no category", toStd(text.left(200)));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    // The readers need no QCoreApplication. Dates are local wall-clock values, so pin the
+    // zone (tools/fuzz also sets it) to make a reproducer behave the same everywhere;
+    // an explicit TZ in the environment wins.
+    setenv("TZ", "Europe/London", 0);
+    tzset();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    checkPayload(text);
+    checkRecords(text);
+    checkTexts(data, size);
+    return 0;
+}

@@ -1,0 +1,147 @@
+// Starts the real user interface over a profile made for the purpose and writes a PNG of
+// each onboarding step and each tab, light and dark, wide and narrow. Run it under a real
+// X server (tools/screenshot uses Xvfb): offscreen rendering drops backgrounds.
+
+#include "core/appinit.h"
+#include "core/clock.h"
+#include "core/json.h"
+#include "core/payload.h"
+#include "core/startup.h"
+#include "core/store.h"
+#include "householdgenerator.h"
+#include "onboarding/onboardingmodel.h"
+#include "platform/filepreferencestore.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QScopeGuard>
+
+#include <cstdio>
+
+using namespace orbitra;
+
+namespace {
+
+// The moment every picture is taken at, so that pictures compare across runs.
+const DateTime pictureTime(QDate(2025, 3, 5), 10, 30);
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Writes the preference file a profile starts from.
+void writeProfile(const QString &path, const QString &profile, bool dark)
+{
+    Json prefs = Json::object();
+    prefs["orbitra_dark_mode"] = dark;
+    if (profile == QLatin1String("sample")) {
+        prefs["orbitra_onboarding_complete_v1"] = true;
+        prefs["orbitra_data_v1"] = encodePayload(generateHousehold(6, 8, 2025, pictureTime));
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(QByteArray::fromStdString(prefs.dump()));
+}
+
+struct Shot {
+    QString name;
+    std::function<void(QQuickWindow *)> prepare;
+};
+
+bool takeShots(const QString &outDir, const QString &profile, bool dark, int width, const QList<Shot> &shots)
+{
+    QTemporaryDir home;
+    const QString prefsPath = home.filePath(QStringLiteral("preferences.json"));
+    writeProfile(prefsPath, profile, dark);
+
+    ManualClock clock(pictureTime);
+    setAppClock(&clock);
+    const auto restoreClock = qScopeGuard([] { setAppClock(nullptr); });
+    QQmlEngine engine;
+    OrbitraApplication application(&engine, std::make_unique<FilePreferenceStore>(prefsPath), &clock);
+    QQuickWindow *window = nullptr;
+    bool done = false;
+    auto starting = [](OrbitraApplication &app, QQuickWindow *&out, bool &finished) -> QCoro::Task<> {
+        out = co_await app.start();
+        finished = true;
+    }(application, window, done);
+    while (!done)
+        settle(20);
+    if (!window) {
+        std::fprintf(stderr, "orbitra-screens: the root window could not be created\n");
+        return false;
+    }
+    window->resize(width, 800);
+    window->show();
+    settle(600);
+
+    const QString suffix = QStringLiteral("-%1-%2.png").arg(dark ? "dark" : "light").arg(width);
+    for (const Shot &shot : shots) {
+        shot.prepare(window);
+        settle(450);  // past the 180 ms step fade and the 200 ms theme animation
+        const QString file = QDir(outDir).filePath(shot.name + suffix);
+        if (!window->grabWindow().save(file)) {
+            std::fprintf(stderr, "orbitra-screens: cannot write %s\n", qPrintable(file));
+            return false;
+        }
+        std::printf("%s\n", qPrintable(file));
+    }
+    window->close();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    initLibrary();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes a PNG of each onboarding step and each tab."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the pictures."), QStringLiteral("dir"),
+                      QStringLiteral("screenshots")});
+    parser.process(app);
+    const QString outDir = parser.value(QStringLiteral("out"));
+    QDir().mkpath(outDir);
+
+    QList<Shot> onboarding;
+    for (int step = 0; step < OnboardingModel::stepCount; ++step) {
+        onboarding.append({QStringLiteral("onboarding-%1").arg(step + 1), [step](QQuickWindow *window) {
+                               auto *model = window->findChild<OnboardingModel *>();
+                               while (model && model->step() < step)
+                                   model->next();
+                           }});
+    }
+    QList<Shot> tabs;
+    const QStringList names{"home", "money", "calendar", "vehicles", "documents", "profile"};
+    for (int index = 0; index < names.size(); ++index) {
+        tabs.append({QStringLiteral("tab-%1").arg(names[index]), [index](QQuickWindow *window) {
+                         if (auto *shell = window->findChild<QQuickItem *>(QStringLiteral("shell")))
+                             shell->setProperty("index", index);
+                     }});
+    }
+
+    bool ok = true;
+    for (const bool dark : {false, true}) {
+        for (const int width : {1280, 700}) {
+            ok = takeShots(outDir, QStringLiteral("empty"), dark, width, onboarding) && ok;
+            ok = takeShots(outDir, QStringLiteral("sample"), dark, width, tabs) && ok;
+        }
+    }
+    return ok ? 0 : 1;
+}
