@@ -89,12 +89,17 @@ QString newId()
 std::optional<double> parseMoneyInput(const QString &text)
 {
     static const QRegularExpression notNumeric(QStringLiteral("[^0-9.\\-]"));
-    static const QRegularExpression decimal(QStringLiteral("^-?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
     QString kept = text.trimmed();
     kept.remove(notNumeric);
-    if (!decimal.match(kept).hasMatch())
+    return parseDecimal(kept);
+}
+
+std::optional<double> parseDecimal(const QString &text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^-?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+    if (!decimal.match(text).hasMatch())
         return std::nullopt;
-    const double value = kept.toDouble();
+    const double value = text.toDouble();
     // Hundreds of digits overflow to infinity, which the stored payload cannot hold.
     if (!std::isfinite(value))
         return std::nullopt;

@@ -25,6 +25,9 @@ QString newId();
 QString newId(const Clock &clock);
 
 std::optional<double> parseMoneyInput(const QString &text);
+// A plain decimal: an optional leading minus, digits with at most one point, at least one
+// digit, nothing else; none unless it is one and finite.
+std::optional<double> parseDecimal(const QString &text);
 std::optional<DateTime> parseNullableDate(const Json &value);
 
 int daysBetween(const DateTime &from, const DateTime &to);

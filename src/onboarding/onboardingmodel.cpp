@@ -1,12 +1,12 @@
 #include "onboarding/onboardingmodel.h"
 
 #include "core/diagnostics.h"
+#include "core/format.h"
 #include "core/platformwords.h"
 #include "core/store.h"
 
 #include <QRegularExpression>
 
-#include <cmath>
 
 namespace orbitra {
 
@@ -20,16 +20,10 @@ QString filterBudgetInput(const QString &typed)
 
 std::optional<double> budgetFromText(const QString &text)
 {
-    static const QRegularExpression decimal(QStringLiteral("^[-+]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
     QString kept = text.trimmed();
     kept.remove(QStringLiteral("£"));
     kept.remove(QLatin1Char(','));
-    if (!decimal.match(kept).hasMatch())
-        return std::nullopt;
-    const double value = kept.toDouble();
-    if (!std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return parseDecimal(kept);
 }
 
 OnboardingModel::OnboardingModel(QObject *parent) : QObject(parent) {}
