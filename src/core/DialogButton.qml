@@ -8,6 +8,8 @@ Button {
     id: button
 
     property bool filled: false
+    property string iconName         // optional Material icon beside the text
+    property bool iconAtEnd: false   // after the text (a forward arrow), else before it
 
     flat: !filled
     font.capitalization: Font.MixedCase
@@ -18,14 +20,28 @@ Button {
     Keys.onReturnPressed: button.clicked()
     Keys.onEnterPressed: button.clicked()
 
-    contentItem: Text {
-        text: button.text
-        font: button.font
-        color: button.filled ? Style.textPrimary : Style.text
+    contentItem: Row {
+        spacing: 8
+        layoutDirection: button.iconAtEnd ? Qt.RightToLeft : Qt.LeftToRight
         opacity: button.enabled ? 1 : 0.38
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+
+        Icon {
+            visible: button.iconName.length > 0
+            name: button.iconName
+            size: 18
+            color: label.color
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
+        Text {
+            id: label
+            text: button.text
+            font: button.font
+            color: button.filled ? Style.textPrimary : Style.text
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            anchors.verticalCenter: parent.verticalCenter
+        }
     }
 
     background: Rectangle {

@@ -24,7 +24,10 @@ Item {
         // One pixel more than the view, so the page scrolls even when it is short.
         contentHeight: Math.max(column.implicitHeight + 2 * Style.pagePadding, height + 1)
         boundsBehavior: Flickable.DragAndOvershootBounds
-        ScrollBar.vertical: ScrollBar {}
+        // The extra pixel that keeps a short page scrollable needs no scroll bar.
+        ScrollBar.vertical: ScrollBar {
+            policy: flick.contentHeight > flick.height + 1 ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+        }
 
         ColumnLayout {
             id: column

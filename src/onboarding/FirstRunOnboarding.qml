@@ -241,12 +241,10 @@ Rectangle {
                                 subtitle: model.lockEnabled
                                           ? model.lockExistsText
                                           : "You can use Orbitra without an app PIN."
-                                Button {
+                                DialogButton {
                                     objectName: "pinButton"
                                     text: model.lockEnabled ? "Clear PIN" : "Set PIN"
-                                    flat: model.lockEnabled
-                                    highlighted: false
-                                    font.capitalization: Font.MixedCase
+                                    filled: !model.lockEnabled
                                     // The PIN dialogs arrive with the app lock.
                                     enabled: false
                                 }
@@ -266,63 +264,26 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: 12
 
-                    Button {
+                    DialogButton {
                         objectName: model.step === 0 ? "skipButton" : "backButton"
                         text: model.step === 0 ? "Skip setup" : "Back"
-                        icon.source: ""
-                        flat: true
+                        iconName: model.step === 0 ? "" : "arrow_back"
                         enabled: !model.busy
-                        font.capitalization: Font.MixedCase
-                        Accessible.name: text
                         onClicked: model.step === 0 ? model.finish() : model.back()
-                        contentItem: Row {
-                            spacing: 6
-                            Icon {
-                                visible: model.step > 0
-                                name: "arrow_back"
-                                size: 18
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                            Text {
-                                text: model.step === 0 ? "Skip setup" : "Back"
-                                color: Style.text
-                                font.pixelSize: 15
-                                font.weight: Font.DemiBold
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                        }
                     }
 
                     Item { Layout.fillWidth: true }
 
-                    Button {
+                    DialogButton {
                         id: forward
                         objectName: model.lastStep ? "startButton" : "continueButton"
-                        highlighted: true
-                        enabled: !model.busy
+                        filled: true
                         focus: true
-                        font.capitalization: Font.MixedCase
-                        Accessible.name: model.lastStep ? "Start using Orbitra" : "Continue"
+                        text: model.lastStep ? "Start using Orbitra" : "Continue"
+                        iconName: model.lastStep ? "check" : "arrow_forward"
+                        iconAtEnd: true
+                        enabled: !model.busy
                         onClicked: model.lastStep ? model.finish() : model.next()
-                        Keys.onReturnPressed: clicked()
-                        Keys.onEnterPressed: clicked()
-                        Material.background: Style.primary
-                        contentItem: Row {
-                            spacing: 8
-                            Text {
-                                text: model.lastStep ? "Start using Orbitra" : "Continue"
-                                color: Style.textPrimary
-                                font.pixelSize: 15
-                                font.weight: Font.DemiBold
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                            Icon {
-                                name: model.lastStep ? "check" : "arrow_forward"
-                                color: Style.textPrimary
-                                size: 18
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                        }
                     }
                 }
             }
