@@ -78,6 +78,13 @@ QString writeAtomically(const QString &path, const QByteArray &bytes)
         file.cancelWriting();
         return QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), error);
     }
+    // Qt 6.4's commit() does not notice that flushing its buffer failed (a full disk, a
+    // file-size limit) and would rename an empty file over the good one: flush first.
+    if (!file.flush()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), error);
+    }
     if (!file.commit())
         return QStringLiteral("cannot save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
 #ifdef Q_OS_UNIX

@@ -14,6 +14,9 @@
 
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using orbitra::FilePreferenceStore;
 using orbitra::PreferenceWriteError;
 using orbitra::test::writeErrorOf;
@@ -136,6 +139,7 @@ private slots:
     void keepAside();
     void keepAsideTwiceInOneSecond();
     void keepAsideIntoUnwritableLocation();
+    void refusedWriteKeepsTheOldFile();
 };
 
 void TestFilePreferenceStore::missingFileOpensEmptyAndCreatesNothing()
@@ -436,6 +440,38 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TestFilePreferenceStore test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// A disk that refuses the bytes (here a file-size limit, as a full disk would) must leave the
+// previous file whole, and the write must report the failure.
+void TestFilePreferenceStore::refusedWriteKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    {
+        FilePreferenceStore store(path);
+        openStore(store);
+        QCOMPARE(writeErrorOf(store.setText(QStringLiteral("k"), QStringLiteral("kept"))), QString());
+    }
+    const QByteArray before = readBytes(path);
+
+    rlimit previous{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = previous;
+    tiny.rlim_cur = 16;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &tiny) == 0);
+    QString error;
+    {
+        FilePreferenceStore store(path);
+        openStore(store);
+        error = writeErrorOf(store.setText(QStringLiteral("k"), QString(4096, QLatin1Char('x'))));
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY2(error.startsWith(QLatin1String("Orbitra preferences could not be saved: ")), qPrintable(error));
+    QCOMPARE(readBytes(path), before);
 }
 
 #include "tst_filepreferencestore.moc"
