@@ -73,10 +73,11 @@ double medianOf(int runs, Body body)
     std::exit(1);
 }
 
-// Keeps everything in memory, so that load is timed without a disk.
+// Keeps everything in memory, so that load is timed without a disk. Texts are held as
+// UTF-8, as FilePreferenceStore holds them.
 class MemoryPreferenceStore final : public PreferenceStore {
 public:
-    QHash<QString, std::variant<bool, QString>> values;
+    QHash<QString, std::variant<bool, QByteArray>> values;
 
     QCoro::Task<> open() override { co_return; }
     std::optional<bool> flag(const QString &key) const override
@@ -88,10 +89,15 @@ public:
     }
     std::optional<QString> text(const QString &key) const override
     {
+        const std::optional<QByteArray> bytes = utf8Text(key);
+        return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
+    }
+    std::optional<QByteArray> utf8Text(const QString &key) const override
+    {
         const auto it = values.constFind(key);
-        if (it == values.cend() || !std::holds_alternative<QString>(*it))
+        if (it == values.cend() || !std::holds_alternative<QByteArray>(*it))
             return std::nullopt;
-        return std::get<QString>(*it);
+        return std::get<QByteArray>(*it);
     }
     QCoro::Task<> setFlag(const QString &key, bool value) override
     {
@@ -99,6 +105,11 @@ public:
         co_return;
     }
     QCoro::Task<> setText(const QString &key, const QString &value) override
+    {
+        values.insert(key, value.toUtf8());
+        co_return;
+    }
+    QCoro::Task<> setUtf8Text(const QString &key, const QByteArray &value) override
     {
         values.insert(key, value);
         co_return;
@@ -129,15 +140,22 @@ void finish(QCoro::Task<> task, const char *what)
         fail(QStringLiteral("%1 failed: %2").arg(QLatin1StringView(what), error));
 }
 
-void writeWithSaveFile(const QString &path, const std::string &bytes)
+void writeWithSaveFile(const QString &path, std::initializer_list<QByteArrayView> parts)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
-        fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    for (const QByteArrayView bytes : parts) {
+        if (file.write(bytes.data(), bytes.size()) != bytes.size())
+            fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    }
     if (!file.commit())
         fail(QStringLiteral("cannot save %1: %2").arg(path, file.errorString()));
+}
+
+QByteArrayView viewOf(const std::string &text)
+{
+    return QByteArrayView(text.data(), qsizetype(text.size()));
 }
 
 void syncFolder(const QString &folder)
@@ -230,13 +248,14 @@ Options parseOptions(const QCoreApplication &app)
 }
 
 // Each step OrbitraStore::load and save take, in their order, with the preference file's
-// own wrapping as FilePreferenceStore does it.
-void printStages(const Options &o, const StoreData &data, const std::string &payload, const QString &payloadText,
-                 const QString &folder, const QString &savedPreferences)
+// own steps as FilePreferenceStore takes them.
+void printStages(const Options &o, const StoreData &data, const std::string &payload, const QString &folder,
+                 const QString &savedPreferences)
 {
-    printStage("load: UTF-16 -> UTF-8 of the stored text (toStd)", medianOf(o.runs, [&] {
+    printStage("open: preference file read and checked", medianOf(o.runs, [&] {
+                   FilePreferenceStore prefs(savedPreferences);
                    Stopwatch watch;
-                   const std::string bytes = toStd(payloadText);
+                   finish(prefs.open(), "opening the saved preferences");
                    return watch.ms();
                }));
     printStage("load: JSON parse with depth check (parseJsonText)", medianOf(o.runs, [&] {
@@ -250,54 +269,44 @@ void printStages(const Options &o, const StoreData &data, const std::string &pay
                    const StoreData read = readPayloadObject(tree);
                    return watch.ms();
                }));
-    printStage("open: preference file read and unwrapped", medianOf(o.runs, [&] {
-                   FilePreferenceStore prefs(savedPreferences);
+    printStage("load: freeing the tree", medianOf(o.runs, [&] {
+                   auto copy = std::make_unique<Json>(tree);
                    Stopwatch watch;
-                   finish(prefs.open(), "opening the saved preferences");
+                   copy.reset();
                    return watch.ms();
                }));
 
-    printStage("save: JSON tree of the records (dataPayload)", medianOf(o.runs, [&] {
+    printStage("save: JSON text of the records (encodePayload)", medianOf(o.runs, [&] {
                    Stopwatch watch;
-                   const Json built = dataPayload(data);
+                   const std::string text = encodePayload(data);
                    return watch.ms();
                }));
-    const Json built = dataPayload(data);
-    printStage("save: compact dump of the tree", medianOf(o.runs, [&] {
+    printStage("save: copy into a QByteArray", medianOf(o.runs, [&] {
                    Stopwatch watch;
-                   const std::string text = built.dump();
+                   const QByteArray bytes(payload.data(), qsizetype(payload.size()));
                    return watch.ms();
                }));
-    printStage("save: UTF-8 -> UTF-16 for the preference store (fromStd)", medianOf(o.runs, [&] {
+    const QByteArray bytes(payload.data(), qsizetype(payload.size()));
+    printStage("save: UTF-8 check in the preference store", medianOf(o.runs, [&] {
                    Stopwatch watch;
-                   const QString text = fromStd(payload);
+                   if (!QByteArrayView(bytes).isValidUtf8())
+                       fail(QStringLiteral("the payload is not UTF-8"));
                    return watch.ms();
                }));
-    printStage("save: UTF-16 -> UTF-8 in the preference store (toStd)", medianOf(o.runs, [&] {
+    const QString target = folder + QStringLiteral("/stage.dat");
+    printStage("save: QSaveFile write and commit of the file's bytes", medianOf(o.runs, [&] {
                    Stopwatch watch;
-                   const std::string text = toStd(payloadText);
-                   return watch.ms();
-               }));
-    printStage("save: wrap as a JSON string and dump(2), escaping", medianOf(o.runs, [&] {
-                   std::string copy = payload;
-                   Stopwatch watch;
-                   Json root = Json::object();
-                   root[toStd(dataKey)] = std::move(copy);
-                   const std::string bytes = root.dump(2);
-                   return watch.ms();
-               }));
-    Json root = Json::object();
-    root[toStd(dataKey)] = payload;
-    const std::string wrapped = root.dump(2) + '\n';
-    const QString target = folder + QStringLiteral("/stage.json");
-    printStage("save: QSaveFile write and commit of the wrapped bytes", medianOf(o.runs, [&] {
-                   Stopwatch watch;
-                   writeWithSaveFile(target, wrapped);
+                   writeWithSaveFile(target, {QByteArrayView("header line\n"), QByteArrayView(bytes)});
                    return watch.ms();
                }));
     printStage("save: fsync of the folder", medianOf(o.runs, [&] {
                    Stopwatch watch;
                    syncFolder(folder);
+                   return watch.ms();
+               }));
+    printStage("for comparison: JSON tree of the records (dataPayload)", medianOf(o.runs, [&] {
+                   Stopwatch watch;
+                   const Json built = dataPayload(data);
                    return watch.ms();
                }));
 }
@@ -320,7 +329,6 @@ int main(int argc, char **argv)
     const DateTime today(QDate(2025, 3, 5), 9);
     const StoreData data = generateHousehold(o.records, o.history, 20250305, today);
     const std::string payload = encodePayload(data);
-    const QString payloadText = fromStd(payload);
     std::printf("payload      %9.2f MB\n", double(payload.size()) / 1e6);
     std::fflush(stdout);
 
@@ -330,7 +338,7 @@ int main(int argc, char **argv)
 
     // load: stored text -> records, against parsing the same text alone.
     MemoryPreferenceStore memory;
-    memory.values.insert(dataKey, payloadText);
+    memory.values.insert(dataKey, QByteArray::fromStdString(payload));
     memory.values.insert(onboardingKey, true);
     std::vector<double> loadMs, parseMs;
     for (int run = 0; run < o.runs; ++run) {
@@ -349,18 +357,19 @@ int main(int argc, char **argv)
     }
     printFigure("load", median(loadMs), "JSON parse", median(parseMs), 2.0);
 
-    // save: records -> preference file on disk, against dumping the same records and
-    // writing the bytes the same durable way.
-    const QString prefsPath = folder.filePath(QStringLiteral("preferences.json"));
+    // save: records -> preference file on disk, against dumping a JSON tree of the same
+    // records, built beforehand, and writing the bytes with QSaveFile.
+    const QString prefsPath = folder.filePath(QStringLiteral("preferences.dat"));
     const QString baselinePath = folder.filePath(QStringLiteral("baseline.json"));
     FilePreferenceStore prefs(prefsPath);
     finish(prefs.open(), "opening the preferences");
     finish(prefs.setFlag(onboardingKey, true), "storing the onboarding flag");
-    finish(prefs.setText(dataKey, payloadText), "storing the payload");
+    finish(prefs.setUtf8Text(dataKey, QByteArray::fromStdString(payload)), "storing the payload");
     OrbitraStore store(&notifications, &security, &prefs, &clock);
     finish(store.load(), "loading from the preference file");
     if (store.data() != data)
         fail(QStringLiteral("the preference file did not give back the generated household"));
+    const Json tree = dataPayload(store.data());
     std::vector<double> saveMs, dumpWriteMs;
     for (int run = 0; run < o.runs; ++run) {
         Stopwatch saveWatch;
@@ -368,8 +377,8 @@ int main(int argc, char **argv)
         saveMs.push_back(saveWatch.ms());
 
         Stopwatch dumpWatch;
-        const std::string bytes = dataPayload(store.data()).dump();
-        writeWithSaveFile(baselinePath, bytes);
+        const std::string bytes = tree.dump();
+        writeWithSaveFile(baselinePath, {viewOf(bytes)});
         dumpWriteMs.push_back(dumpWatch.ms());
     }
     printFigure("save", median(saveMs), "dump + QSaveFile", median(dumpWriteMs), 2.0);
@@ -379,6 +388,6 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     if (o.stages)
-        printStages(o, data, payload, payloadText, folder.path(), prefsPath);
+        printStages(o, data, payload, folder.path(), prefsPath);
     return 0;
 }

@@ -21,6 +21,98 @@ qint64 utcUsecOf(QDate date, qint64 usecOfDay)
     return midnight.toMSecsSinceEpoch() * 1000 + usecOfDay;
 }
 
+char *putDigits(char *out, quint64 value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return out + width;
+}
+
+// Longest text: a sign, ten year digits, then 23 characters.
+constexpr int isoTextCapacity = 40;
+
+char *writeIsoText(char *out, QDate date, qint64 usecOfDay)
+{
+    // Years outside 1–9999 (a zone or a step can move a date there) take a sign and at
+    // least six digits, the ISO-8601 expanded form, so that everything written reads back.
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);  // one calendar conversion rather than three
+    if (year >= 1 && year <= 9999) {
+        out = putDigits(out, quint64(year), 4);
+    } else {
+        *out++ = year < 0 ? '-' : '+';
+        const quint64 magnitude = year < 0 ? quint64(-qint64(year)) : quint64(year);
+        int width = 6;
+        for (quint64 rest = magnitude / 1000000; rest; rest /= 10)
+            ++width;
+        out = putDigits(out, magnitude, width);
+    }
+    const qint64 secondOfDay = usecOfDay / DateTime::usecPerSecond;
+    const int micro = int(usecOfDay % DateTime::usecPerSecond);
+    *out++ = '-';
+    out = putDigits(out, quint64(month), 2);
+    *out++ = '-';
+    out = putDigits(out, quint64(day), 2);
+    *out++ = 'T';
+    out = putDigits(out, quint64(secondOfDay / 3600), 2);
+    *out++ = ':';
+    out = putDigits(out, quint64(secondOfDay / 60 % 60), 2);
+    *out++ = ':';
+    out = putDigits(out, quint64(secondOfDay % 60), 2);
+    *out++ = '.';
+    out = putDigits(out, quint64(micro / 1000), 3);
+    if (const int sub = micro % 1000)
+        out = putDigits(out, quint64(sub), 3);
+    return out;
+}
+
+// The forms toIsoText writes (yyyy-MM-ddTHH:mm:ss.zzz, optionally three more digits) and
+// a bare yyyy-MM-dd, read digit by digit: nearly every stored date is one of them, and the
+// regular expression costs far more. Answers nothing for anything else, valid or not,
+// and leaves it to the full reader.
+template <typename Char>
+std::optional<DateTime> readStoredForm(const Char *text, qsizetype size)
+{
+    if (size != 10 && size != 23 && size != 26)
+        return std::nullopt;
+    bool ok = true;
+    auto number = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; ok && i < from + count; ++i) {
+            const Char c = text[i];
+            ok = c >= Char('0') && c <= Char('9');
+            value = value * 10 + int(c - Char('0'));
+        }
+        return value;
+    };
+    auto is = [&](qsizetype at, char expected) { ok = ok && text[at] == Char(expected); };
+    const int year = number(0, 4);
+    is(4, '-');
+    const int month = number(5, 2);
+    is(7, '-');
+    const int day = number(8, 2);
+    int hour = 0, minute = 0, second = 0, fraction = 0;
+    if (size > 10) {
+        is(10, 'T');
+        hour = number(11, 2);
+        is(13, ':');
+        minute = number(14, 2);
+        is(16, ':');
+        second = number(17, 2);
+        is(19, '.');
+        fraction = size == 23 ? number(20, 3) * 1000 : number(20, 6);
+    }
+    if (!ok || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    return DateTime::fromWallClock(date, ((qint64(hour) * 60 + minute) * 60 + second) * DateTime::usecPerSecond
+                                                 + fraction);
+}
+
 }  // namespace
 
 DateTime::DateTime(QDate date, int hour, int minute, int second, int microsecond)
@@ -87,19 +179,31 @@ QString DateTime::toIsoText() const
 {
     if (isNull())
         return {};
-    // Years outside 1–9999 (a zone or a step can move a date there) take a sign and six
-    // digits, the ISO-8601 expanded form, so that everything written reads back.
-    const int year = m_date.year();
-    QString text = (year >= 1 && year <= 9999) ? QString::asprintf("%04d", year) : QString::asprintf("%+07d", year);
-    text += QString::asprintf("-%02d-%02dT%02d:%02d:%02d.%03d", m_date.month(), m_date.day(), hour(), minute(),
-                              second(), microsecond() / 1000);
-    if (const int sub = microsecond() % 1000)
-        text += QString::asprintf("%03d", sub);
-    return text;
+    char text[isoTextCapacity];
+    const char *end = writeIsoText(text, m_date, m_usec);
+    return QString::fromLatin1(text, qsizetype(end - text));
+}
+
+void DateTime::appendIsoText(std::string &out) const
+{
+    if (isNull())
+        return;
+    char text[isoTextCapacity];
+    const char *end = writeIsoText(text, m_date, m_usec);
+    out.append(text, size_t(end - text));
+}
+
+std::optional<DateTime> DateTime::parseIsoUtf8(std::string_view text)
+{
+    if (std::optional<DateTime> stored = readStoredForm(text.data(), qsizetype(text.size())))
+        return stored;
+    return parseIso(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 std::optional<DateTime> DateTime::parseIso(QStringView text)
 {
+    if (std::optional<DateTime> stored = readStoredForm(text.utf16(), text.size()))
+        return stored;
     // [0-9], not \d: \d also matches digits of other scripts.
     static const QRegularExpression pattern(QStringLiteral(
         "^([0-9]{4}|[-+][0-9]{6,9})-?([0-9]{2})-?([0-9]{2})"

@@ -7,6 +7,8 @@
 
 #include <compare>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace orbitra {
 
@@ -45,10 +47,14 @@ public:
     // 2025-03-05T14:23:45.123 or, when the sub-millisecond part is not zero,
     // 2025-03-05T14:23:45.123456. Years outside 1–9999 are written +010000 or -000001.
     QString toIsoText() const;
+    // The same text appended as UTF-8, for writing JSON without a QString per date.
+    void appendIsoText(std::string &out) const;
     // ISO-8601: a date alone (local midnight), a space or T before the time, optional
     // seconds and any number of fractional digits (kept to microseconds), and an optional
     // zone designator (Z, +01:00, +0100, +01), read as that instant and held as local time.
     static std::optional<DateTime> parseIso(QStringView text);
+    // The same reader over UTF-8 text, as JSON strings hold it.
+    static std::optional<DateTime> parseIsoUtf8(std::string_view text);
 
     friend bool operator==(const DateTime &, const DateTime &) = default;
     friend std::strong_ordering operator<=>(const DateTime &a, const DateTime &b)

@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -84,7 +85,7 @@ DateTime FieldReader::requiredDate(const char *key) const
         fail(key, "is missing");
     if (!value->is_string())
         fail(key, "is not a date text");
-    const std::optional<DateTime> date = DateTime::parseIso(fromStd(value->get_ref<const std::string &>()));
+    const std::optional<DateTime> date = DateTime::parseIsoUtf8(value->get_ref<const std::string &>());
     if (!date)
         fail(key, "is not a readable date");
     return *date;
@@ -93,7 +94,12 @@ DateTime FieldReader::requiredDate(const char *key) const
 std::optional<DateTime> FieldReader::optionalDate(const char *key) const
 {
     const Json *value = find(key);
-    return value ? parseNullableDate(*value) : std::nullopt;
+    if (!value)
+        return std::nullopt;
+    // Texts, nearly all dates, are read without a QString; parseNullableDate has the rest.
+    if (value->is_string())
+        return DateTime::parseIsoUtf8(value->get_ref<const std::string &>());
+    return parseNullableDate(*value);
 }
 
 qint64 FieldReader::toWhole(const char *key, const Json &value, qint64 min, qint64 max) const
@@ -173,9 +179,96 @@ QList<QString> FieldReader::tagList(const char *key) const
     return result;
 }
 
+namespace {
+
+// UTF-16 to UTF-8 as QString::toUtf8 converts, including its '?' for a lone surrogate,
+// escaping as dump() escapes when Escape is set.
+template <bool Escape>
+void appendUtf8(std::string &out, QStringView text)
+{
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        // Runs of plain ASCII, most of every text, are copied in one step.
+        const char16_t *const run = p;
+        while (p < end && *p < 0x80 && (!Escape || (*p >= 0x20 && *p != u'"' && *p != u'\\')))
+            ++p;
+        if (p != run) {
+            const size_t at = out.size();
+            out.resize(at + size_t(p - run));
+            char *to = out.data() + at;
+            for (const char16_t *from = run; from != p; ++from)
+                *to++ = char(*from);
+            continue;
+        }
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            static constexpr char hex[] = "0123456789abcdef";
+            switch (c) {
+            case u'"': out += "\\\""; break;
+            case u'\\': out += "\\\\"; break;
+            case u'\b': out += "\\b"; break;
+            case u'\t': out += "\\t"; break;
+            case u'\n': out += "\\n"; break;
+            case u'\f': out += "\\f"; break;
+            case u'\r': out += "\\r"; break;
+            default:
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xf];
+            }
+        } else if (c < 0x800) {
+            out += char(0xc0 | (c >> 6));
+            out += char(0x80 | (c & 0x3f));
+        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t u = QChar::surrogateToUcs4(c, *p++);
+            out += char(0xf0 | (u >> 18));
+            out += char(0x80 | ((u >> 12) & 0x3f));
+            out += char(0x80 | ((u >> 6) & 0x3f));
+            out += char(0x80 | (u & 0x3f));
+        } else if (QChar::isSurrogate(c)) {
+            out += '?';
+        } else {
+            out += char(0xe0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        }
+    }
+}
+
+void appendWhole(std::string &out, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, size_t(end - digits));
+}
+
+}  // namespace
+
+void appendJsonText(std::string &out, QStringView value)
+{
+    out += '"';
+    appendUtf8<true>(out, value);
+    out += '"';
+}
+
+void appendJsonNumber(std::string &out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    // The routine dump() itself uses, so that every double reads the same as before.
+    char digits[64];
+    const char *end = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, size_t(end - digits));
+}
+
 Json dateJson(const DateTime &date)
 {
-    return toStd(date.toIsoText());
+    std::string text;
+    date.appendIsoText(text);
+    return text;
 }
 
 Json optionalDateJson(const std::optional<DateTime> &date)
@@ -186,6 +279,7 @@ Json optionalDateJson(const std::optional<DateTime> &date)
 Json wholeListJson(const QList<int> &values)
 {
     Json array = Json::array();
+    array.get_ref<Json::array_t &>().reserve(size_t(values.size()));
     for (int value : values)
         array.push_back(value);
     return array;
@@ -193,7 +287,182 @@ Json wholeListJson(const QList<int> &values)
 
 Json textJson(const QString &text)
 {
-    return toStd(text);
+    std::string utf8;
+    utf8.reserve(size_t(text.size()));
+    appendUtf8<false>(utf8, text);
+    return utf8;
+}
+
+JsonTreeWriter::JsonTreeWriter(size_t fields) : m_json(Json::object())
+{
+    m_json.get_ref<Json::object_t &>().reserve(fields);
+}
+
+void JsonTreeWriter::add(const char *key, Json value)
+{
+    // Keys are unique by construction, so the map's own look-up for an existing one is skipped.
+    m_json.get_ref<Json::object_t &>().emplace_back(key, std::move(value));
+}
+
+void JsonTreeWriter::field(const char *key, const QString &value)
+{
+    add(key, textJson(value));
+}
+
+void JsonTreeWriter::field(const char *key, const std::optional<QString> &value)
+{
+    add(key, value ? textJson(*value) : Json(nullptr));
+}
+
+void JsonTreeWriter::field(const char *key, double value)
+{
+    add(key, Json(value));
+}
+
+void JsonTreeWriter::field(const char *key, qint64 value)
+{
+    add(key, Json(value));
+}
+
+void JsonTreeWriter::field(const char *key, const std::optional<qint64> &value)
+{
+    add(key, value ? Json(*value) : Json(nullptr));
+}
+
+void JsonTreeWriter::field(const char *key, bool value)
+{
+    add(key, Json(value));
+}
+
+void JsonTreeWriter::field(const char *key, const DateTime &value)
+{
+    add(key, dateJson(value));
+}
+
+void JsonTreeWriter::field(const char *key, const std::optional<DateTime> &value)
+{
+    add(key, optionalDateJson(value));
+}
+
+void JsonTreeWriter::field(const char *key, const QList<int> &values)
+{
+    add(key, wholeListJson(values));
+}
+
+void JsonTreeWriter::field(const char *key, const QList<QString> &values)
+{
+    Json array = Json::array();
+    array.get_ref<Json::array_t &>().reserve(size_t(values.size()));
+    for (const QString &value : values)
+        array.push_back(textJson(value));
+    add(key, std::move(array));
+}
+
+JsonTextWriter::JsonTextWriter(std::string &out) : m_out(out)
+{
+    m_out += '{';
+}
+
+void JsonTextWriter::close()
+{
+    m_out += '}';
+}
+
+void JsonTextWriter::name(const char *key)
+{
+    if (!m_first)
+        m_out += ',';
+    m_first = false;
+    // Keys are the program's own identifiers: nothing in them needs escaping.
+    m_out += '"';
+    m_out += key;
+    m_out += "\":";
+}
+
+void JsonTextWriter::field(const char *key, const QString &value)
+{
+    name(key);
+    appendJsonText(m_out, value);
+}
+
+void JsonTextWriter::field(const char *key, const std::optional<QString> &value)
+{
+    if (value) {
+        field(key, *value);
+    } else {
+        name(key);
+        m_out += "null";
+    }
+}
+
+void JsonTextWriter::field(const char *key, double value)
+{
+    name(key);
+    appendJsonNumber(m_out, value);
+}
+
+void JsonTextWriter::field(const char *key, qint64 value)
+{
+    name(key);
+    appendWhole(m_out, value);
+}
+
+void JsonTextWriter::field(const char *key, const std::optional<qint64> &value)
+{
+    if (value) {
+        field(key, *value);
+    } else {
+        name(key);
+        m_out += "null";
+    }
+}
+
+void JsonTextWriter::field(const char *key, bool value)
+{
+    name(key);
+    m_out += value ? "true" : "false";
+}
+
+void JsonTextWriter::field(const char *key, const DateTime &value)
+{
+    name(key);
+    m_out += '"';
+    value.appendIsoText(m_out);  // digits, signs, '-', ':', '.' and 'T': nothing to escape
+    m_out += '"';
+}
+
+void JsonTextWriter::field(const char *key, const std::optional<DateTime> &value)
+{
+    if (value) {
+        field(key, *value);
+    } else {
+        name(key);
+        m_out += "null";
+    }
+}
+
+void JsonTextWriter::field(const char *key, const QList<int> &values)
+{
+    name(key);
+    m_out += '[';
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i)
+            m_out += ',';
+        appendWhole(m_out, values[i]);
+    }
+    m_out += ']';
+}
+
+void JsonTextWriter::field(const char *key, const QList<QString> &values)
+{
+    name(key);
+    m_out += '[';
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i)
+            m_out += ',';
+        appendJsonText(m_out, values[i]);
+    }
+    m_out += ']';
 }
 
 }  // namespace orbitra

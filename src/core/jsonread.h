@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace orbitra {
 
@@ -78,9 +79,122 @@ template <typename Record>
 Json recordsJson(const QList<Record> &records)
 {
     Json array = Json::array();
+    array.get_ref<Json::array_t &>().reserve(size_t(records.size()));
     for (const Record &record : records)
         array.push_back(record.toJson());
     return array;
+}
+
+// Writing. Each record type lists its fields once, in stored order, as calls of
+// field(key, value) on a writer (see StoredFields beside the toJson functions). The same
+// list builds the JSON tree (toJson) and writes compact JSON text straight from the
+// record (appendJson), so the two cannot drift apart; the text is byte for byte what
+// dump() gives for the tree.
+
+// The text of value as a JSON string, quoted and escaped as dump() escapes it.
+void appendJsonText(std::string &out, QStringView value);
+// A double as dump() writes it: shortest round-trip digits, null when not finite.
+void appendJsonNumber(std::string &out, double value);
+
+// Counts the fields, so that the tree's object is made at its final size at once.
+class JsonFieldCounter {
+public:
+    template <typename Value>
+    void field(const char *, const Value &)
+    {
+        ++m_fields;
+    }
+    size_t fields() const { return m_fields; }
+
+private:
+    size_t m_fields = 0;
+};
+
+class JsonTreeWriter {
+public:
+    explicit JsonTreeWriter(size_t fields);
+
+    void field(const char *key, const QString &value);
+    void field(const char *key, const std::optional<QString> &value);
+    void field(const char *key, double value);
+    void field(const char *key, qint64 value);
+    void field(const char *key, const std::optional<qint64> &value);
+    void field(const char *key, bool value);
+    void field(const char *key, const DateTime &value);
+    void field(const char *key, const std::optional<DateTime> &value);
+    void field(const char *key, const QList<int> &values);
+    void field(const char *key, const QList<QString> &values);
+    template <typename Record>
+    void field(const char *key, const QList<Record> &records)
+    {
+        add(key, recordsJson(records));
+    }
+    // Any other type (an int, a C string) would convert silently to one of the above.
+    template <typename Value>
+    void field(const char *key, const Value &value) = delete;
+
+    Json take() { return std::move(m_json); }
+
+private:
+    void add(const char *key, Json value);
+
+    Json m_json;
+};
+
+class JsonTextWriter {
+public:
+    explicit JsonTextWriter(std::string &out);  // opens the object
+    void close();
+
+    void field(const char *key, const QString &value);
+    void field(const char *key, const std::optional<QString> &value);
+    void field(const char *key, double value);
+    void field(const char *key, qint64 value);
+    void field(const char *key, const std::optional<qint64> &value);
+    void field(const char *key, bool value);
+    void field(const char *key, const DateTime &value);
+    void field(const char *key, const std::optional<DateTime> &value);
+    void field(const char *key, const QList<int> &values);
+    void field(const char *key, const QList<QString> &values);
+    template <typename Record>
+    void field(const char *key, const QList<Record> &records)
+    {
+        name(key);
+        m_out += '[';
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (i)
+                m_out += ',';
+            appendJson(m_out, records[i]);  // declared beside each record type's toJson
+        }
+        m_out += ']';
+    }
+    template <typename Value>
+    void field(const char *key, const Value &value) = delete;
+
+private:
+    void name(const char *key);
+
+    std::string &m_out;
+    bool m_first = true;
+};
+
+// The tree and the text of a record whose fields Fields::write(record, writer) lists.
+template <typename Fields, typename Record>
+Json jsonTreeOf(const Record &record)
+{
+    JsonFieldCounter counter;
+    Fields::write(record, counter);
+    JsonTreeWriter tree(counter.fields());
+    Fields::write(record, tree);
+    return tree.take();
+}
+
+template <typename Fields, typename Record>
+void appendJsonTextOf(std::string &out, const Record &record)
+{
+    JsonTextWriter text(out);
+    Fields::write(record, text);
+    text.close();
 }
 
 }  // namespace orbitra

@@ -1,18 +1,104 @@
 #include "core/categories.h"
 #include "core/format.h"
 #include "core/jsonread.h"
+#include "core/payload.h"
 #include "core/records.h"
 
 namespace orbitra {
 
+namespace {
+
+// Every record's fields in stored order, for both the JSON tree and the JSON text.
+struct StoredFields {
+    template <typename Writer>
+    static void write(const BillPayment &p, Writer &w)
+    {
+        w.field("paidAt", p.paidAt);
+        w.field("dueDate", p.dueDate);
+        w.field("amount", p.amount);
+        w.field("category", p.category);
+    }
+
+    template <typename Writer>
+    static void write(const Bill &b, Writer &w)
+    {
+        w.field("id", b.id);
+        w.field("name", b.name);
+        w.field("amount", b.amount);
+        w.field("dueDate", b.dueDate);
+        w.field("recurrence", b.recurrence);
+        w.field("recurring", b.recurring());
+        w.field("warningDays", b.warningDays);
+        w.field("paymentHistory", b.paymentHistory);
+        w.field("category", b.category);
+        w.field("paid", b.paid);
+    }
+
+    template <typename Writer>
+    static void write(const IncomeReceipt &r, Writer &w)
+    {
+        w.field("id", r.id);
+        w.field("receivedAt", r.receivedAt);
+        w.field("cycleDate", r.cycleDate);
+        w.field("amount", r.amount);
+        w.field("category", r.category);
+    }
+
+    template <typename Writer>
+    static void write(const IncomeSource &s, Writer &w)
+    {
+        w.field("id", s.id);
+        w.field("name", s.name);
+        w.field("amount", s.amount);
+        w.field("nextDate", s.nextDate);
+        w.field("recurrence", s.recurrence);
+        w.field("category", s.category);
+        w.field("warningDays", s.warningDays);
+        w.field("receipts", s.receipts);
+        w.field("active", s.active);
+    }
+
+    template <typename Writer>
+    static void write(const DailyExpense &e, Writer &w)
+    {
+        w.field("id", e.id);
+        w.field("description", e.description);
+        w.field("amount", e.amount);
+        w.field("date", e.date);
+        w.field("category", e.category);
+        w.field("notes", e.notes);
+    }
+
+    template <typename Writer>
+    static void write(const SavingsContribution &c, Writer &w)
+    {
+        w.field("id", c.id);
+        w.field("date", c.date);
+        w.field("amount", c.amount);
+    }
+
+    template <typename Writer>
+    static void write(const SavingsGoal &g, Writer &w)
+    {
+        w.field("id", g.id);
+        w.field("name", g.name);
+        w.field("targetAmount", g.targetAmount);
+        w.field("currentAmount", g.currentAmount);
+        w.field("targetDate", g.targetDate);
+        w.field("contributions", g.contributions);
+    }
+};
+
+}  // namespace
+
 Json BillPayment::toJson() const
 {
-    Json json = Json::object();
-    json["paidAt"] = dateJson(paidAt);
-    json["dueDate"] = dateJson(dueDate);
-    json["amount"] = amount;
-    json["category"] = category ? textJson(*category) : Json(nullptr);
-    return json;
+    return jsonTreeOf<StoredFields>(*this);
+}
+
+void appendJson(std::string &out, const BillPayment &p)
+{
+    appendJsonTextOf<StoredFields>(out, p);
 }
 
 BillPayment BillPayment::fromJson(const Json &object)
@@ -54,18 +140,12 @@ Bill Bill::copyWith(bool newPaid) const
 
 Json Bill::toJson() const
 {
-    Json json = Json::object();
-    json["id"] = textJson(id);
-    json["name"] = textJson(name);
-    json["amount"] = amount;
-    json["dueDate"] = dateJson(dueDate);
-    json["recurrence"] = textJson(recurrence);
-    json["recurring"] = recurring();
-    json["warningDays"] = wholeListJson(warningDays);
-    json["paymentHistory"] = recordsJson(paymentHistory);
-    json["category"] = textJson(category);
-    json["paid"] = paid;
-    return json;
+    return jsonTreeOf<StoredFields>(*this);
+}
+
+void appendJson(std::string &out, const Bill &b)
+{
+    appendJsonTextOf<StoredFields>(out, b);
 }
 
 Bill Bill::fromJson(const Json &object)
@@ -91,13 +171,12 @@ Bill Bill::fromJson(const Json &object)
 
 Json IncomeReceipt::toJson() const
 {
-    Json json = Json::object();
-    json["id"] = textJson(id);
-    json["receivedAt"] = dateJson(receivedAt);
-    json["cycleDate"] = dateJson(cycleDate);
-    json["amount"] = amount;
-    json["category"] = textJson(category);
-    return json;
+    return jsonTreeOf<StoredFields>(*this);
+}
+
+void appendJson(std::string &out, const IncomeReceipt &r)
+{
+    appendJsonTextOf<StoredFields>(out, r);
 }
 
 IncomeReceipt IncomeReceipt::fromJson(const Json &object)
@@ -128,17 +207,12 @@ IncomeSource IncomeSource::copyWith(const Changes &c) const
 
 Json IncomeSource::toJson() const
 {
-    Json json = Json::object();
-    json["id"] = textJson(id);
-    json["name"] = textJson(name);
-    json["amount"] = amount;
-    json["nextDate"] = dateJson(nextDate);
-    json["recurrence"] = textJson(recurrence);
-    json["category"] = textJson(category);
-    json["warningDays"] = wholeListJson(warningDays);
-    json["receipts"] = recordsJson(receipts);
-    json["active"] = active;
-    return json;
+    return jsonTreeOf<StoredFields>(*this);
+}
+
+void appendJson(std::string &out, const IncomeSource &s)
+{
+    appendJsonTextOf<StoredFields>(out, s);
 }
 
 IncomeSource IncomeSource::fromJson(const Json &object)
@@ -159,14 +233,12 @@ IncomeSource IncomeSource::fromJson(const Json &object)
 
 Json DailyExpense::toJson() const
 {
-    Json json = Json::object();
-    json["id"] = textJson(id);
-    json["description"] = textJson(description);
-    json["amount"] = amount;
-    json["date"] = dateJson(date);
-    json["category"] = textJson(category);
-    json["notes"] = textJson(notes);
-    return json;
+    return jsonTreeOf<StoredFields>(*this);
+}
+
+void appendJson(std::string &out, const DailyExpense &e)
+{
+    appendJsonTextOf<StoredFields>(out, e);
 }
 
 DailyExpense DailyExpense::fromJson(const Json &object)
@@ -184,11 +256,12 @@ DailyExpense DailyExpense::fromJson(const Json &object)
 
 Json SavingsContribution::toJson() const
 {
-    Json json = Json::object();
-    json["id"] = textJson(id);
-    json["date"] = dateJson(date);
-    json["amount"] = amount;
-    return json;
+    return jsonTreeOf<StoredFields>(*this);
+}
+
+void appendJson(std::string &out, const SavingsContribution &c)
+{
+    appendJsonTextOf<StoredFields>(out, c);
 }
 
 SavingsContribution SavingsContribution::fromJson(const Json &object)
@@ -214,14 +287,12 @@ SavingsGoal SavingsGoal::copyWith(const Changes &c) const
 
 Json SavingsGoal::toJson() const
 {
-    Json json = Json::object();
-    json["id"] = textJson(id);
-    json["name"] = textJson(name);
-    json["targetAmount"] = targetAmount;
-    json["currentAmount"] = currentAmount;
-    json["targetDate"] = optionalDateJson(targetDate);
-    json["contributions"] = recordsJson(contributions);
-    return json;
+    return jsonTreeOf<StoredFields>(*this);
+}
+
+void appendJson(std::string &out, const SavingsGoal &g)
+{
+    appendJsonTextOf<StoredFields>(out, g);
 }
 
 SavingsGoal SavingsGoal::fromJson(const Json &object)

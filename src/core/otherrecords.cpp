@@ -1,28 +1,85 @@
 #include "core/categories.h"
 #include "core/jsonread.h"
+#include "core/payload.h"
 #include "core/records.h"
 
 namespace orbitra {
 
 namespace {
 
-Json optionalWholeJson(const std::optional<qint64> &value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
+// Every record's fields in stored order, for both the JSON tree and the JSON text.
+struct StoredFields {
+    template <typename Writer>
+    static void write(const ServiceEntry &e, Writer &w)
+    {
+        w.field("id", e.id);
+        w.field("date", e.date);
+        w.field("description", e.description);
+        w.field("cost", e.cost);
+        w.field("mileage", e.mileage);
+        w.field("notes", e.notes);
+    }
+
+    template <typename Writer>
+    static void write(const Vehicle &v, Writer &w)
+    {
+        w.field("id", v.id);
+        w.field("name", v.name);
+        w.field("makeModel", v.makeModel);
+        w.field("registration", v.registration);
+        w.field("mileage", v.mileage);
+        w.field("motDue", v.motDue);
+        w.field("taxDue", v.taxDue);
+        w.field("insuranceDue", v.insuranceDue);
+        w.field("serviceDue", v.serviceDue);
+        w.field("serviceDueMileage", v.serviceDueMileage);
+        w.field("warningDays", v.warningDays);
+        w.field("serviceEntries", v.serviceEntries);
+    }
+
+    template <typename Writer>
+    static void write(const OrbitraDocument &d, Writer &w)
+    {
+        w.field("id", d.id);
+        w.field("name", d.name);
+        w.field("path", d.path);
+        w.field("addedAt", d.addedAt);
+        w.field("category", d.category);
+        w.field("notes", d.notes);
+        w.field("tags", d.tags);
+        w.field("favorite", d.favorite);
+        w.field("expiryDate", d.expiryDate);
+        w.field("warningDays", d.warningDays);
+        w.field("managed", d.managed);
+        w.field("lastOpenedAt", d.lastOpenedAt);
+    }
+
+    template <typename Writer>
+    static void write(const OrbitraReminder &m, Writer &w)
+    {
+        w.field("id", m.id);
+        w.field("title", m.title);
+        w.field("when", m.when);
+        w.field("warningMinutes", m.warningMinutes);
+        w.field("done", m.done);
+        w.field("category", m.category);
+        w.field("location", m.location);
+        w.field("notes", m.notes);
+        w.field("allDay", m.allDay);
+        w.field("recurrence", m.recurrence);
+    }
+};
 
 }  // namespace
 
 Json ServiceEntry::toJson() const
 {
-    Json json = Json::object();
-    json["id"] = textJson(id);
-    json["date"] = dateJson(date);
-    json["description"] = textJson(description);
-    json["cost"] = cost;
-    json["mileage"] = mileage;
-    json["notes"] = textJson(notes);
-    return json;
+    return jsonTreeOf<StoredFields>(*this);
+}
+
+void appendJson(std::string &out, const ServiceEntry &e)
+{
+    appendJsonTextOf<StoredFields>(out, e);
 }
 
 ServiceEntry ServiceEntry::fromJson(const Json &object)
@@ -54,20 +111,12 @@ Vehicle Vehicle::copyWith(qint64 newMileage, const std::optional<QList<ServiceEn
 
 Json Vehicle::toJson() const
 {
-    Json json = Json::object();
-    json["id"] = textJson(id);
-    json["name"] = textJson(name);
-    json["makeModel"] = textJson(makeModel);
-    json["registration"] = textJson(registration);
-    json["mileage"] = mileage;
-    json["motDue"] = optionalDateJson(motDue);
-    json["taxDue"] = optionalDateJson(taxDue);
-    json["insuranceDue"] = optionalDateJson(insuranceDue);
-    json["serviceDue"] = optionalDateJson(serviceDue);
-    json["serviceDueMileage"] = optionalWholeJson(serviceDueMileage);
-    json["warningDays"] = wholeListJson(warningDays);
-    json["serviceEntries"] = recordsJson(serviceEntries);
-    return json;
+    return jsonTreeOf<StoredFields>(*this);
+}
+
+void appendJson(std::string &out, const Vehicle &v)
+{
+    appendJsonTextOf<StoredFields>(out, v);
 }
 
 Vehicle Vehicle::fromJson(const Json &object)
@@ -105,23 +154,12 @@ OrbitraDocument OrbitraDocument::copyWith(const Changes &c) const
 
 Json OrbitraDocument::toJson() const
 {
-    Json json = Json::object();
-    json["id"] = textJson(id);
-    json["name"] = textJson(name);
-    json["path"] = textJson(path);
-    json["addedAt"] = dateJson(addedAt);
-    json["category"] = textJson(category);
-    json["notes"] = textJson(notes);
-    Json tagArray = Json::array();
-    for (const QString &tag : tags)
-        tagArray.push_back(textJson(tag));
-    json["tags"] = std::move(tagArray);
-    json["favorite"] = favorite;
-    json["expiryDate"] = optionalDateJson(expiryDate);
-    json["warningDays"] = wholeListJson(warningDays);
-    json["managed"] = managed;
-    json["lastOpenedAt"] = optionalDateJson(lastOpenedAt);
-    return json;
+    return jsonTreeOf<StoredFields>(*this);
+}
+
+void appendJson(std::string &out, const OrbitraDocument &d)
+{
+    appendJsonTextOf<StoredFields>(out, d);
 }
 
 OrbitraDocument OrbitraDocument::fromJson(const Json &object)
@@ -170,18 +208,12 @@ OrbitraReminder OrbitraReminder::copyWith(const Changes &c) const
 
 Json OrbitraReminder::toJson() const
 {
-    Json json = Json::object();
-    json["id"] = textJson(id);
-    json["title"] = textJson(title);
-    json["when"] = dateJson(when);
-    json["warningMinutes"] = wholeListJson(warningMinutes);
-    json["done"] = done;
-    json["category"] = textJson(category);
-    json["location"] = textJson(location);
-    json["notes"] = textJson(notes);
-    json["allDay"] = allDay;
-    json["recurrence"] = textJson(recurrence);
-    return json;
+    return jsonTreeOf<StoredFields>(*this);
+}
+
+void appendJson(std::string &out, const OrbitraReminder &m)
+{
+    appendJsonTextOf<StoredFields>(out, m);
 }
 
 OrbitraReminder OrbitraReminder::fromJson(const Json &object)

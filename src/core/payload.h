@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <string>
 #include <string_view>
 
 namespace orbitra {
@@ -26,8 +27,22 @@ struct StoreData {
 
 // The payload object, keys in stored order.
 Json dataPayload(const StoreData &data);
-// Compact JSON text of the payload.
+// Compact JSON text of the payload: byte for byte dataPayload(data).dump(), written
+// straight from the records without the tree.
 std::string encodePayload(const StoreData &data);
+
+// Compact JSON text of one record, byte for byte its toJson().dump().
+void appendJson(std::string &out, const BillPayment &record);
+void appendJson(std::string &out, const Bill &record);
+void appendJson(std::string &out, const IncomeReceipt &record);
+void appendJson(std::string &out, const IncomeSource &record);
+void appendJson(std::string &out, const DailyExpense &record);
+void appendJson(std::string &out, const SavingsContribution &record);
+void appendJson(std::string &out, const SavingsGoal &record);
+void appendJson(std::string &out, const ServiceEntry &record);
+void appendJson(std::string &out, const Vehicle &record);
+void appendJson(std::string &out, const OrbitraDocument &record);
+void appendJson(std::string &out, const OrbitraReminder &record);
 
 // Reads a whole payload; any fault (not JSON, not an object, a list that is not an array,
 // an element that is not an object, an unreadable record, a budget that is not a number,

@@ -12,6 +12,13 @@ QString key(const char *name)
 {
     return QString::fromLatin1(name);
 }
+
+// The text is freed on return, so that only one copy of a large payload waits on the write.
+QByteArray payloadBytes(const StoreData &data)
+{
+    const std::string text = encodePayload(data);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
 }  // namespace
 
 OrbitraStore::OrbitraStore(OrbitraNotificationService *notificationService, OrbitraSecurityService *securityService,
@@ -29,7 +36,8 @@ QCoro::Task<> OrbitraStore::load()
     co_await m_prefs->open();
     m_darkMode = m_prefs->flag(key(prefkeys::darkMode)).value_or(false);
     m_notificationsEnabled = m_prefs->flag(key(prefkeys::notificationsEnabled)).value_or(false);
-    const std::optional<QString> text = m_prefs->text(key(prefkeys::data));
+    // As UTF-8 bytes, which is what the JSON reader takes: the payload is large.
+    const std::optional<QByteArray> text = m_prefs->utf8Text(key(prefkeys::data));
     const std::optional<bool> onboarded = m_prefs->flag(key(prefkeys::onboardingComplete));
 
     if (!text) {
@@ -40,7 +48,7 @@ QCoro::Task<> OrbitraStore::load()
 
     QString readError;
     try {
-        m_data = readPayload(toStd(*text));
+        m_data = readPayload(std::string_view(text->constData(), size_t(text->size())));
     } catch (const std::exception &error) {
         readError = QString::fromUtf8(error.what());
     }
@@ -48,7 +56,7 @@ QCoro::Task<> OrbitraStore::load()
         diagnostic(QStringLiteral("Orbitra local data could not be read: ") + readError);
         clearDataInMemory();
         // The first save would overwrite the stored text: keep it where the user can recover it.
-        const QString keptAt = co_await m_prefs->keepAside(key(prefkeys::data), *text);
+        const QString keptAt = co_await m_prefs->keepAside(key(prefkeys::data), QString::fromUtf8(*text));
         if (!keptAt.isEmpty())
             diagnostic(QStringLiteral("Orbitra kept the unreadable local data in ") + keptAt);
     }
@@ -67,8 +75,7 @@ Json OrbitraStore::dataPayload() const
 QCoro::Task<> OrbitraStore::save()
 {
     // The state as it is now; a later save started after a later change carries that one.
-    const QString text = fromStd(encodePayload(m_data));
-    co_await m_prefs->setText(key(prefkeys::data), text);
+    co_await m_prefs->setUtf8Text(key(prefkeys::data), payloadBytes(m_data));
 }
 
 void OrbitraStore::clearDataInMemory()

@@ -21,7 +21,13 @@ namespace orbitra {
 
 namespace {
 
-using StoredValues = QMap<QString, std::variant<bool, QString>>;
+using StoredValues = QMap<QString, std::variant<bool, QByteArray>>;
+
+// The first line of the file: what it is, and the version of its layout.
+constexpr char magicWord[] = "orbitra-preferences";
+constexpr char firstLine[] = "orbitra-preferences 1\n";
+// The header names each key once; one this long was not written by the program.
+constexpr qint64 headerLimit = 16 * 1024 * 1024;
 
 QString timeStamp()
 {
@@ -65,7 +71,7 @@ void syncFolder(const QString &folder)
 #endif
 
 // Answers why the bytes could not be written, or an empty text once they are on disk.
-QString writeAtomically(const QString &path, const QByteArray &bytes)
+QString writeAtomically(const QString &path, const QByteArrayList &parts)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
@@ -73,10 +79,12 @@ QString writeAtomically(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), error);
+    for (const QByteArray &bytes : parts) {
+        if (file.write(bytes) != bytes.size()) {
+            const QString error = file.errorString();
+            file.cancelWriting();
+            return QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), error);
+        }
     }
     // Qt 6.4's commit() does not notice that flushing its buffer failed (a full disk, a
     // file-size limit) and would rename an empty file over the good one: flush first.
@@ -93,34 +101,47 @@ QString writeAtomically(const QString &path, const QByteArray &bytes)
     return {};
 }
 
-QString writeValues(const QString &path, const StoredValues &values)
+// The header line lists every key with its flag, or with the length of its text in bytes;
+// the texts follow it as they are, in the header's order, so that none is escaped.
+QString writeValues(const QString &path, const StoredValues &values, const QString &migratedFrom)
 {
-    Json root = Json::object();
+    Json header = Json::object();
+    QByteArrayList parts{QByteArray::fromRawData(firstLine, qsizetype(sizeof firstLine - 1))};
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (const bool *flag = std::get_if<bool>(&it.value()))
-            root[toStd(it.key())] = *flag;
-        else
-            root[toStd(it.key())] = toStd(std::get<QString>(it.value()));
+        if (const bool *flag = std::get_if<bool>(&it.value())) {
+            header[toStd(it.key())] = *flag;
+        } else {
+            const QByteArray &text = std::get<QByteArray>(it.value());
+            header[toStd(it.key())] = quint64(text.size());
+            parts.append(text);
+        }
     }
-    std::string bytes;
     try {
-        bytes = root.dump(2);
+        parts.insert(1, QByteArray::fromStdString(header.dump() + '\n'));
     } catch (const Json::exception &e) {
         return QStringLiteral("cannot encode the preferences: %1").arg(QString::fromUtf8(e.what()));
     }
-    bytes += '\n';
-    return writeAtomically(path, QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+    const QString error = writeAtomically(path, parts);
+    // The file they were read from before they had a file of their own is read only once.
+    if (error.isEmpty() && !migratedFrom.isEmpty() && QFile::remove(migratedFrom)) {
+#ifdef Q_OS_UNIX
+        syncFolder(QFileInfo(migratedFrom).absolutePath());
+#endif
+    }
+    return error;
 }
 
 struct Loaded {
     StoredValues values;
+    QString readFrom;   // the older file, when the values came from it
     QString error;      // why the file could not be read; empty when it could
     QString keptAs;     // where the unreadable file went
     QString keepError;  // why it could not be moved out of the way
 };
 
-// Answers the parse error, or an empty text with the flags and texts put in values.
-QString parseValues(const QByteArray &bytes, StoredValues &values)
+// The older form, one JSON object of flags and texts. Answers the parse error, or an empty
+// text with the flags and texts put in values.
+QString parseJsonValues(const QByteArray &bytes, StoredValues &values)
 {
     Json root;
     try {
@@ -141,25 +162,105 @@ QString parseValues(const QByteArray &bytes, StoredValues &values)
         if (it->is_boolean())
             values.insert(fromStd(it.key()), it->get<bool>());
         else if (it->is_string())
-            values.insert(fromStd(it.key()), fromStd(it->get_ref<const std::string &>()));
+            values.insert(fromStd(it.key()), QByteArray::fromStdString(it->get_ref<const std::string &>()));
     }
     return {};
 }
 
-Loaded load(const QString &path)
+// Answers why the file cannot be read, or an empty text with its values put in values.
+// All of it is checked: the first line, the header, lengths that add up to exactly the
+// bytes that follow it, and texts that are UTF-8.
+QString readValues(QFile &file, StoredValues &values)
+{
+    if (!file.peek(qint64(sizeof magicWord - 1)).startsWith(magicWord)) {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return file.errorString();
+        return parseJsonValues(bytes, values);
+    }
+    const QByteArray first = file.readLine(64);
+    if (first != QByteArrayView(firstLine))
+        return QStringLiteral("the first line is \"%1\", not \"%2\"")
+                .arg(QString::fromUtf8(first.trimmed()).left(40), QString::fromLatin1(firstLine).trimmed());
+    const QByteArray line = file.readLine(headerLimit);
+    if (!line.endsWith('\n'))
+        return QStringLiteral("the header line is cut off");
+
+    Json header;
+    size_t keys = 0;
+    bool nested = false;
+    try {
+        header = Json::parse(line.constData(), line.constData() + line.size() - 1,
+                             [&](int depth, Json::parse_event_t event, Json &) {
+                                 if (depth == 1 && event == Json::parse_event_t::key)
+                                     ++keys;
+                                 if (depth > 0 && (event == Json::parse_event_t::object_start
+                                                   || event == Json::parse_event_t::array_start)) {
+                                     nested = true;
+                                     return false;
+                                 }
+                                 return true;
+                             });
+    } catch (const Json::exception &e) {
+        return QStringLiteral("the header is not JSON: %1").arg(QString::fromUtf8(e.what()));
+    }
+    if (!header.is_object())
+        return QStringLiteral("the header is a JSON %1, not an object").arg(QString::fromUtf8(header.type_name()));
+    if (nested || keys != header.size())
+        return QStringLiteral("the header repeats a key or nests a value");
+
+    const qint64 remaining = file.size() - file.pos();
+    qint64 textBytes = 0;
+    for (auto it = header.cbegin(); it != header.cend(); ++it) {
+        if (it->is_number_unsigned()) {
+            // Compared before adding, so that no length can overflow the sum.
+            const quint64 length = it->get<quint64>();
+            if (length > quint64(remaining - textBytes))
+                return QStringLiteral("the header gives the texts more than the %1 bytes that follow it")
+                        .arg(remaining);
+            textBytes += qint64(length);
+        } else if (!it->is_boolean()) {
+            return QStringLiteral("the header gives \"%1\" a JSON %2, neither a flag nor a length")
+                    .arg(fromStd(it.key()), QString::fromUtf8(it->type_name()));
+        }
+    }
+    if (textBytes != remaining)
+        return QStringLiteral("the header gives the texts %1 bytes, but %2 follow it").arg(textBytes).arg(remaining);
+
+    for (auto it = header.cbegin(); it != header.cend(); ++it) {
+        const QString key = fromStd(it.key());
+        if (it->is_boolean()) {
+            values.insert(key, it->get<bool>());
+            continue;
+        }
+        const qint64 length = qint64(it->get<quint64>());
+        const QByteArray text = file.read(length);
+        if (text.size() != length)
+            return file.error() != QFileDevice::NoError ? file.errorString()
+                                                        : QStringLiteral("the file ended early");
+        if (!QByteArrayView(text).isValidUtf8())
+            return QStringLiteral("the text of \"%1\" is not UTF-8").arg(key);
+        values.insert(key, text);
+    }
+    return {};
+}
+
+// Reads path, or when there is no such file yet, the file the preferences were kept in
+// before (legacyPath, may be empty).
+Loaded load(const QString &path, const QString &legacyPath)
 {
     Loaded result;
     QFile file(path);
-    if (!file.exists())
-        return result;
+    if (!file.exists()) {
+        if (legacyPath.isEmpty() || !QFile::exists(legacyPath))
+            return result;
+        file.setFileName(legacyPath);
+        result.readFrom = legacyPath;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         result.error = file.errorString();
     } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            result.error = file.errorString();
-        else
-            result.error = parseValues(bytes, result.values);
+        result.error = readValues(file, result.values);
         file.close();
     }
     if (result.error.isEmpty())
@@ -168,12 +269,22 @@ Loaded load(const QString &path)
     // Renaming keeps the exact bytes even when they cannot be read, and frees the name for
     // the next write.
     result.values.clear();
-    const QString aside = unusedName(path + QStringLiteral(".unreadable-") + timeStamp(), QString());
+    const QString aside = unusedName(file.fileName() + QStringLiteral(".unreadable-") + timeStamp(), QString());
     if (file.rename(aside))
         result.keptAs = aside;
     else
         result.keepError = file.errorString();
     return result;
+}
+
+// The file the preferences were kept in before they had this format: the same name ending
+// in .json, preferences.json beside preferences.dat.
+QString legacyPathOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.suffix() == QLatin1String("json"))
+        return {};
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".json");
 }
 
 }  // namespace
@@ -193,21 +304,28 @@ FilePreferenceStore::~FilePreferenceStore()
 QString FilePreferenceStore::defaultPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-           + QStringLiteral("/preferences.json");
+           + QStringLiteral("/preferences.dat");
 }
 
 QCoro::Task<> FilePreferenceStore::open()
 {
     // GCC 12 destroys a lambda made inside a co_await expression twice, so every job is
     // started in a statement of its own.
-    QFuture<Loaded> reading = QtConcurrent::run(&m_pool, [path = m_path] { return load(path); });
+    QFuture<Loaded> reading =
+            QtConcurrent::run(&m_pool, [path = m_path, legacy = legacyPathOf(m_path)] { return load(path, legacy); });
     const Loaded loaded = co_await reading;
     m_values = loaded.values;
     m_refusal.clear();
+    m_migratedFrom = loaded.error.isEmpty() ? loaded.readFrom : QString();
     if (!loaded.error.isEmpty()) {
         if (!loaded.keptAs.isEmpty()) {
             diagnostic(QStringLiteral("Orbitra preferences could not be read: %1; kept as %2")
                                .arg(loaded.error, QDir::toNativeSeparators(loaded.keptAs)));
+        } else if (!loaded.readFrom.isEmpty()) {
+            // Writes go to the new file and leave the old one as it is.
+            diagnostic(QStringLiteral("Orbitra preferences could not be read: %1; could not keep it aside (%2), "
+                                      "so it stays in %3")
+                               .arg(loaded.error, loaded.keepError, QDir::toNativeSeparators(loaded.readFrom)));
         } else {
             m_refusal = QStringLiteral("Orbitra preferences in %1 could not be read and could not be "
                                        "moved aside, so changes are not saved over them")
@@ -235,7 +353,17 @@ std::optional<QString> FilePreferenceStore::text(const QString &key) const
     const auto it = m_values.constFind(key);
     if (it == m_values.cend())
         return std::nullopt;
-    if (const QString *value = std::get_if<QString>(&it.value()))
+    if (const QByteArray *value = std::get_if<QByteArray>(&it.value()))
+        return QString::fromUtf8(*value);
+    return std::nullopt;
+}
+
+std::optional<QByteArray> FilePreferenceStore::utf8Text(const QString &key) const
+{
+    const auto it = m_values.constFind(key);
+    if (it == m_values.cend())
+        return std::nullopt;
+    if (const QByteArray *value = std::get_if<QByteArray>(&it.value()))
         return *value;
     return std::nullopt;
 }
@@ -248,6 +376,15 @@ QCoro::Task<> FilePreferenceStore::setFlag(const QString &key, bool value)
 
 QCoro::Task<> FilePreferenceStore::setText(const QString &key, const QString &value)
 {
+    m_values.insert(key, value.toUtf8());
+    return save();
+}
+
+QCoro::Task<> FilePreferenceStore::setUtf8Text(const QString &key, const QByteArray &value)
+{
+    // Stored as they are, bytes that are not UTF-8 would make the whole file unreadable.
+    if (!QByteArrayView(value).isValidUtf8())
+        return refuse(QStringLiteral("Orbitra preferences could not be saved: the text of %1 is not UTF-8").arg(key));
     m_values.insert(key, value);
     return save();
 }
@@ -265,14 +402,22 @@ QCoro::Task<> FilePreferenceStore::save()
         throw PreferenceWriteError("Orbitra preferences were changed before they were opened");
     if (!m_refusal.isEmpty())
         throw PreferenceWriteError(toStd(m_refusal));
-    // The snapshot is taken now, at call time; QMap and QString share their data, so this
+    // The snapshot is taken now, at call time; QMap and QByteArray share their data, so this
     // costs nothing until the next change.
-    QFuture<QString> writing =
-            QtConcurrent::run(&m_pool, [path = m_path, values = m_values] { return writeValues(path, values); });
+    QFuture<QString> writing = QtConcurrent::run(
+            &m_pool, [path = m_path, values = m_values, migratedFrom = std::exchange(m_migratedFrom, QString())] {
+                return writeValues(path, values, migratedFrom);
+            });
     const QString error = co_await writing;
     // Nothing of the store is touched after the wait: it may be gone by then.
     if (!error.isEmpty())
         throw PreferenceWriteError(toStd(QStringLiteral("Orbitra preferences could not be saved: ") + error));
+}
+
+QCoro::Task<> FilePreferenceStore::refuse(QString reason)
+{
+    throw PreferenceWriteError(toStd(reason));
+    co_return;
 }
 
 QCoro::Task<QString> FilePreferenceStore::keepAside(const QString &key, const QString &value)
@@ -283,7 +428,7 @@ QCoro::Task<QString> FilePreferenceStore::keepAside(const QString &key, const QS
     // The free name is chosen on the store's thread, after every earlier copy is written.
     QFuture<std::pair<QString, QString>> writing = QtConcurrent::run(&m_pool, [stem, bytes = value.toUtf8()] {
         const QString target = unusedName(stem, QStringLiteral(".json"));
-        return std::pair(target, writeAtomically(target, bytes));
+        return std::pair(target, writeAtomically(target, {bytes}));
     });
     const auto [keptAs, error] = co_await writing;
     if (error.isEmpty())

@@ -10,9 +10,17 @@
 
 namespace orbitra {
 
-// Preferences kept in one JSON object on disk, rewritten whole and atomically on every
-// change. Getters answer from memory; the file is read and written on a thread of the
-// store's own, one job at a time, so writes land in the order they were made.
+// Preferences kept in one file on disk, rewritten whole and atomically on every change.
+// Getters answer from memory; the file is read and written on a thread of the store's own,
+// one job at a time, so writes land in the order they were made.
+//
+// The file holds a first line naming the format and its version, then one line of JSON
+// giving each key its flag or the length in bytes of its text, then the texts' UTF-8
+// bytes back to back in that order: large texts are stored as they are, neither escaped
+// nor converted. A file that does not add up exactly is unreadable, and is moved aside
+// whole. The older form, one JSON object of flags and texts, is still read; when there is
+// no file at the path yet, the same name ending in .json is read instead, and removed once
+// its values are saved in the new file.
 class FilePreferenceStore final : public PreferenceStore {
 public:
     explicit FilePreferenceStore(const QString &path);
@@ -25,15 +33,18 @@ public:
     QCoro::Task<> open() override;
     std::optional<bool> flag(const QString &key) const override;
     std::optional<QString> text(const QString &key) const override;
+    std::optional<QByteArray> utf8Text(const QString &key) const override;
     QCoro::Task<> setFlag(const QString &key, bool value) override;
     QCoro::Task<> setText(const QString &key, const QString &value) override;
+    QCoro::Task<> setUtf8Text(const QString &key, const QByteArray &value) override;
     QCoro::Task<> remove(const QString &key) override;
     QCoro::Task<QString> keepAside(const QString &key, const QString &value) override;
 
 private:
-    using Values = QMap<QString, std::variant<bool, QString>>;
+    using Values = QMap<QString, std::variant<bool, QByteArray>>;  // texts as UTF-8
 
     QCoro::Task<> save();
+    static QCoro::Task<> refuse(QString reason);
 
     const QString m_path;
     Values m_values;
@@ -41,6 +52,8 @@ private:
     // Set when an unreadable file could not be moved out of the way: writing then would
     // replace the user's only copy, so every write is refused with this reason.
     QString m_refusal;
+    // The older file the values were read from, removed once the first write has landed.
+    QString m_migratedFrom;
     QThreadPool m_pool;
 };
 

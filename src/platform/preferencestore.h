@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 
 namespace orbitra {
 
@@ -20,6 +22,23 @@ public:
     virtual QCoro::Task<> setFlag(const QString &key, bool value) = 0;
     virtual QCoro::Task<> setText(const QString &key, const QString &value) = 0;
     virtual QCoro::Task<> remove(const QString &key) = 0;
+
+    // A text as its UTF-8 bytes, for large texts that would otherwise be converted to
+    // UTF-16 and back. A store that keeps UTF-8 itself answers without any conversion.
+    virtual std::optional<QByteArray> utf8Text(const QString &key) const
+    {
+        const std::optional<QString> value = text(key);
+        return value ? std::optional<QByteArray>(value->toUtf8()) : std::nullopt;
+    }
+    // Stores a text given as UTF-8; bytes that are not UTF-8 are refused with
+    // PreferenceWriteError by stores that keep them as they are.
+    virtual QCoro::Task<> setUtf8Text(const QString &key, const QByteArray &value)
+    {
+        // Copied before the first suspension: the caller's values may be gone after it.
+        const QString name = key;
+        const QString text = QString::fromUtf8(value);
+        co_await setText(name, text);
+    }
 
     // Keeps a copy of a value that could not be used before it is overwritten, in a file
     // of its own whose name carries the time. Answers where it went, or an empty text when

@@ -28,6 +28,10 @@ private slots:
         QTest::addRow("early year padded") << at(987, 1, 2) << "0987-01-02T00:00:00.000";
         QTest::addRow("year past 9999 expanded") << at(10000, 1, 15) << "+010000-01-15T00:00:00.000";
         QTest::addRow("year before 1 expanded") << at(-1, 12, 31, 23, 58, 45) << "-000001-12-31T23:58:45.000";
+        QTest::addRow("seven-digit year") << at(1234567, 6, 1) << "+1234567-06-01T00:00:00.000";
+        QTest::addRow("seven-digit year before 1") << at(-1234567, 6, 1) << "-1234567-06-01T00:00:00.000";
+        QTest::addRow("last microsecond of 9999") << at(9999, 12, 31, 23, 59, 59, 999999)
+                                                  << "9999-12-31T23:59:59.999999";
     }
     void isoText()
     {
@@ -35,6 +39,45 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(value.toIsoText(), text);
         QCOMPARE(DateTime::parseIso(text), std::optional<DateTime>(value));
+        std::string appended = "x";
+        value.appendIsoText(appended);
+        QCOMPARE(QString::fromStdString(appended), QStringLiteral("x") + text);
+        QCOMPARE(DateTime::parseIsoUtf8(text.toStdString()), std::optional<DateTime>(value));
+    }
+
+    // The stored forms are read digit by digit and everything else by the full reader;
+    // both ways, from UTF-16 and from UTF-8, must agree on where one ends.
+    void storedForms_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<DateTime>("expected");  // null: not a date
+        QTest::addRow("milliseconds") << "2025-03-05T14:23:45.123" << at(2025, 3, 5, 14, 23, 45, 123000);
+        QTest::addRow("microseconds") << "2025-03-05T14:23:45.000456" << at(2025, 3, 5, 14, 23, 45, 456);
+        QTest::addRow("plain date") << "2024-02-29" << at(2024, 2, 29);
+        QTest::addRow("last moment of a day") << "2025-12-31T23:59:59.999999" << at(2025, 12, 31, 23, 59, 59, 999999);
+        QTest::addRow("small t") << "2025-03-05t14:23:45.123" << at(2025, 3, 5, 14, 23, 45, 123000);
+        QTest::addRow("four fractional digits") << "2025-03-05T14:23:45.1234" << at(2025, 3, 5, 14, 23, 45, 123400);
+        QTest::addRow("comma before the fraction") << "2025-03-05T14:23:45,123" << at(2025, 3, 5, 14, 23, 45, 123000);
+        QTest::addRow("zone after milliseconds") << "2025-07-01T12:00:00.000+01:00" << at(2025, 7, 1, 12);
+        QTest::addRow("29 February, not a leap year") << "2025-02-29T00:00:00.000" << DateTime();
+        QTest::addRow("month 13") << "2025-13-01" << DateTime();
+        QTest::addRow("day 0") << "2025-03-00T00:00:00.000" << DateTime();
+        QTest::addRow("year 0") << "0000-03-05T00:00:00.000" << DateTime();
+        QTest::addRow("hour 24") << "2025-03-05T24:00:00.000" << DateTime();
+        QTest::addRow("minute 60") << "2025-03-05T14:60:00.000" << DateTime();
+        QTest::addRow("second 60") << "2025-03-05T14:23:60.000" << DateTime();
+        QTest::addRow("letter for a digit") << "2025-03-O5T14:23:45.123" << DateTime();
+        QTest::addRow("sign in the fraction") << "2025-03-05T14:23:45.-12" << DateTime();
+        QTest::addRow("wide characters for digits") << QStringLiteral("2025-03-05T14:23:45.\uffff\uffff\uffff") << DateTime();
+        QTest::addRow("other-script digit") << QString::fromUtf8("2025-03-0５T14:23:45.123") << DateTime();
+    }
+    void storedForms()
+    {
+        QFETCH(QString, text);
+        QFETCH(DateTime, expected);
+        const std::optional<DateTime> wanted = expected.isNull() ? std::nullopt : std::optional<DateTime>(expected);
+        QCOMPARE(DateTime::parseIso(text), wanted);
+        QCOMPARE(DateTime::parseIsoUtf8(text.toStdString()), wanted);
     }
 
     void parse_data()

@@ -77,6 +77,10 @@ private slots:
         QTest::addRow("budget as text")
             << QVariant(QStringLiteral(R"({"bills":[%1],"monthlyBudget":"1500"})").arg(billJson)) << QVariant(true)
             << false << 0 << 0.0 << true << QStringList();
+        // Read as UTF-8 bytes and kept aside as text: nothing of it may be lost on the way.
+        QTest::addRow("unreadable, with non-ASCII text")
+            << QVariant(QStringLiteral(R"({"bills":[{"id":"Zoë 🙂 日本","name":"€"}]})")) << QVariant(true) << false
+            << 0 << 0.0 << true << QStringList();
         QTest::addRow("too deeply nested")
             << QVariant(QString(100, QLatin1Char('[')) + QString(100, QLatin1Char(']'))) << QVariant(true) << false
             << 0 << 0.0 << true << QStringList();

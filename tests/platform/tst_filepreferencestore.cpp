@@ -12,10 +12,9 @@
 #include <QTest>
 #include <QThread>
 
-#include <vector>
-
 #include <csignal>
 #include <sys/resource.h>
+#include <vector>
 
 using orbitra::FilePreferenceStore;
 using orbitra::PreferenceWriteError;
@@ -38,6 +37,12 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A preference file: the first line, the header line, the texts' bytes.
+QByteArray prefsFile(const QByteArray &header, const QByteArray &texts = QByteArray())
+{
+    return QByteArrayLiteral("orbitra-preferences 1\n") + header + '\n' + texts;
 }
 
 // Names carry the time to the second; starting early in a second makes calls that follow
@@ -129,6 +134,12 @@ private slots:
     void unreadableFileIsKeptAside_data();
     void unreadableFileIsKeptAside();
     void unreadableFilesInOneSecondAreBothKept();
+    void fileHoldsTextsAsTheyAre();
+    void handWrittenFilesRead_data();
+    void handWrittenFilesRead();
+    void textsGivenAsUtf8();
+    void olderFileIsReadOnce_data();
+    void olderFileIsReadOnce();
     void valuesOfOtherKindsAreIgnored();
     void lastWriteWins();
     void queuedWritesLandBeforeTheStoreIsGone();
@@ -209,6 +220,24 @@ void TestFilePreferenceStore::unreadableFileIsKeptAside_data()
     QTest::addRow("cut off") << QByteArray(R"({"a": true, "b": "half)");
     QTest::addRow("object and trailing garbage") << QByteArray(R"({"a": true} x)");
     QTest::addRow("empty file") << QByteArray();
+    QTest::addRow("newer version") << QByteArray("orbitra-preferences 2\n{\"a\":true}\n");
+    QTest::addRow("misspelt first line") << QByteArray("orbitra-preferencez 1\n{\"a\":true}\n");
+    QTest::addRow("header line not ended") << QByteArray("orbitra-preferences 1\n{\"a\":true}");
+    QTest::addRow("header not JSON") << prefsFile("{a:true}");
+    QTest::addRow("header not an object") << prefsFile("[true]");
+    QTest::addRow("header gives a text") << prefsFile(R"({"a":true,"t":"x"})");
+    QTest::addRow("negative length") << prefsFile(R"({"a":true,"t":-1})");
+    QTest::addRow("fractional length") << prefsFile(R"({"a":true,"t":1.0})", "x");
+    QTest::addRow("nested header value") << prefsFile(R"({"a":true,"t":{"u":1}})");
+    QTest::addRow("repeated key") << prefsFile(R"({"a":true,"t":1,"t":1})", "xx");
+    QTest::addRow("text cut short") << prefsFile(R"({"a":true,"t":10})", "short");
+    QTest::addRow("bytes after the texts") << prefsFile(R"({"a":true,"t":3})", "abcdef");
+    QTest::addRow("lengths past any file") << prefsFile(R"({"a":true,"t":18446744073709551615,"u":2})", "x");
+    QTest::addRow("overlong UTF-8") << prefsFile(R"({"a":true,"t":4})", "ab\xc0\xaf");
+    QTest::addRow("UTF-8 surrogate") << prefsFile(R"({"a":true,"t":3})", "\xed\xa0\x80");
+    QTest::addRow("UTF-8 sequence cut off") << prefsFile(R"({"a":true,"t":2,"u":1})", "\xe2\x82x");
+    QTest::addRow("beyond U+10FFFF") << prefsFile(R"({"a":true,"t":4})", "\xf4\x90\x80\x80");
+    QTest::addRow("lone continuation byte") << prefsFile(R"({"a":true,"t":1})", "\x80");
 }
 
 void TestFilePreferenceStore::unreadableFileIsKeptAside()
@@ -258,6 +287,156 @@ void TestFilePreferenceStore::unreadableFilesInOneSecondAreBothKept()
     QVERIFY2(kept.at(0) != kept.at(1), qPrintable(kept.join(QLatin1Char(' '))));
     QCOMPARE(readBytes(kept.at(0)), contents.at(0));
     QCOMPARE(readBytes(kept.at(1)), contents.at(1));
+}
+
+// Texts are stored as their bytes, neither escaped nor converted, after a header that
+// lists every key in order.
+void TestFilePreferenceStore::fileHoldsTextsAsTheyAre()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.dat"));
+    const QByteArray note = "Zoë \"quoted\" \\ back\nslash 🙂";
+    const QByteArray data = R"({"bills":[{"name":"\u00e9 é"}]})";
+    {
+        FilePreferenceStore store(path);
+        openStore(store);
+        QCOMPARE(writeErrorOf(store.setFlag(QStringLiteral("dark"), true)), QString());
+        QCOMPARE(writeErrorOf(store.setText(QStringLiteral("note"), QString::fromUtf8(note))), QString());
+        QCOMPARE(writeErrorOf(store.setUtf8Text(QStringLiteral("data"), data)), QString());
+        QCOMPARE(writeErrorOf(store.setText(QStringLiteral("empty"), QString())), QString());
+    }
+    const QByteArray header = "{\"dark\":true,\"data\":" + QByteArray::number(data.size()) + ",\"empty\":0,\"note\":"
+                              + QByteArray::number(note.size()) + "}";
+    QCOMPARE(readBytes(path), prefsFile(header, data + note));
+}
+
+void TestFilePreferenceStore::handWrittenFilesRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QVariantMap>("values");  // bool flags, QByteArray texts
+
+    QTest::addRow("nothing") << prefsFile("{}") << QVariantMap();
+    QTest::addRow("flags") << prefsFile(R"({"a":true,"b":false})") << QVariantMap{{"a", true}, {"b", false}};
+    QTest::addRow("texts in the header's order")
+            << prefsFile(R"({"z":3,"f":true,"a":2,"m":0})", "zzzaa")
+            << QVariantMap{{"z", QByteArray("zzz")}, {"f", true}, {"a", QByteArray("aa")}, {"m", QByteArray()}};
+    // Anything at all may be inside a text, a header of its own included.
+    const QByteArray anything = QByteArrayLiteral("nul \0 \"q\" \\ \n\r\t max \xf4\x8f\xbf\xbf ")
+                                + prefsFile(R"({"x":1})", "y");
+    QTest::addRow("text holding anything")
+            << prefsFile("{\"t\":" + QByteArray::number(anything.size()) + ",\"after\":true}", anything)
+            << QVariantMap{{"t", anything}, {"after", true}};
+}
+
+void TestFilePreferenceStore::handWrittenFilesRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QVariantMap, values);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.dat"));
+    QVERIFY(writeBytes(path, bytes));
+
+    DiagnosticLog log;
+    FilePreferenceStore store(path);
+    openStore(store);
+    QCOMPARE(log.lines(), QStringList());
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it->typeId() == QMetaType::Bool) {
+            QCOMPARE(mismatch(store, it.key(), *it), QString());
+        } else {
+            QCOMPARE(store.utf8Text(it.key()), std::optional<QByteArray>(it->toByteArray()));
+            QCOMPARE(store.text(it.key()), std::optional<QString>(QString::fromUtf8(it->toByteArray())));
+        }
+    }
+    QCOMPARE(readBytes(path), bytes);
+}
+
+// Bytes that are not UTF-8 would leave a file that cannot be read: they are refused, and
+// nothing changes.
+void TestFilePreferenceStore::textsGivenAsUtf8()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.dat"));
+    const QByteArray good = "caf\xc3\xa9 \xf0\x9f\x99\x82";
+    const QString key = QStringLiteral("t");
+    {
+        FilePreferenceStore store(path);
+        openStore(store);
+        QCOMPARE(writeErrorOf(store.setUtf8Text(key, good)), QString());
+        QCOMPARE(store.text(key), std::optional<QString>(QString::fromUtf8(good)));
+        const QByteArray before = readBytes(path);
+
+        const QString error = writeErrorOf(store.setUtf8Text(key, "caf\xe9"));
+        QVERIFY2(error.contains(QLatin1String("not UTF-8")), qPrintable(error));
+        QCOMPARE(store.utf8Text(key), std::optional<QByteArray>(good));
+        QCOMPARE(readBytes(path), before);
+
+        QCOMPARE(writeErrorOf(store.setText(QStringLiteral("u"), QStringLiteral("Zoë"))), QString());
+        QCOMPARE(store.utf8Text(QStringLiteral("u")), std::optional<QByteArray>("Zo\xc3\xab"));
+        QCOMPARE(store.utf8Text(QStringLiteral("missing")), std::nullopt);
+    }
+    FilePreferenceStore reread(path);
+    openStore(reread);
+    QCOMPARE(reread.utf8Text(key), std::optional<QByteArray>(good));
+}
+
+// Before this format the preferences were JSON in preferences.json. With no file of the new
+// name yet, that one is read, and removed once its values are saved in the new one.
+void TestFilePreferenceStore::olderFileIsReadOnce_data()
+{
+    QTest::addColumn<QByteArray>("older");    // preferences.json
+    QTest::addColumn<QByteArray>("current");  // preferences.dat, or none when empty
+    QTest::addColumn<QVariant>("value");      // what "k" reads as
+    QTest::addColumn<bool>("olderRemains");   // after the first write
+
+    QTest::addRow("older file only") << QByteArray(R"({"k": "old", "f": true})") << QByteArray()
+                                     << QVariant(QStringLiteral("old")) << false;
+    QTest::addRow("older file in the new format") << prefsFile(R"({"f":true,"k":3})", "old") << QByteArray()
+                                                  << QVariant(QStringLiteral("old")) << false;
+    QTest::addRow("both files: the new one counts") << QByteArray(R"({"k": "old", "f": true})")
+                                                    << prefsFile(R"({"f":true,"k":3})", "new")
+                                                    << QVariant(QStringLiteral("new")) << true;
+    QTest::addRow("older file unreadable") << QByteArray("{oops") << QByteArray() << QVariant() << false;
+}
+
+void TestFilePreferenceStore::olderFileIsReadOnce()
+{
+    QFETCH(QByteArray, older);
+    QFETCH(QByteArray, current);
+    QFETCH(QVariant, value);
+    QFETCH(bool, olderRemains);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.dat"));
+    const QString olderPath = dir.filePath(QStringLiteral("preferences.json"));
+    QVERIFY(writeBytes(olderPath, older));
+    if (!current.isEmpty())
+        QVERIFY(writeBytes(path, current));
+    const bool readable = value.isValid();
+
+    DiagnosticLog log;
+    {
+        FilePreferenceStore store(path);
+        openStore(store);
+        QCOMPARE(mismatch(store, QStringLiteral("k"), value), QString());
+        QCOMPARE(log.lines().size(), readable ? 0 : 1);
+        if (!readable) {
+            const QRegularExpressionMatch line = keptLine.match(log.lines().constFirst());
+            QVERIFY2(line.hasMatch(), qPrintable(log.lines().constFirst()));
+            QVERIFY2(keptName.match(QFileInfo(line.captured(1)).fileName()).hasMatch(), qPrintable(line.captured(1)));
+            QCOMPARE(readBytes(line.captured(1)), older);
+        } else if (current.isEmpty()) {
+            QCOMPARE(readBytes(olderPath), older);  // nothing goes before the values are safe
+        }
+        QCOMPARE(writeErrorOf(store.setFlag(QStringLiteral("x"), true)), QString());
+    }
+    QCOMPARE(QFileInfo::exists(olderPath), olderRemains);
+    if (olderRemains)
+        QCOMPARE(readBytes(olderPath), older);
+    FilePreferenceStore reread(path);
+    openStore(reread);
+    QCOMPARE(mismatch(reread, QStringLiteral("k"), value), QString());
+    QCOMPARE(mismatch(reread, QStringLiteral("f"), readable ? QVariant(true) : QVariant()), QString());
+    QCOMPARE(mismatch(reread, QStringLiteral("x"), true), QString());
 }
 
 void TestFilePreferenceStore::valuesOfOtherKindsAreIgnored()
@@ -434,20 +613,12 @@ void TestFilePreferenceStore::keepAsideIntoUnwritableLocation()
     QVERIFY2(log.lines().constFirst().contains(QLatin1String("payload")), qPrintable(log.lines().constFirst()));
 }
 
-int main(int argc, char *argv[])
-{
-    orbitra::test::initTestSupport();
-    QCoreApplication app(argc, argv);
-    TestFilePreferenceStore test;
-    return QTest::qExec(&test, argc, argv);
-}
-
 // A disk that refuses the bytes (here a file-size limit, as a full disk would) must leave the
 // previous file whole, and the write must report the failure.
 void TestFilePreferenceStore::refusedWriteKeepsTheOldFile()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    const QString path = dir.filePath(QStringLiteral("preferences.dat"));
     {
         FilePreferenceStore store(path);
         openStore(store);
@@ -472,6 +643,14 @@ void TestFilePreferenceStore::refusedWriteKeepsTheOldFile()
 
     QVERIFY2(error.startsWith(QLatin1String("Orbitra preferences could not be saved: ")), qPrintable(error));
     QCOMPARE(readBytes(path), before);
+}
+
+int main(int argc, char *argv[])
+{
+    orbitra::test::initTestSupport();
+    QCoreApplication app(argc, argv);
+    TestFilePreferenceStore test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_filepreferencestore.moc"

@@ -1,0 +1,293 @@
+#include "core/jsonread.h"
+#include "core/payload.h"
+#include "fakes/testsupport.h"
+#include "householdgenerator.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <variant>
+
+using namespace orbitra;
+
+Q_DECLARE_METATYPE(orbitra::StoreData)
+
+namespace {
+
+const DateTime today(QDate(2025, 3, 5), 9);
+
+// Where two texts part, with some of each around it, for a readable failure.
+QByteArray firstDifference(const std::string &a, const std::string &b)
+{
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    const size_t from = at < 60 ? 0 : at - 60;
+    return QByteArray("texts of ") + QByteArray::number(qulonglong(a.size())) + " and "
+           + QByteArray::number(qulonglong(b.size())) + " bytes part at " + QByteArray::number(qulonglong(at))
+           + ":\n  " + QByteArray::fromStdString(a.substr(from, 120)) + "\n  "
+           + QByteArray::fromStdString(b.substr(from, 120));
+}
+
+// Equal trees with equal kinds of value: == alone takes 1 and 1.0, or 0.0 and -0.0, as equal.
+bool sameTree(const Json &a, const Json &b)
+{
+    if (a.type() != b.type() || a.size() != b.size())
+        return false;
+    if (a.is_object()) {
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+            if (i.key() != j.key() || !sameTree(*i, *j))
+                return false;
+        }
+        return true;
+    }
+    if (a.is_array()) {
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (!sameTree(a[i], b[i]))
+                return false;
+        }
+        return true;
+    }
+    return a.dump() == b.dump();
+}
+
+// Every character dump() escapes or passes through specially, and lone surrogates, which
+// QString::toUtf8 writes as '?'.
+QString awkwardText()
+{
+    return QStringLiteral("quote \" backslash \\ slash / tab \t newline \n cr \r ff \f bs \b nul ") + QChar(0)
+           + QStringLiteral(" unit separator ") + QChar(0x1f) + QStringLiteral(" delete ") + QChar(0x7f)
+           + QStringLiteral(" Zoë 日本 🙂 line separator \u2028 lone ") + QChar(0xd800) + QStringLiteral(" low ")
+           + QChar(0xdc00) + QStringLiteral(" high at the end ") + QChar(0xd83d);
+}
+
+StoreData awkwardTexts()
+{
+    const QString text = awkwardText();
+    StoreData data;
+    Bill bill;
+    bill.id = text;
+    bill.name = text;
+    bill.recurrence = text;
+    bill.category = text;
+    bill.paymentHistory = {{today, today, 1, text}, {today, today, 2, QString()}};
+    data.bills = {bill};
+    OrbitraDocument document;
+    document.name = text;
+    document.path = text;
+    document.notes = text;
+    document.tags = {text, QString(), QStringLiteral("plain")};
+    data.documents = {document};
+    OrbitraReminder reminder;
+    reminder.title = text;
+    reminder.location = text;
+    data.reminders = {reminder};
+    Vehicle vehicle;
+    vehicle.registration = text;
+    vehicle.serviceEntries = {{text, today, text, 1, 2, text}};
+    data.vehicles = {vehicle};
+    return data;
+}
+
+StoreData awkwardNumbers()
+{
+    StoreData data;
+    const double amounts[] = {12.0, 45.5, 0.1, 0.30000000000000004, 1e21, 1e-7, 123456789.123, -2.5,
+                              5e-324, 2.2250738585072014e-308, std::numeric_limits<double>::max(), -0.0, 0.0};
+    for (const double amount : amounts) {
+        DailyExpense expense;
+        expense.amount = amount;
+        expense.date = today;
+        data.expenses.append(expense);
+    }
+    Vehicle vehicle;
+    vehicle.mileage = std::numeric_limits<qint64>::min();
+    vehicle.serviceDueMileage = std::numeric_limits<qint64>::max();
+    vehicle.warningDays = {std::numeric_limits<int>::min(), -1, 0, std::numeric_limits<int>::max()};
+    data.vehicles = {vehicle};
+    data.monthlyBudget = 1e21;
+    return data;
+}
+
+// dump() writes null for a value that is not a number; so must the text.
+StoreData notFinite()
+{
+    StoreData data;
+    for (const double amount : {std::nan(""), std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity()}) {
+        SavingsGoal goal;
+        goal.targetAmount = amount;
+        data.savingsGoals.append(goal);
+    }
+    data.monthlyBudget = std::nan("");
+    return data;
+}
+
+// Absent optionals are nulls, empty lists [], a null date an empty text; dates at the
+// edges of what toIsoText writes.
+StoreData emptiesAndEdges()
+{
+    StoreData data;
+    data.savingsGoals = {SavingsGoal{}};
+    data.vehicles = {Vehicle{}};
+    data.documents = {OrbitraDocument{}};
+    Bill bill;
+    bill.warningDays = {};
+    bill.paymentHistory = {{DateTime(), DateTime(), 0, std::nullopt}};
+    data.bills = {bill};
+    for (const DateTime &date : {DateTime(QDate(10000, 1, 15)), DateTime(QDate(-1, 12, 31), 23, 58, 45),
+                                 DateTime(QDate(1234567, 6, 1)), DateTime(QDate(1, 1, 1), 0, 0, 0, 7),
+                                 DateTime(QDate(9999, 12, 31), 23, 59, 59, 999999)}) {
+        IncomeSource source;
+        source.nextDate = date;
+        source.receipts = {{QStringLiteral("r"), date, date, 0, QString()}};
+        data.incomeSources.append(source);
+    }
+    return data;
+}
+
+// What parseJsonText answered when the parser's callback counted the depth: the tree, or
+// the message of the error.
+std::variant<Json, QString> checkingParse(std::string_view text)
+{
+    try {
+        return Json::parse(text, [](int depth, Json::parse_event_t, Json &) {
+            if (depth > 64)
+                throw RecordError(QStringLiteral("JSON nests deeper than 64 levels"));
+            return true;
+        });
+    } catch (const Json::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (const RecordError &error) {
+        return error.message();
+    }
+}
+
+QByteArray nested(int levels, const QByteArray &inside)
+{
+    return QByteArray(levels, '[') + inside + QByteArray(levels, ']');
+}
+
+}  // namespace
+
+class TestPayload : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The text is written straight from the records; it must be the tree's dump(), byte
+    // for byte, or stored data would change on the first save after an update.
+    void textIsTheTreeDump_data()
+    {
+        QTest::addColumn<StoreData>("data");
+        QTest::addRow("household") << generateHousehold(300, 6, 7, today);
+        QTest::addRow("awkward texts") << awkwardTexts();
+        QTest::addRow("awkward numbers") << awkwardNumbers();
+        QTest::addRow("not finite") << notFinite();
+        QTest::addRow("empties and edges") << emptiesAndEdges();
+        QTest::addRow("nothing") << StoreData();
+    }
+    void textIsTheTreeDump()
+    {
+        QFETCH(StoreData, data);
+        const std::string text = encodePayload(data);
+        const std::string tree = dataPayload(data).dump();
+        QVERIFY2(text == tree, firstDifference(text, tree).constData());
+    }
+
+    // Both forms encode texts themselves; each must give what QString::toUtf8 and
+    // dump() gave before.
+    void textsAreWrittenAsQtAndDumpWriteThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("awkward") << awkwardText();
+        QTest::addRow("empty") << QString();
+        QTest::addRow("two, three and four bytes") << QStringLiteral("é€🙂\U0010FFFF\uFFFF");
+        QTest::addRow("lone surrogates at the ends") << QChar(0xdc00) + QStringLiteral("x") + QChar(0xd800);
+        QTest::addRow("every control character") << [] {
+            QString text;
+            for (char16_t c = 0; c < 0x20; ++c)
+                text += QChar(c);
+            return text;
+        }();
+    }
+    void textsAreWrittenAsQtAndDumpWriteThem()
+    {
+        QFETCH(QString, text);
+        const std::string utf8 = text.toUtf8().toStdString();
+        QCOMPARE(QByteArray::fromStdString(textJson(text).get<std::string>()), QByteArray::fromStdString(utf8));
+        std::string written;
+        appendJsonText(written, text);
+        QCOMPARE(QByteArray::fromStdString(written), QByteArray::fromStdString(Json(utf8).dump()));
+    }
+
+    void householdReadsBack()
+    {
+        const StoreData data = generateHousehold(300, 6, 11, today);
+        QVERIFY(readPayload(encodePayload(data)) == data);
+    }
+
+    // parseJsonText builds its own tree: it must be the tree, and the error, that the
+    // depth-checking Json::parse gave.
+    void parsesAsTheCheckingParserDid_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addRow("household") << QByteArray::fromStdString(encodePayload(generateHousehold(40, 3, 5, today)));
+        QTest::addRow("empty object") << QByteArray("{}");
+        QTest::addRow("every kind of value")
+            << QByteArray(R"([null,true,false,0,-0,-0.0,1.0,1.5e3,18446744073709551615,-9223372036854775808,"x",[],{}])");
+        QTest::addRow("repeated key") << QByteArray(R"({"a":1,"b":{"c":2},"a":[3],"d":4,"b":null})");
+        QByteArray many = "{";
+        for (int i = 0; i < 50; ++i)
+            many += "\"k" + QByteArray::number(i % 40) + "\":" + QByteArray::number(i) + ",";
+        many += "\"k0\":\"last\"}";
+        QTest::addRow("repeated keys in a large object") << many;
+        // An ordinary literal: moc misreads escaped quotes inside raw strings.
+        QTest::addRow("brackets and quotes inside texts") << QByteArray("[\"[[[{{\", \"\\\"]]}\", \"\\\\\", {\"[\":\"{\"}]");
+        QTest::addRow("65 levels, empty") << nested(65, "");
+        QTest::addRow("65 levels, empty object inside") << nested(64, "{}");
+        QTest::addRow("65 levels holding a value") << nested(65, "1");
+        QTest::addRow("65 levels holding a key") << nested(64, R"({"k":1})");
+        QTest::addRow("66 levels") << nested(66, "");
+        QTest::addRow("deep, then not JSON") << QByteArray(100, '[') + "x";
+        QTest::addRow("not JSON, then deep") << QByteArray("[1,,") + QByteArray(100, '[');
+        QTest::addRow("trailing text") << QByteArray("{} x");
+        QTest::addRow("empty") << QByteArray();
+        QTest::addRow("byte order mark") << QByteArray("\xef\xbb\xbf{\"a\":1}");
+        QTest::addRow("invalid UTF-8") << QByteArray("[\"\xff\"]");
+        QTest::addRow("control character in a text") << QByteArray("[\"\x01\"]");
+        QTest::addRow("cut off in a text") << QByteArray("{\"a\":\"abc");
+        QTest::addRow("number out of range") << QByteArray("[1e400]");
+    }
+    void parsesAsTheCheckingParserDid()
+    {
+        QFETCH(QByteArray, text);
+        const std::string_view view(text.constData(), size_t(text.size()));
+        const std::variant<Json, QString> expected = checkingParse(view);
+        std::variant<Json, QString> actual;
+        try {
+            actual = parseJsonText(view);
+        } catch (const RecordError &error) {
+            actual = error.message();
+        }
+        if (const QString *message = std::get_if<QString>(&expected)) {
+            QVERIFY2(std::holds_alternative<QString>(actual), "read text that was refused before");
+            QCOMPARE(std::get<QString>(actual), *message);
+        } else {
+            if (const QString *message = std::get_if<QString>(&actual))
+                QFAIL(qPrintable(QStringLiteral("refused text that was read before: ") + *message));
+            QVERIFY(sameTree(std::get<Json>(actual), std::get<Json>(expected)));
+        }
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    orbitra::test::initTestSupport();
+    TestPayload test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_payload.moc"
