@@ -147,6 +147,32 @@ struct ServiceEntry {
     friend bool operator==(const ServiceEntry &, const ServiceEntry &) = default;
 };
 
+// Derived from a vehicle's dates, never stored.
+struct VehicleDeadline {
+    QString label;  // "MOT", "Tax", "Insurance" or "Service"
+    DateTime date;
+    QString icon;   // Material icon name
+
+    friend bool operator==(const VehicleDeadline &, const VehicleDeadline &) = default;
+};
+
+// "3d overdue", "Due today", "Tomorrow", "12d".
+QString statusForDays(int days);
+
+// A deadline (or the service mileage) that needs attention, derived and never stored.
+struct VehicleAlert {
+    QString vehicleId;
+    QString vehicleName;
+    QString label;
+    DateTime date;
+    QString icon;
+    int daysLeft = 0;
+    std::optional<QString> statusOverride;
+
+    QString statusText() const { return statusOverride ? *statusOverride : statusForDays(daysLeft); }
+    friend bool operator==(const VehicleAlert &, const VehicleAlert &) = default;
+};
+
 struct Vehicle {
     QString id;
     QString name;
@@ -163,6 +189,10 @@ struct Vehicle {
 
     // The nickname as typed when it has any non-blank character, else the make and model.
     QString displayName() const;
+    // One deadline per date that is set (MOT, Tax, Insurance, Service), earliest first; ties
+    // keep that order. Past dates stay in (vehicles/vehicledeadlines.cpp).
+    QList<VehicleDeadline> deadlines() const;
+    std::optional<VehicleDeadline> nextDeadline() const;
 
     Vehicle copyWith(qint64 mileage, const std::optional<QList<ServiceEntry>> &serviceEntries = std::nullopt) const;
 

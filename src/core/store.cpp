@@ -78,6 +78,14 @@ QCoro::Task<> OrbitraStore::save()
     co_await m_prefs->setUtf8Text(key(prefkeys::data), payloadBytes(m_data));
 }
 
+QCoro::Task<> OrbitraStore::commit(Replan replan)
+{
+    emit changed();
+    co_await save();
+    if (replan == Replan::Yes)
+        co_await syncNotifications();
+}
+
 void OrbitraStore::clearDataInMemory()
 {
     m_data = StoreData{};

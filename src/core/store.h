@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/payload.h"
+#include "money/moneyfigures.h"
 #include "notifications/notificationservice.h"
 #include "security/securityservice.h"
 
@@ -65,8 +66,50 @@ public:
     QCoro::Task<> completeOnboarding();
     QCoro::Task<> syncNotifications();
 
-    // Money (money/moneyoperations.cpp).
+    // Monthly money figures (money/moneyfigures.cpp). A month is any date-time inside it.
+    double billPaymentsForMonth(const DateTime &month) const;
+    double incomeReceivedForMonth(const DateTime &month) const;
+    double savingsContributionsForMonth(const DateTime &month) const;
+    double vehicleSpendForMonth(const DateTime &month) const;
+    double manualExpensesForMonth(const DateTime &month) const;
+    double totalSpentForMonth(const DateTime &month) const;
+    double cashRemainingForMonth(const DateTime &month) const;
+    double monthlyRecurringCommitments() const;
+    CategoryAmounts recurringByCategory() const;
+    CategoryAmounts spendingByCategoryForMonth(const DateTime &month) const;
+
+    // Money activity and its CSV (money/moneyactivity.cpp).
+    QList<MoneyActivity> moneyActivities(int limit) const;
+    QString moneyCsv() const;
+
+    // Money operations (money/moneyoperations.cpp). Each announces, saves and, for bills and
+    // income, re-plans notifications; a failed save is thrown to the caller. Arguments are
+    // taken by value: the operations outlive their callers' statements at every wait, and
+    // after each wait they find their record again by id.
+    QCoro::Task<> addBill(QString name, double amount, DateTime dueDate, QString recurrence,
+                          QList<int> warningDays, QString category);
+    QCoro::Task<> upsertBill(Bill bill);
+    QCoro::Task<> deleteBill(QString id);
+    QCoro::Task<> toggleBill(QString id);
+    QCoro::Task<> upsertIncome(IncomeSource income);
+    QCoro::Task<> deleteIncome(QString id);
+    QCoro::Task<> receiveIncome(QString id);
+    QCoro::Task<> upsertExpense(DailyExpense expense);
+    QCoro::Task<> deleteExpense(QString id);
+    QCoro::Task<> upsertSavingsGoal(SavingsGoal goal);
+    QCoro::Task<> deleteSavingsGoal(QString id);
+    QCoro::Task<> addSavingsContribution(QString goalId, SavingsContribution contribution);
     QCoro::Task<> setMonthlyBudget(double amount);  // negative amounts become 0
+    QCoro::Task<> _cancelBillNotifications(Bill bill);
+    QCoro::Task<> _cancelIncomeNotifications(IncomeSource income);
+
+    // Vehicles (vehicles/vehicleoperations.cpp).
+    QList<VehicleAlert> vehicleAlerts(int window) const;
+    QCoro::Task<> upsertVehicle(Vehicle vehicle);
+    QCoro::Task<> deleteVehicle(QString id);
+    QCoro::Task<> addServiceEntry(QString vehicleId, ServiceEntry entry);
+    QCoro::Task<> updateVehicleMileage(QString vehicleId, qint64 mileage);
+    QCoro::Task<> _cancelVehicleNotifications(Vehicle vehicle);
 
 signals:
     void changed();
@@ -76,6 +119,10 @@ private:
 
     Json dataPayload() const;
     void clearDataInMemory();
+    // The end of every record operation: announce, save, then re-plan notifications when
+    // the change can move them.
+    enum class Replan { No, Yes };
+    QCoro::Task<> commit(Replan replan);
 
     OrbitraNotificationService *m_notifications;
     OrbitraSecurityService *m_security;

@@ -26,16 +26,17 @@ class OrbitraNotificationService : public QObject {
 
 public:
     explicit OrbitraNotificationService(QObject *parent = nullptr);
+    ~OrbitraNotificationService() override = default;
 
     bool initialized() const { return m_initialized; }
     QString zoneLabel() const { return m_zoneLabel; }
 
-    QCoro::Task<> initialize();
-    QCoro::Task<> schedule(const QString &key, const QString &title, const QString &body, const QString &payload,
+    virtual QCoro::Task<> initialize();
+    virtual QCoro::Task<> schedule(const QString &key, const QString &title, const QString &body, const QString &payload,
                            const DateTime &at);
-    QCoro::Task<> cancel(const QString &key);
-    QCoro::Task<> cancelAll();
-    QCoro::Task<bool> requestPermissions();
+    virtual QCoro::Task<> cancel(const QString &key);
+    virtual QCoro::Task<> cancelAll();
+    virtual QCoro::Task<bool> requestPermissions();
 
 private:
     bool m_initialized = false;

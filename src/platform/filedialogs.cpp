@@ -1,0 +1,379 @@
+#include "platform/filedialogs.h"
+
+#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QDBusArgument>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QUrl>
+#include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace orbitra {
+
+// The portal's file-type filters: a(sa(us)), a label with rules; rule kind 0 is a glob.
+struct PortalFilterRule {
+    uint kind = 0;
+    QString pattern;
+};
+
+struct PortalFilter {
+    QString label;
+    QList<PortalFilterRule> rules;
+};
+
+}  // namespace orbitra
+
+Q_DECLARE_METATYPE(orbitra::PortalFilterRule)
+Q_DECLARE_METATYPE(orbitra::PortalFilter)
+
+namespace orbitra {
+
+QDBusArgument &operator<<(QDBusArgument &out, const PortalFilterRule &rule)
+{
+    out.beginStructure();
+    out << rule.kind << rule.pattern;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &in, PortalFilterRule &rule)
+{
+    in.beginStructure();
+    in >> rule.kind >> rule.pattern;
+    in.endStructure();
+    return in;
+}
+
+QDBusArgument &operator<<(QDBusArgument &out, const PortalFilter &filter)
+{
+    out.beginStructure();
+    out << filter.label << filter.rules;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &in, PortalFilter &filter)
+{
+    in.beginStructure();
+    in >> filter.label >> filter.rules;
+    in.endStructure();
+    return in;
+}
+
+namespace {
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString fileChooserInterface = QStringLiteral("org.freedesktop.portal.FileChooser");
+const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
+
+const QString noDialog = QStringLiteral("no file dialog is available on this desktop");
+
+FileDialogs *installed = nullptr;
+
+// Waits for one portal request's Response. Qt delivers it only from the portal's own
+// connection (the service name is resolved to its owner), so no other client on the bus can
+// answer for the user. The answer is kept: it may arrive before anyone awaits it.
+class PortalRequest : public QObject {
+    Q_OBJECT
+
+public:
+    struct Answer {
+        uint code = 2;
+        QVariantMap results;
+        QString failure;  // set when the portal went away instead of answering
+    };
+
+    PortalRequest(QDBusConnection bus, const QString &path)
+        : m_bus(std::move(bus)), m_watcher(portalService, m_bus, QDBusServiceWatcher::WatchForUnregistration)
+    {
+        listen(path);
+        connect(&m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+            finish({2, {}, QStringLiteral("the desktop portal stopped while the file dialog was open")});
+        });
+    }
+
+    ~PortalRequest() override { stopListening(); }
+
+    // Older portals ignore handle_token and answer on a path of their own.
+    void moveTo(const QString &path)
+    {
+        if (path == m_path)
+            return;
+        stopListening();
+        listen(path);
+    }
+
+    const std::optional<Answer> &answer() const { return m_answer; }
+
+signals:
+    void answered();
+
+private slots:
+    void response(uint code, const QVariantMap &results) { finish({code, results, {}}); }
+
+private:
+    void listen(const QString &path)
+    {
+        m_path = path;
+        m_listening = m_bus.connect(portalService, m_path, requestInterface, QStringLiteral("Response"), this,
+                                    SLOT(response(uint, QVariantMap)));
+    }
+
+    void stopListening()
+    {
+        if (m_listening)
+            m_bus.disconnect(portalService, m_path, requestInterface, QStringLiteral("Response"), this,
+                             SLOT(response(uint, QVariantMap)));
+        m_listening = false;
+    }
+
+    void finish(Answer answer)
+    {
+        if (m_answer)
+            return;
+        m_answer = std::move(answer);
+        stopListening();
+        emit answered();
+    }
+
+    QDBusConnection m_bus;
+    QDBusServiceWatcher m_watcher;
+    QString m_path;
+    bool m_listening = false;
+    std::optional<Answer> m_answer;
+};
+
+// The errors that mean nobody on this bus serves the FileChooser.
+bool meansNoPortal(const QDBusError &error)
+{
+    switch (error.type()) {
+    case QDBusError::ServiceUnknown:
+    case QDBusError::UnknownObject:
+    case QDBusError::UnknownInterface:
+    case QDBusError::UnknownMethod:
+    case QDBusError::Disconnected:
+        return true;
+    default:
+        return error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+    }
+}
+
+// Unique per process, and made only of the characters an object path allows.
+QString newHandleToken()
+{
+    static std::atomic<quint64> counter{0};
+    return QStringLiteral("orbitra%1").arg(++counter);
+}
+
+// The portal answers on .../request/<our unique name without ':' and with '.' as '_'>/<token>.
+QString requestPathFor(const QString &uniqueName, const QString &token)
+{
+    QString sender = uniqueName;
+    if (sender.startsWith(QLatin1Char(':')))
+        sender.remove(0, 1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+}
+
+// Lets the portal put the dialog over our window, modal to it, where the platform can name it.
+QString parentWindowIdentifier()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    const QWindow *window = QGuiApplication::focusWindow();
+    return window ? QStringLiteral("x11:%1").arg(window->winId(), 0, 16) : QString();
+}
+
+#ifdef Q_OS_UNIX
+// The rename inside QSaveFile::commit() is only durable once the folder itself is synced.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+#endif
+
+// Answers why the bytes could not be written, or an empty text once they are on disk. The
+// old file stays whole until the new one is complete: no direct-write fallback.
+QString writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists())
+        return QStringLiteral("cannot write %1: the folder does not exist").arg(shown);
+    if (info.isDir())
+        return QStringLiteral("cannot write %1: it is a folder").arg(shown);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("cannot write %1: %2").arg(shown, error);
+    }
+    // Qt 6.4's commit() does not notice that flushing its buffer failed (a full disk, a
+    // file-size limit) and would rename a short file over the good one: flush first.
+    if (!file.flush()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("cannot write %1: %2").arg(shown, error);
+    }
+    if (!file.commit())
+        return QStringLiteral("cannot save %1: %2").arg(shown, file.errorString());
+#ifdef Q_OS_UNIX
+    syncFolder(info.absolutePath());
+#endif
+    return {};
+}
+
+// The file-type filter offering exactly these extensions ("zip", "json").
+PortalFilter filterFor(const QStringList &extensions)
+{
+    PortalFilter filter;
+    QStringList names;
+    for (QString extension : extensions) {
+        while (extension.startsWith(QLatin1Char('.')))
+            extension.remove(0, 1);
+        if (extension.isEmpty())
+            continue;
+        filter.rules.append({0, QStringLiteral("*.") + extension});
+        names.append(extension.toUpper());
+    }
+    filter.label = names.join(QStringLiteral(", ")) + QStringLiteral(" files");
+    return filter;
+}
+
+}  // namespace
+
+FileDialogError::FileDialogError(const QString &description) : std::runtime_error(description.toStdString()) {}
+
+PortalFileDialogs::PortalFileDialogs(QDBusConnection bus, std::chrono::milliseconds callTimeout)
+    : m_bus(std::move(bus)), m_callTimeout(callTimeout)
+{
+    qDBusRegisterMetaType<PortalFilterRule>();
+    qDBusRegisterMetaType<QList<PortalFilterRule>>();
+    qDBusRegisterMetaType<PortalFilter>();
+    qDBusRegisterMetaType<QList<PortalFilter>>();
+}
+
+QCoro::Task<std::optional<QStringList>> PortalFileDialogs::ask(QString method, QString title, QVariantMap options)
+{
+    if (!m_bus.isConnected())
+        throw FileDialogError(noDialog);
+    const QString token = newHandleToken();
+    options.insert(QStringLiteral("handle_token"), token);
+    options.insert(QStringLiteral("modal"), true);
+
+    // Listening starts before the call: a quick portal may answer before its reply arrives.
+    PortalRequest request(m_bus, requestPathFor(m_bus.baseService(), token));
+
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, fileChooserInterface, method);
+    call << parentWindowIdentifier() << title << options;
+    QDBusPendingCallWatcher watcher(m_bus.asyncCall(call, int(m_callTimeout.count())));
+    co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+
+    const QDBusMessage reply = watcher.reply();
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        const QDBusError error(reply);
+        if (meansNoPortal(error))
+            throw FileDialogError(noDialog);
+        throw FileDialogError(QStringLiteral("the desktop could not show the file dialog: %1").arg(error.message()));
+    }
+    const QVariant handle = reply.arguments().value(0);
+    if (reply.type() != QDBusMessage::ReplyMessage || !handle.canConvert<QDBusObjectPath>())
+        throw FileDialogError(QStringLiteral("the desktop could not show the file dialog: an unexpected reply"));
+    request.moveTo(qvariant_cast<QDBusObjectPath>(handle).path());
+
+    if (!request.answer())
+        co_await qCoro(&request, &PortalRequest::answered);
+    const PortalRequest::Answer answer = *request.answer();
+    if (!answer.failure.isEmpty())
+        throw FileDialogError(answer.failure);
+    switch (answer.code) {
+    case 0:
+        co_return answer.results.value(QStringLiteral("uris")).toStringList();
+    case 1:
+        co_return std::nullopt;
+    default:
+        throw FileDialogError(QStringLiteral("the desktop closed the file dialog without a choice"));
+    }
+}
+
+QCoro::Task<std::optional<ChosenFile>> PortalFileDialogs::chooseFileToOpen(QString title, QStringList allowedExtensions)
+{
+    QVariantMap options{{QStringLiteral("multiple"), false}, {QStringLiteral("directory"), false}};
+    const PortalFilter filter = filterFor(allowedExtensions);
+    if (!filter.rules.isEmpty()) {
+        options.insert(QStringLiteral("filters"), QVariant::fromValue(QList<PortalFilter>{filter}));
+        options.insert(QStringLiteral("current_filter"), QVariant::fromValue(filter));
+    }
+    const std::optional<QStringList> uris = co_await ask(QStringLiteral("OpenFile"), title, options);
+    if (!uris || uris->isEmpty())
+        co_return std::nullopt;
+    const QUrl url(uris->constFirst());
+    // Only a file on this computer can be read; anything else counts as no choice.
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+        co_return std::nullopt;
+    const QString path = url.toLocalFile();
+    co_return ChosenFile{QFileInfo(path).fileName(), path};
+}
+
+QCoro::Task<std::optional<QString>> PortalFileDialogs::chooseFileToSave(QString title, QString suggestedName,
+                                                                        QByteArray bytes)
+{
+    const QVariantMap options{{QStringLiteral("current_name"), suggestedName}};
+    const std::optional<QStringList> uris = co_await ask(QStringLiteral("SaveFile"), title, options);
+    if (!uris || uris->isEmpty())
+        co_return std::nullopt;
+    const QUrl url(uris->constFirst());
+    // The user did choose a place; writing nothing there without a word would lose the file.
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+        throw FileDialogError(QStringLiteral("%1 is not a file on this computer").arg(url.toDisplayString()));
+    const QString path = url.toLocalFile();
+    // Written off the UI thread; the snapshot of the bytes goes with the job.
+    QFuture<QString> writing = QtConcurrent::run([path, bytes] { return writeAtomically(path, bytes); });
+    const QString error = co_await writing;
+    if (!error.isEmpty())
+        throw FileDialogError(error);
+    co_return path;
+}
+
+FileDialogs *fileDialogs()
+{
+    if (installed)
+        return installed;
+    // Made on first use and never destroyed: a bus connection must not outlive the
+    // application object in a static destructor.
+    static PortalFileDialogs *const desktop = new PortalFileDialogs(QDBusConnection::sessionBus());
+    return desktop;
+}
+
+void setFileDialogs(FileDialogs *dialogs)
+{
+    installed = dialogs;
+}
+
+}  // namespace orbitra
+
+#include "filedialogs.moc"

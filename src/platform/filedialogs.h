@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QDBusConnection>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+namespace orbitra {
+
+// A file the user picked in an open-file dialog.
+struct ChosenFile {
+    QString name;  // the last path component
+    QString path;  // the full local path
+
+    friend bool operator==(const ChosenFile &, const ChosenFile &) = default;
+};
+
+// A dialog that could not be shown, or a chosen file that could not be written. what() is
+// the readable description in UTF-8; callers put it after their own message.
+class FileDialogError : public std::runtime_error {
+public:
+    explicit FileDialogError(const QString &description);
+    QString description() const { return QString::fromUtf8(what()); }
+};
+
+// The desktop's own open-file and save-file dialogs. Both are awaited on the UI thread.
+// Cancelling is not a failure: it answers nothing.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+
+    // A single existing file. An empty title leaves the desktop's default; extensions are
+    // given without dots ("zip"), and none offers every file type. A chosen file that has no
+    // local path answers nothing, as if cancelled.
+    virtual QCoro::Task<std::optional<ChosenFile>> chooseFileToOpen(QString title = {},
+                                                                    QStringList allowedExtensions = {}) = 0;
+
+    // Offers suggestedName, with no file-type restriction, and writes bytes to the chosen
+    // file, creating or atomically replacing it. Answers the path written, or nothing when
+    // cancelled (nothing is written then). Throws FileDialogError when the dialog cannot be
+    // shown or the file cannot be written; an existing file is then left as it was.
+    virtual QCoro::Task<std::optional<QString>> chooseFileToSave(QString title, QString suggestedName,
+                                                                 QByteArray bytes) = 0;
+};
+
+// The XDG desktop portal's FileChooser, which every Linux desktop serves (and which also
+// reaches sandboxed apps). Without a portal on the bus the library has no other dialog of
+// its own (it links no widgets), so both operations then fail with a plain description.
+class PortalFileDialogs final : public FileDialogs {
+public:
+    // callTimeout bounds the portal's reply to the call, not the time the user takes.
+    explicit PortalFileDialogs(QDBusConnection bus,
+                               std::chrono::milliseconds callTimeout = std::chrono::seconds(30));
+
+    QCoro::Task<std::optional<ChosenFile>> chooseFileToOpen(QString title = {},
+                                                            QStringList allowedExtensions = {}) override;
+    QCoro::Task<std::optional<QString>> chooseFileToSave(QString title, QString suggestedName,
+                                                         QByteArray bytes) override;
+
+private:
+    // Answers the chosen URIs, or nothing when the user cancelled.
+    QCoro::Task<std::optional<QStringList>> ask(QString method, QString title, QVariantMap options);
+
+    QDBusConnection m_bus;
+    std::chrono::milliseconds m_callTimeout;
+};
+
+// The dialogs the library uses: the ones installed with setFileDialogs, or else the portal's
+// on the session bus. setFileDialogs leaves ownership with the caller; nullptr restores the
+// desktop's own.
+FileDialogs *fileDialogs();
+void setFileDialogs(FileDialogs *dialogs);
+
+}  // namespace orbitra

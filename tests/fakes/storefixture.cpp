@@ -1,0 +1,38 @@
+#include "fakes/storefixture.h"
+
+#include <QCoroTimer>
+
+#include <chrono>
+
+namespace orbitra::test {
+
+QCoro::Task<> RecordingNotificationService::cancel(const QString &key)
+{
+    cancelled.append(key);
+    if (yieldOnCancel) {
+        using namespace std::chrono_literals;
+        co_await QCoro::sleepFor(1ms);
+    }
+}
+
+void StoreFixture::load()
+{
+    QCoro::waitFor(store.load());
+}
+
+void StoreFixture::load(const StoreData &data)
+{
+    prefs.values.insert(QString::fromLatin1(prefkeys::data), QString::fromStdString(encodePayload(data)));
+    prefs.values.insert(QString::fromLatin1(prefkeys::onboardingComplete), true);
+    load();
+}
+
+Json StoreFixture::savedPayload() const
+{
+    const QVariant text = prefs.values.value(QString::fromLatin1(prefkeys::data));
+    if (!text.isValid())
+        return Json();
+    return Json::parse(text.toString().toStdString());
+}
+
+}  // namespace orbitra::test

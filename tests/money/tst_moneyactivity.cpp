@@ -1,0 +1,151 @@
+#include "core/store.h"
+#include "fakes/storefixture.h"
+#include "fakes/testsupport.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+using namespace orbitra;
+using orbitra::test::StoreFixture;
+
+namespace {
+
+DateTime at(int day, int hour, int minute = 0)
+{
+    return DateTime(QDate(2025, 3, day), hour, minute);
+}
+
+// One record of each kind, two of them at the same moment.
+StoreData household()
+{
+    StoreData data;
+    Bill bill;
+    bill.id = QStringLiteral("b");
+    bill.name = QStringLiteral("The \"Big\" Energy Co, Ltd");
+    bill.category = QStringLiteral("Utilities");
+    bill.dueDate = at(31, 0);
+    bill.paymentHistory = {{at(3, 9, 15), at(3, 0), 80, std::nullopt}, {at(1, 8), at(1, 0), 79.5, QStringLiteral("Housing")}};
+    data.bills = {bill};
+    data.expenses = {{QStringLiteral("e"), QStringLiteral("Lunch"), 12.5, at(3, 9, 15), QStringLiteral("Food & Dining"), {}}};
+    Vehicle car;
+    car.id = QStringLiteral("v");
+    car.name = QStringLiteral("  ");
+    car.makeModel = QStringLiteral("Ford Fiesta");
+    car.serviceEntries = {{QStringLiteral("s"), at(2, 17, 45), QStringLiteral("Tyres"), 120, 48000, {}}};
+    data.vehicles = {car};
+    IncomeSource pay;
+    pay.id = QStringLiteral("p");
+    pay.name = QStringLiteral("Salary");
+    pay.category = QStringLiteral("Salary");
+    pay.nextDate = at(31, 0);
+    pay.receipts = {{QStringLiteral("r"), at(4, 6), at(4, 0), 1500, QStringLiteral("Other income")}};
+    data.incomeSources = {pay};
+    SavingsGoal goal;
+    goal.id = QStringLiteral("g");
+    goal.name = QStringLiteral("Holiday");
+    goal.contributions = {{QStringLiteral("c"), at(1, 8), 0.1 + 0.2}};
+    data.savingsGoals = {goal};
+    return data;
+}
+
+}  // namespace
+
+class TestMoneyActivity : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Newest first over all five kinds; the same moment keeps pass order (bill payment before
+    // expense, bill payment before contribution); each entry takes the texts described.
+    void activitiesMergeNewestFirst()
+    {
+        StoreFixture f;
+        f.load(household());
+        const QList<MoneyActivity> all = f.store.moneyActivities(100);
+        const QList<MoneyActivity> expected{
+                {at(4, 6), "Salary", "Salary • income received", 1500, true, "payments"},
+                {at(3, 9, 15), "The \"Big\" Energy Co, Ltd", "Utilities • bill payment", 80, false, "receipt_long"},
+                {at(3, 9, 15), "Lunch", "Food & Dining • expense", 12.5, false, "restaurant"},
+                {at(2, 17, 45), "Ford Fiesta • Tyres", "Transport • vehicle cost", 120, false, "car_repair"},
+                {at(1, 8), "The \"Big\" Energy Co, Ltd", "Housing • bill payment", 79.5, false, "receipt_long"},
+                {at(1, 8), "Holiday", "Savings • contribution", 0.1 + 0.2, false, "savings"},
+        };
+        QCOMPARE(all.size(), expected.size());
+        for (int i = 0; i < all.size(); ++i) {
+            QCOMPARE(all[i].date, expected[i].date);
+            QCOMPARE(all[i].title, expected[i].title);
+            QCOMPARE(all[i].subtitle, expected[i].subtitle);
+            QCOMPARE(all[i].amount, expected[i].amount);
+            QCOMPARE(all[i].isIncome, expected[i].isIncome);
+        }
+        QCOMPARE(all[3].icon, QStringLiteral("car_repair"));
+
+        // A limit keeps the newest, in the same order as the whole list.
+        QCOMPARE(f.store.moneyActivities(3), all.mid(0, 3));
+        QVERIFY(f.store.moneyActivities(0).isEmpty());
+    }
+
+    // Many entries at one moment: the limited list is exactly the head of the full one.
+    void limitKeepsStableOrderAmongTies()
+    {
+        StoreData data;
+        for (int i = 0; i < 40; ++i)
+            data.expenses.append({QString::number(i), QString::number(i), double(i), at(1 + i % 3, 12), QStringLiteral("Other"), {}});
+        StoreFixture f;
+        f.load(data);
+        const QList<MoneyActivity> all = f.store.moneyActivities(100000);
+        QCOMPARE(f.store.moneyActivities(14), all.mid(0, 14));
+        QCOMPARE(all[0].title, QStringLiteral("2"));
+        QCOMPARE(all[1].title, QStringLiteral("5"));
+    }
+
+    void csvBytes()
+    {
+        StoreFixture f;
+        f.load(household());
+        const QString expected = QStringLiteral(
+                "\"Date\",\"Type\",\"Title\",\"Details\",\"Amount GBP\"\r\n"
+                "\"2025-03-04 06:00\",\"Income\",\"Salary\",\"Salary • income received\",\"1500.0\"\r\n"
+                "\"2025-03-03 09:15\",\"Outflow\",\"The \"\"Big\"\" Energy Co, Ltd\",\"Utilities • bill payment\",\"-80.0\"\r\n"
+                "\"2025-03-03 09:15\",\"Outflow\",\"Lunch\",\"Food & Dining • expense\",\"-12.5\"\r\n"
+                "\"2025-03-02 17:45\",\"Outflow\",\"Ford Fiesta • Tyres\",\"Transport • vehicle cost\",\"-120.0\"\r\n"
+                "\"2025-03-01 08:00\",\"Outflow\",\"The \"\"Big\"\" Energy Co, Ltd\",\"Housing • bill payment\",\"-79.5\"\r\n"
+                "\"2025-03-01 08:00\",\"Outflow\",\"Holiday\",\"Savings • contribution\",\"-0.30000000000000004\"");
+        QCOMPARE(f.store.moneyCsv(), expected);
+    }
+
+    void csvAmounts_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("cell");
+        QTest::addRow("whole") << 12.0 << "-12.0";
+        QTest::addRow("not rounded to pence") << 0.125 << "-0.125";
+        QTest::addRow("large, no exponent") << 1e21 << "-1000000000000000000000.0";
+        QTest::addRow("small, no exponent") << 1e-7 << "-0.0000001";
+        QTest::addRow("negative outflow") << -5.5 << "5.5";
+    }
+    void csvAmounts()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, cell);
+        StoreFixture f;
+        f.load(StoreData{.expenses = {{QStringLiteral("e"), QStringLiteral("x"), amount, at(1, 1), QStringLiteral("Other"), {}}}});
+        QVERIFY2(f.store.moneyCsv().endsWith(QLatin1Char('"') + cell + QLatin1Char('"')), qPrintable(f.store.moneyCsv()));
+    }
+
+    void emptyHistoryIsTheHeaderAlone()
+    {
+        StoreFixture f;
+        f.load();
+        QCOMPARE(f.store.moneyCsv(), QStringLiteral("\"Date\",\"Type\",\"Title\",\"Details\",\"Amount GBP\""));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    orbitra::test::initTestSupport();
+    QCoreApplication app(argc, argv);
+    TestMoneyActivity test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_moneyactivity.moc"
