@@ -1,11 +1,533 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Orbitra
 
+// The Money tab: budget, this month's figures and cash flow, savings goals, income,
+// expenses, category breakdowns, bills and the latest activity, top to bottom. Every
+// text and list comes from MoneyPageModel; this file lays them out and opens dialogs.
 PageFrame {
     id: page
 
     required property OrbitraStore store
+    readonly property alias model: money
 
     title: "Money"
     subtitle: "Cash flow, bills, spending, income and savings"
+
+    MoneyPageModel {
+        id: money
+        store: page.store
+    }
+
+    // Opens a money dialog over this page: "expense", "income", "bill", "goal", plus
+    // "contribution" and "budget". `id` picks the record to edit; none adds a new one.
+    function openDialog(kind, id) {
+        const files = {
+            expense: "ExpenseDialog.qml", income: "IncomeDialog.qml", bill: "BillDialog.qml",
+            goal: "SavingsGoalDialog.qml", contribution: "ContributionDialog.qml", budget: "BudgetDialog.qml"
+        }
+        const properties = { store: page.store }
+        if (id !== undefined && id !== null)
+            properties.existing = id
+        return Dialogs.open(files[kind], page, properties)
+    }
+
+    actions: [
+        RoundButton {
+            id: budgetButton
+            objectName: "budgetButton"
+            implicitWidth: 48
+            implicitHeight: 48
+            Accessible.name: "Monthly budget"
+            ToolTip.visible: hovered
+            ToolTip.text: "Monthly budget"
+            ToolTip.delay: 600
+            onClicked: page.openDialog("budget")
+            contentItem: Icon { name: "savings"; color: Style.textSecondaryContainer }
+            background: Rectangle {
+                radius: width / 2
+                color: Style.secondaryContainer
+                Rectangle {
+                    anchors.fill: parent
+                    radius: parent.radius
+                    color: Style.text
+                    opacity: budgetButton.down ? 0.14 : budgetButton.hovered ? 0.07 : 0
+                }
+                border.width: budgetButton.visualFocus ? 2 : 0
+                border.color: Style.primary
+            }
+        },
+        RoundButton {
+            id: addButton
+            objectName: "addButton"
+            implicitWidth: 48
+            implicitHeight: 48
+            Accessible.name: "Add money item"
+            ToolTip.visible: hovered && !addMenu.visible
+            ToolTip.text: "Add money item"
+            ToolTip.delay: 600
+            onClicked: addMenu.open()
+            contentItem: Icon { name: "add"; color: Style.textPrimary }
+            background: Rectangle {
+                radius: width / 2
+                color: Style.primary
+                Rectangle {
+                    anchors.fill: parent
+                    radius: parent.radius
+                    color: Style.textPrimary
+                    opacity: addButton.down ? 0.16 : addButton.hovered ? 0.08 : 0
+                }
+                border.width: addButton.visualFocus ? 2 : 0
+                border.color: Style.text
+            }
+
+            Menu {
+                id: addMenu
+                objectName: "addMenu"
+                y: addButton.height + 6
+                x: addButton.width - width
+                width: 300
+                modal: false
+
+                AddItem { objectName: "menu_expense"; key: "expense"; glyph: "shopping_cart"; text: "Add expense" }
+                AddItem { objectName: "menu_income"; key: "income"; glyph: "payments"; text: "Add income / payday" }
+                AddItem { objectName: "menu_bill"; key: "bill"; glyph: "receipt_long"; text: "Add bill / subscription" }
+                AddItem { objectName: "menu_goal"; key: "goal"; glyph: "flag"; text: "Add savings goal" }
+            }
+        }
+    ]
+
+    component AddItem: MenuItem {
+        id: item
+        property string key
+        property string glyph
+        Accessible.name: text
+        onTriggered: page.openDialog(key)
+        contentItem: RowLayout {
+            spacing: 14
+            Icon { name: item.glyph; size: 20 }
+            Text {
+                Layout.fillWidth: true
+                text: item.text
+                color: Style.text
+                font.pixelSize: 15
+            }
+        }
+    }
+
+    // A section heading with an optional small text button at its right.
+    component Header: RowLayout {
+        id: header
+        property string text
+        property string buttonText
+        property string buttonName
+        property string trailing
+        signal buttonClicked()
+        Layout.fillWidth: true
+        spacing: 8
+        SectionTitle { Layout.fillWidth: true; text: header.text }
+        Text {
+            visible: header.trailing.length > 0
+            text: header.trailing
+            color: Style.text
+            font.pixelSize: 15
+            font.bold: true
+        }
+        DialogButton {
+            objectName: header.buttonName
+            visible: header.buttonText.length > 0
+            text: header.buttonText
+            iconName: "add"
+            font.pixelSize: 13
+            implicitHeight: 34
+            leftPadding: 12
+            rightPadding: 12
+            onClicked: header.buttonClicked()
+        }
+    }
+
+    component Section: ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 8
+    }
+
+    // 1. Budget
+    BudgetProgressCard {
+        objectName: "budgetCard"
+        Layout.fillWidth: true
+        visible: money.hasBudget
+        figures: money.budgetCard
+        onEdit: page.openDialog("budget")
+    }
+
+    Card {
+        id: setBudget
+        objectName: "setBudgetRow"
+        Layout.fillWidth: true
+        visible: !money.hasBudget
+        tappable: true
+        implicitHeight: setBudgetRow.implicitHeight + 36
+        Accessible.name: "Set a monthly budget"
+        onTapped: page.openDialog("budget")
+
+        RowLayout {
+            id: setBudgetRow
+            anchors.fill: parent
+            anchors.margins: 18
+            spacing: 14
+
+            Rectangle {
+                implicitWidth: 44
+                implicitHeight: 44
+                radius: 22
+                color: Style.secondaryContainer
+                Icon { anchors.centerIn: parent; name: "savings"; color: Style.textSecondaryContainer }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    Layout.fillWidth: true
+                    text: "Set a monthly budget"
+                    color: Style.text
+                    font.pixelSize: 15
+                    font.bold: true
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: "Use a budget as your fallback monthly cash amount until you begin recording income."
+                    color: Style.textMuted
+                    font.pixelSize: 13
+                    wrapMode: Text.WordWrap
+                }
+            }
+
+            Icon { name: "chevron_right"; color: Style.textMuted }
+        }
+    }
+
+    // 2. Stat cards: four to a row from 720 px, else two.
+    Flow {
+        id: stats
+        objectName: "statCards"
+        Layout.fillWidth: true
+        spacing: 12
+        readonly property int perRow: width >= 720 ? 4 : 2
+        readonly property real cardWidth: Math.floor((width - 12 * (perRow - 1)) / perRow)
+
+        Repeater {
+            model: money.statCards
+            delegate: StatCard {
+                required property var modelData
+                required property int index
+                objectName: "statCard_" + index
+                width: stats.cardWidth
+                label: modelData.label
+                value: modelData.value
+                icon: modelData.icon
+            }
+        }
+    }
+
+    // 3. Cash flow
+    Section {
+        SectionTitle { Layout.fillWidth: true; text: "Monthly cash flow" }
+        CashFlowCard {
+            objectName: "cashFlowCard"
+            Layout.fillWidth: true
+            figures: money.cashFlow
+        }
+    }
+
+    // 4. Savings goals
+    Section {
+        Header {
+            text: "Savings goals"
+            buttonText: "New goal"
+            buttonName: "newGoalButton"
+            onButtonClicked: page.openDialog("goal")
+        }
+        Repeater {
+            model: money.goals
+            delegate: SavingsGoalCard {
+                required property string rowId
+                required property string title
+                required line
+                required property string amount
+                required property string actionLabel
+                required property real share
+                required property bool done
+                objectName: "goalCard_" + rowId
+                Layout.fillWidth: true
+                name: title
+                amountText: amount
+                percent: actionLabel
+                progress: share
+                reached: done
+                onContribute: page.openDialog("contribution", rowId)
+                onEdit: page.openDialog("goal", rowId)
+            }
+        }
+        EmptyCard {
+            objectName: "goalsEmpty"
+            Layout.fillWidth: true
+            visible: money.goals.count === 0
+            icon: "flag"
+            message: "Create a goal for an emergency fund, holiday, car, deposit or anything else you are saving for."
+            tappable: true
+            onTapped: page.openDialog("goal")
+        }
+    }
+
+    // 5. Income
+    Section {
+        Header {
+            text: "Income & paydays"
+            buttonText: "Add income"
+            buttonName: "addIncomeButton"
+            onButtonClicked: page.openDialog("income")
+        }
+        Repeater {
+            model: money.incomes
+            delegate: MoneyRecordRow {
+                required property string rowId
+                required property string glyph
+                required title
+                required line
+                required amount
+                required property string actionLabel
+                objectName: "incomeRow_" + rowId
+                Layout.fillWidth: true
+                tappable: true
+                icon: glyph
+                actionText: actionLabel
+                onTapped: page.openDialog("income", rowId)
+                onActionClicked: money.receiveIncome(rowId)
+            }
+        }
+        EmptyCard {
+            objectName: "incomeEmpty"
+            Layout.fillWidth: true
+            visible: money.incomes.count === 0
+            icon: "payments"
+            message: "Add salary, benefits, side income or another payday to track money coming in."
+            tappable: true
+            onTapped: page.openDialog("income")
+        }
+    }
+
+    // 6. Daily expenses
+    Section {
+        Header {
+            text: "Daily expenses"
+            buttonText: "Add expense"
+            buttonName: "addExpenseButton"
+            onButtonClicked: page.openDialog("expense")
+        }
+        Repeater {
+            model: money.expenses
+            delegate: MoneySwipeRow {
+                id: expenseRow
+                required property string rowId
+                required property string glyph
+                required property string title
+                required property string line
+                required property string amount
+                objectName: "expenseRow_" + rowId
+                Layout.fillWidth: true
+                name: [title, line, amount].join(", ")
+                onClicked: page.openDialog("expense", rowId)
+                onRemoveRequested: money.deleteExpense(rowId)
+                contentItem: ListCard {
+                    icon: expenseRow.glyph
+                    title: expenseRow.title
+                    subtitle: expenseRow.line
+                    trailing: expenseRow.amount
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: parent.radius
+                        color: Style.text
+                        opacity: expenseRow.pressedLook
+                    }
+                }
+            }
+        }
+        EmptyCard {
+            objectName: "expensesEmpty"
+            Layout.fillWidth: true
+            visible: money.expenses.count === 0
+            icon: "shopping_cart"
+            message: "Record one-off spending such as food, shopping, fuel or entertainment."
+            tappable: true
+            onTapped: page.openDialog("expense")
+        }
+        Text {
+            objectName: "dailyExpensesLine"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: money.dailyExpensesLine
+            color: Style.textMuted
+            font.pixelSize: 13
+            wrapMode: Text.WordWrap
+        }
+    }
+
+    // 7. Recurring cost breakdown
+    Section {
+        SectionTitle { Layout.fillWidth: true; text: "Recurring cost breakdown" }
+        EmptyCard {
+            objectName: "recurringEmpty"
+            Layout.fillWidth: true
+            visible: money.recurringCategories.count === 0
+            icon: "pie_chart"
+            message: "Add a recurring bill to see your monthly category breakdown."
+        }
+        CategoryCard {
+            objectName: "recurringCard"
+            visible: money.recurringCategories.count > 0
+            rows: money.recurringCategories
+        }
+    }
+
+    // 8. This month's spending by category
+    Section {
+        visible: money.spendingCategories.count > 0
+        Header {
+            objectName: "spentHeader"
+            text: "Spent this month"
+            trailing: money.spentTotal
+        }
+        CategoryCard {
+            objectName: "spendingCard"
+            rows: money.spendingCategories
+        }
+    }
+
+    component CategoryCard: Card {
+        id: categoryCard
+        property var rows
+        Layout.fillWidth: true
+        implicitHeight: categoryColumn.implicitHeight + 40
+        ColumnLayout {
+            id: categoryColumn
+            anchors.fill: parent
+            anchors.margins: 20
+            spacing: 16
+            Repeater {
+                model: categoryCard.rows
+                delegate: CategorySpendRow {
+                    required property string title
+                    required property string glyph
+                    required amount
+                    required share
+                    Layout.fillWidth: true
+                    category: title
+                    icon: glyph
+                }
+            }
+        }
+    }
+
+    // 9. Upcoming bills
+    Section {
+        SectionTitle { Layout.fillWidth: true; text: "Upcoming bills" }
+        Repeater {
+            model: money.upcomingBills
+            delegate: MoneySwipeRow {
+                id: billRow
+                required property string rowId
+                required property string glyph
+                required property string title
+                required property string line
+                required property string amount
+                required property string actionLabel
+                objectName: "billRow_" + rowId
+                Layout.fillWidth: true
+                name: [title, line, amount].join(", ")
+                onClicked: page.openDialog("bill", rowId)
+                onRemoveRequested: money.deleteBill(rowId)
+                contentItem: MoneyRecordRow {
+                    objectName: "billCard"
+                    icon: billRow.glyph
+                    title: billRow.title
+                    line: billRow.line
+                    amount: billRow.amount
+                    actionText: billRow.actionLabel
+                    pressedLook: billRow.pressedLook
+                    onActionClicked: money.toggleBill(billRow.rowId)
+                }
+            }
+        }
+        EmptyCard {
+            objectName: "billsEmpty"
+            Layout.fillWidth: true
+            visible: money.upcomingBills.count === 0
+            icon: "receipt_long"
+            message: "No unpaid bills. Add one from the + menu."
+        }
+    }
+
+    // 10. Paid one-off bills
+    Section {
+        visible: money.paidBills.count > 0
+        SectionTitle { Layout.fillWidth: true; text: "Paid one-off bills" }
+        Repeater {
+            model: money.paidBills
+            delegate: ListCard {
+                required property string rowId
+                required property string glyph
+                required title
+                required property string line
+                required property string amount
+                objectName: "paidBill_" + rowId
+                icon: glyph
+                Layout.fillWidth: true
+                subtitle: line
+                trailing: amount
+                tappable: true
+                onTapped: money.toggleBill(rowId)
+            }
+        }
+    }
+
+    // 11. Transaction history
+    Section {
+        visible: money.activities.count > 0
+        Header {
+            text: "Transaction history"
+            Text {
+                objectName: "historyCount"
+                text: money.historyCount
+                color: Style.textMuted
+                font.pixelSize: 13
+            }
+        }
+        Repeater {
+            model: money.activities
+            delegate: ListCard {
+                required property int index
+                required property string glyph
+                required title
+                required property string line
+                required property string amount
+                objectName: "activity_" + index
+                icon: glyph
+                Layout.fillWidth: true
+                subtitle: line
+                trailing: amount
+            }
+        }
+    }
+
+    // 12. Tracked spending
+    InfoBanner {
+        objectName: "trackedBanner"
+        Layout.fillWidth: true
+        visible: money.showBanner
+        icon: "insights"
+        title: money.bannerTitle
+        message: money.bannerText
+    }
 }

@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "core/store.h"
 #include "householdgenerator.h"
+#include "shots.h"
 #include "onboarding/onboardingmodel.h"
 #include "platform/filepreferencestore.h"
 
@@ -28,17 +29,18 @@
 
 using namespace orbitra;
 
-namespace {
-
-// The moment every picture is taken at, so that pictures compare across runs.
-const DateTime pictureTime(QDate(2025, 3, 5), 10, 30);
-
 void settle(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+namespace {
+
+// The moment every picture is taken at, so that pictures compare across runs.
+const DateTime pictureTime(QDate(2025, 3, 5), 10, 30);
+
 
 // Writes the preference file a profile starts from.
 void writeProfile(const QString &path, const QString &profile, bool dark)
@@ -55,11 +57,6 @@ void writeProfile(const QString &path, const QString &profile, bool dark)
         qFatal("cannot write %s", qPrintable(path));
     file.write(QByteArray::fromStdString(prefs.dump()));
 }
-
-struct Shot {
-    QString name;
-    std::function<void(QQuickWindow *)> prepare;
-};
 
 bool takeShots(const QString &outDir, const QString &profile, bool dark, int width, const QList<Shot> &shots)
 {
@@ -91,13 +88,15 @@ bool takeShots(const QString &outDir, const QString &profile, bool dark, int wid
     const QString suffix = QStringLiteral("-%1-%2.png").arg(dark ? "dark" : "light").arg(width);
     for (const Shot &shot : shots) {
         shot.prepare(window);
-        settle(450);  // past the 180 ms step fade and the 200 ms theme animation
+        settle(450);  // past the 180 ms step fade, the 200 ms theme animation and dialog openings
         const QString file = QDir(outDir).filePath(shot.name + suffix);
         if (!window->grabWindow().save(file)) {
             std::fprintf(stderr, "orbitra-screens: cannot write %s\n", qPrintable(file));
             return false;
         }
         std::printf("%s\n", qPrintable(file));
+        if (shot.finish)
+            shot.finish(window);
     }
     window->close();
     return true;
@@ -135,6 +134,9 @@ int main(int argc, char *argv[])
                              shell->setProperty("index", index);
                      }});
     }
+
+    tabs += moneyShots();
+    tabs += vehicleShots();
 
     bool ok = true;
     for (const bool dark : {false, true}) {

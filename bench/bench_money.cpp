@@ -1,0 +1,251 @@
+// Times what the Money tab recomputes on every store change, over a large household, each
+// figure beside a bare pass over the same records measured in the same run:
+//   - the page model's full recompute, against one pass that sums every money record and
+//     history entry of the month (the least any screen of these figures must read);
+//   - moneyActivities(14), against one pass that reads the date of every money movement;
+//   - moneyCsv(), against appending the same rows' bytes into one text.
+// Nothing here passes or fails on time; the ratios tell where the program stands.
+
+#include "householdgenerator.h"
+
+#include "core/appinit.h"
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/payload.h"
+#include "core/store.h"
+#include "money/moneypagemodel.h"
+#include "notifications/notificationservice.h"
+#include "platform/preferencestore.h"
+#include "security/securityservice.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QHash>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace orbitra;
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double msSince(SteadyClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+template <typename Body>
+double medianMs(int runs, Body body)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = SteadyClock::now();
+        body();
+        times.push_back(msSince(start));
+    }
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+// Keeps the payload in memory: the store loads from it and its saves go nowhere.
+class MemoryPreferenceStore final : public PreferenceStore {
+public:
+    QHash<QString, QVariant> values;
+
+    QCoro::Task<> open() override { co_return; }
+    std::optional<bool> flag(const QString &key) const override
+    {
+        const auto it = values.constFind(key);
+        return it == values.cend() || it->typeId() != QMetaType::Bool ? std::nullopt : std::optional(it->toBool());
+    }
+    std::optional<QString> text(const QString &key) const override
+    {
+        const auto it = values.constFind(key);
+        return it == values.cend() || it->typeId() != QMetaType::QString ? std::nullopt
+                                                                         : std::optional(it->toString());
+    }
+    QCoro::Task<> setFlag(const QString &key, bool value) override
+    {
+        values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> setText(const QString &key, const QString &value) override
+    {
+        values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> remove(const QString &key) override
+    {
+        values.remove(key);
+        co_return;
+    }
+    QCoro::Task<QString> keepAside(const QString &, const QString &) override { co_return QString(); }
+};
+
+// The month's sums in one pass over every money record and history entry.
+double bareMonthPass(const StoreData &data, const DateTime &now)
+{
+    double sum = 0;
+    for (const Bill &bill : data.bills) {
+        for (const BillPayment &payment : bill.paymentHistory) {
+            if (sameMonth(payment.paidAt, now))
+                sum += payment.amount;
+        }
+    }
+    for (const IncomeSource &source : data.incomeSources) {
+        for (const IncomeReceipt &receipt : source.receipts) {
+            if (sameMonth(receipt.receivedAt, now))
+                sum += receipt.amount;
+        }
+    }
+    for (const SavingsGoal &goal : data.savingsGoals) {
+        for (const SavingsContribution &contribution : goal.contributions) {
+            if (sameMonth(contribution.date, now))
+                sum += contribution.amount;
+        }
+    }
+    for (const Vehicle &vehicle : data.vehicles) {
+        for (const ServiceEntry &entry : vehicle.serviceEntries) {
+            if (sameMonth(entry.date, now))
+                sum += entry.cost;
+        }
+    }
+    for (const DailyExpense &expense : data.expenses) {
+        if (sameMonth(expense.date, now))
+            sum += expense.amount;
+    }
+    return sum;
+}
+
+// The newest date of every money movement, in one pass.
+DateTime bareNewestPass(const StoreData &data)
+{
+    DateTime newest;
+    const auto see = [&](const DateTime &date) {
+        if (newest.isNull() || date > newest)
+            newest = date;
+    };
+    for (const Bill &bill : data.bills) {
+        for (const BillPayment &payment : bill.paymentHistory)
+            see(payment.paidAt);
+    }
+    for (const DailyExpense &expense : data.expenses)
+        see(expense.date);
+    for (const Vehicle &vehicle : data.vehicles) {
+        for (const ServiceEntry &entry : vehicle.serviceEntries)
+            see(entry.date);
+    }
+    for (const IncomeSource &source : data.incomeSources) {
+        for (const IncomeReceipt &receipt : source.receipts)
+            see(receipt.receivedAt);
+    }
+    for (const SavingsGoal &goal : data.savingsGoals) {
+        for (const SavingsContribution &contribution : goal.contributions)
+            see(contribution.date);
+    }
+    return newest;
+}
+
+void line(const char *name, double ms, const char *baseline, double baseMs, double goalRatio)
+{
+    std::printf("%-26s %9.2f ms   %-30s %9.2f ms   ratio %5.2f   goal <= %.1f\n", name, ms, baseline, baseMs,
+                baseMs > 0 ? ms / baseMs : 0.0, goalRatio);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    initLibrary();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Times the Money tab's recompute, its activity list and the CSV."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("records"), QStringLiteral("Records of each kind."), QStringLiteral("n"),
+                      QStringLiteral("10000")});
+    parser.addOption({QStringLiteral("history"), QStringLiteral("History entries per record (36 = three years "
+                                                                "of monthly payments)."),
+                      QStringLiteral("n"), QStringLiteral("36")});
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Runs of each figure; the median is shown."),
+                      QStringLiteral("n"), QStringLiteral("9")});
+    parser.process(app);
+    const int records = std::max(0, parser.value(QStringLiteral("records")).toInt());
+    const int history = std::max(0, parser.value(QStringLiteral("history")).toInt());
+    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+
+    const DateTime today(QDate(2025, 3, 5), 10, 30);
+    ManualClock clock(today);
+    setAppClock(&clock);
+    const StoreData data = generateHousehold(records, history, 2025, today);
+
+    MemoryPreferenceStore prefs;
+    prefs.values.insert(QString::fromLatin1(prefkeys::data), QString::fromStdString(encodePayload(data)));
+    prefs.values.insert(QString::fromLatin1(prefkeys::onboardingComplete), true);
+    OrbitraNotificationService notifications;
+    OrbitraSecurityService security;
+    OrbitraStore store(&notifications, &security, &prefs, &clock);
+    QCoro::waitFor(store.load());
+
+    qsizetype movements = 0;
+    for (const Bill &bill : data.bills)
+        movements += bill.paymentHistory.size();
+    for (const IncomeSource &source : data.incomeSources)
+        movements += source.receipts.size();
+    for (const SavingsGoal &goal : data.savingsGoals)
+        movements += goal.contributions.size();
+    for (const Vehicle &vehicle : data.vehicles)
+        movements += vehicle.serviceEntries.size();
+    movements += data.expenses.size();
+    std::printf("bench_money: %d records of each kind, %d history entries each, %lld money movements, median of %d runs\n",
+                records, history, static_cast<long long>(movements), runs);
+
+    // Page recompute: every figure, sort and list of the Money tab.
+    MoneyPageModel model;
+    model.setStore(&store);
+    volatile double sink = 0;
+    const double bare = medianMs(runs, [&] { sink = sink + bareMonthPass(store.data(), clock.now()); });
+    const double recompute = medianMs(runs, [&] { model.recompute(); });
+    line("page recompute", recompute, "one pass summing the month", bare, 3.0);
+    std::printf("%-26s %9.2f ms   (a frame at 60 Hz is 16.7 ms)\n", "", recompute);
+    // What drawing the first rows adds: the texts of the rows a screen shows at once.
+    const double firstRows = medianMs(runs, [&] {
+        model.recompute();
+        for (MoneyRowsModel *rows : {model.upcomingBills(), model.incomes(), model.goals()}) {
+            for (int i = 0; i < std::min(rows->count(), 20); ++i)
+                sink = sink + rows->row(i).title.size();
+        }
+    });
+    line("recompute + 60 rows' texts", firstRows, "one pass summing the month", bare, 3.0);
+
+    const double newest = medianMs(runs, [&] { sink = sink + bareNewestPass(store.data()).date().day(); });
+    const double activities = medianMs(runs, [&] { sink = sink + store.moneyActivities(14).size(); });
+    line("moneyActivities(14)", activities, "one pass reading every date", newest, 3.0);
+
+    // CSV: the same rows' bytes appended into one text is the least that writing them costs.
+    QString csv;
+    const double csvMs = medianMs(std::max(1, runs / 3), [&] { csv = store.moneyCsv(); });
+    const QStringList rows = csv.split(QStringLiteral("\r\n"));
+    QString copy;
+    const double copyMs = medianMs(std::max(1, runs / 3), [&] {
+        copy = QString();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (i)
+                copy += QStringLiteral("\r\n");
+            copy += rows[i];
+        }
+    });
+    if (copy != csv)
+        std::fprintf(stderr, "bench_money: the copied rows differ from the CSV\n");
+    char label[64];
+    std::snprintf(label, sizeof label, "moneyCsv() %lld rows", static_cast<long long>(rows.size() - 1));
+    line(label, csvMs, "appending the same rows", copyMs, 3.0);
+    std::printf("%-26s %9.2f MB of text\n", "", double(csv.size()) * 2 / 1e6);
+    return sink < 0 ? 1 : 0;
+}

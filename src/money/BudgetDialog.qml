@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orbitra
+
+// Sets or clears the monthly budget. What it shows is read when it opens and stays put.
+DialogFrame {
+    id: dialog
+    objectName: "budgetDialog"
+
+    required property OrbitraStore store
+    property var existing: null  // unused; every money dialog takes the same properties
+    readonly property alias editor: editor
+
+    implicitWidth: 480
+    height: Math.min(implicitHeight, parent ? parent.height - 32 : implicitHeight)
+
+    BudgetEditor {
+        id: editor
+        store: dialog.store
+    }
+
+    function confirm() {
+        if (editor.confirm())
+            dialog.close()
+    }
+
+    onOpened: amountField.focusInput()
+
+    contentItem: MoneyDialogLayout {
+        title: "Monthly budget"
+        onConfirmRequested: dialog.confirm()
+
+        Text {
+            Layout.fillWidth: true
+            text: "Set the amount you normally have available each month. Orbitra will subtract your recurring commitments to show what is left."
+            color: Style.textMuted
+            font.pixelSize: 14
+            wrapMode: Text.WordWrap
+        }
+
+        MoneyTextField {
+            id: amountField
+            objectName: "amountField"
+            Layout.fillWidth: true
+            label: "Monthly budget (£)"
+            hint: "e.g. 2000"
+            amount: true
+            text: editor.amountText
+            onEdited: text => editor.amountText = text
+        }
+
+        Text {
+            objectName: "commitmentsLine"
+            Layout.fillWidth: true
+            visible: editor.hasBudget
+            text: editor.commitmentsLine
+            color: Style.textMuted
+            font.pixelSize: 13
+            wrapMode: Text.WordWrap
+        }
+
+        actions: [
+            DialogButton {
+                objectName: "clearButton"
+                visible: editor.hasBudget
+                text: "Clear budget"
+                onClicked: {
+                    editor.clear()
+                    dialog.close()
+                }
+            },
+            Item { Layout.fillWidth: true },
+            DialogButton {
+                objectName: "cancelButton"
+                text: "Cancel"
+                onClicked: dialog.close()
+            },
+            DialogButton {
+                objectName: "confirmButton"
+                text: "Save"
+                filled: true
+                onClicked: dialog.confirm()
+            }
+        ]
+    }
+}

@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orbitra
+
+// Adds an income source or payday, or edits the one in `existing` (its id, or a map with
+// an "id"). Saving closes at once; deleting waits for the store, then closes if the dialog
+// is still open.
+DialogFrame {
+    id: dialog
+    objectName: "incomeDialog"
+
+    required property OrbitraStore store
+    property var existing: null
+    readonly property alias editor: editor
+
+    implicitWidth: 540
+    height: Math.min(implicitHeight, parent ? parent.height - 32 : implicitHeight)
+
+    IncomeEditor {
+        id: editor
+        store: dialog.store
+        existing: dialog.existing
+        onRemoved: if (dialog.opened) dialog.close()
+    }
+
+    function confirm() {
+        if (!editor.busy && editor.confirm())
+            dialog.close()
+    }
+
+    onOpened: nameField.focusInput()
+
+    contentItem: MoneyDialogLayout {
+        title: editor.title
+        onConfirmRequested: dialog.confirm()
+
+        MoneyTextField {
+            id: nameField
+            objectName: "nameField"
+            Layout.fillWidth: true
+            label: "Income name"
+            hint: "Salary, Universal Credit, freelance..."
+            text: editor.name
+            onEdited: text => editor.name = text
+        }
+
+        MoneyTextField {
+            objectName: "amountField"
+            Layout.fillWidth: true
+            label: "Amount (£)"
+            amount: true
+            text: editor.amountText
+            onEdited: text => editor.amountText = text
+        }
+
+        MoneyChoiceField {
+            objectName: "typeField"
+            Layout.fillWidth: true
+            label: "Income type"
+            options: editor.typeOptions
+            value: editor.category
+            onChosen: value => editor.category = value
+        }
+
+        MoneyDateRow {
+            objectName: "dateRow"
+            Layout.fillWidth: true
+            editor: editor
+            label: "Next payday"
+        }
+
+        MoneyChoiceField {
+            objectName: "repeatField"
+            Layout.fillWidth: true
+            label: "Repeats"
+            options: editor.recurrenceOptions
+            value: editor.recurrence
+            onChosen: value => editor.recurrence = value
+        }
+
+        WarningMultiSelect {
+            objectName: "warnings"
+            Layout.fillWidth: true
+            title: editor.warningChoices.title
+            subtitle: editor.warningChoices.subtitle
+            options: editor.warningChoices.options
+            selected: editor.warningDays
+            onChanged: selected => editor.warningDays = selected
+        }
+
+        actions: [
+            DialogButton {
+                objectName: "deleteButton"
+                visible: editor.editing
+                enabled: !editor.busy
+                text: "Delete"
+                iconName: "delete"
+                onClicked: editor.remove()
+            },
+            Item { Layout.fillWidth: true },
+            DialogButton {
+                objectName: "cancelButton"
+                text: "Cancel"
+                onClicked: dialog.close()
+            },
+            DialogButton {
+                objectName: "confirmButton"
+                text: editor.confirmText
+                filled: true
+                enabled: !editor.busy
+                onClicked: dialog.confirm()
+            }
+        ]
+    }
+}

@@ -1,0 +1,659 @@
+#include "money/moneyeditors.h"
+
+#include "core/background.h"
+#include "core/categories.h"
+#include "core/clock.h"
+#include "core/diagnostics.h"
+#include "core/fieldlogic.h"
+#include "core/format.h"
+#include "core/store.h"
+
+#include <cmath>
+#include <exception>
+
+namespace orbitra {
+
+namespace {
+
+constexpr int billPastDays = 365;  // a due date or payday is rarely set further back
+constexpr int recordPastDays = 3650;
+constexpr int futureDays = 3650;
+
+QVariantMap option(const QString &value, const QString &label, const QString &icon = QString())
+{
+    QVariantMap map{{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
+    if (!icon.isEmpty())
+        map.insert(QStringLiteral("icon"), icon);
+    return map;
+}
+
+QVariantList categoryChoices()
+{
+    QVariantList choices;
+    for (const QString &category : moneyCategories())
+        choices.append(option(category, category, categoryIcon(category)));
+    return choices;
+}
+
+QVariantMap warningChoicesFor(QStringView kind)
+{
+    const WarningOptionTable *table = warningOptionTable(kind);
+    QVariantList options;
+    for (const WarningOption &choice : table->options)
+        options.append(QVariantMap{{QStringLiteral("value"), choice.value}, {QStringLiteral("label"), choice.label}});
+    return {{QStringLiteral("title"), table->title},
+            {QStringLiteral("subtitle"), table->subtitle},
+            {QStringLiteral("options"), options}};
+}
+
+QVariantList toVariants(const QList<int> &values)
+{
+    QVariantList list;
+    for (int value : values)
+        list.append(value);
+    return list;
+}
+
+QList<int> toInts(const QVariantList &values)
+{
+    QList<int> list;
+    for (const QVariant &value : values)
+        list.append(value.toInt());
+    return list;
+}
+
+template <typename Record>
+std::optional<Record> findById(const QList<Record> &records, const QString &id)
+{
+    if (id.isEmpty())
+        return std::nullopt;
+    for (const Record &record : records) {
+        if (record.id == id)
+            return record;
+    }
+    return std::nullopt;
+}
+
+// The same time of day, `days` calendar days on.
+DateTime daysLater(const DateTime &moment, int days)
+{
+    return DateTime::fromWallClock(moment.date().addDays(days), moment.usecOfDay());
+}
+
+}  // namespace
+
+const QStringList &moneyCategories()
+{
+    static const QStringList categories{
+        QStringLiteral("Housing"),       QStringLiteral("Utilities"), QStringLiteral("Food & Dining"),
+        QStringLiteral("Transport"),     QStringLiteral("Insurance"), QStringLiteral("Subscriptions"),
+        QStringLiteral("Shopping"),      QStringLiteral("Entertainment"), QStringLiteral("Personal"),
+        QStringLiteral("Health"),        QStringLiteral("Education"), QStringLiteral("Finance"),
+        QStringLiteral("Other"),
+    };
+    return categories;
+}
+
+const QStringList &incomeTypes()
+{
+    static const QStringList types{
+        QStringLiteral("Salary"),    QStringLiteral("Benefits"), QStringLiteral("Side income"),
+        QStringLiteral("Freelance"), QStringLiteral("Refund"),   QStringLiteral("Gift"),
+        QStringLiteral("Other income"),
+    };
+    return types;
+}
+
+// ---- MoneyEditor
+
+MoneyEditor::MoneyEditor(QObject *parent) : QObject(parent) {}
+
+void MoneyEditor::setStore(OrbitraStore *store)
+{
+    if (store == m_store)
+        return;
+    m_store = store;
+    emit storeChanged();
+    reload();
+}
+
+void MoneyEditor::setExisting(const QVariant &existing)
+{
+    if (existing == m_existing)
+        return;
+    m_existing = existing;
+    emit storeChanged();
+    reload();
+}
+
+void MoneyEditor::reload()
+{
+    if (!m_store)
+        return;
+    m_editing = false;
+    load();
+    emit loaded();
+}
+
+QString MoneyEditor::existingId() const
+{
+    if (m_existing.metaType() == QMetaType::fromType<QVariantMap>())
+        return m_existing.toMap().value(QStringLiteral("id")).toString();
+    if (m_existing.metaType() == QMetaType::fromType<QString>())
+        return m_existing.toString();
+    return {};
+}
+
+DateTime MoneyEditor::now() const
+{
+    return m_store ? m_store->clock().now() : appClock().now();
+}
+
+QString MoneyEditor::amountText(double amount)
+{
+    return QString::number(amount, 'f', 2);
+}
+
+std::optional<double> MoneyEditor::amountFrom(const QString &text)
+{
+    const std::optional<double> amount = parseMoneyInput(text);
+    if (amount && std::isfinite(*amount))
+        return amount;
+    return std::nullopt;
+}
+
+QCoro::Task<> MoneyEditor::awaitRemoval(QCoro::Task<> task, QString what)
+{
+    QPointer<MoneyEditor> self(this);
+    m_busy = true;
+    emit busyChanged();
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &error) {
+        diagnostic(QStringLiteral("Orbitra %1 failed: %2").arg(what, QString::fromUtf8(error.what())));
+    }
+    // The dialog may have closed while the store saved.
+    if (!self)
+        co_return;
+    self->m_busy = false;
+    emit self->busyChanged();
+    emit self->removed();
+}
+
+// ---- DatedMoneyEditor
+
+DatedMoneyEditor::DatedMoneyEditor(int pastDays, QObject *parent) : MoneyEditor(parent), m_pastDays(pastDays) {}
+
+QString DatedMoneyEditor::dateText() const
+{
+    return m_date.isNull() ? QString() : longDate(m_date);
+}
+
+QDateTime DatedMoneyEditor::pickerFirstDay() const
+{
+    return DateTime(now().date().addDays(-m_pastDays)).toQDateTime();
+}
+
+QDateTime DatedMoneyEditor::pickerLastDay() const
+{
+    return DateTime(now().date().addDays(futureDays)).toQDateTime();
+}
+
+QDateTime DatedMoneyEditor::today() const
+{
+    return DateTime(now().date()).toQDateTime();
+}
+
+void DatedMoneyEditor::pickDate(const QVariant &day)
+{
+    const DateTime picked = FieldLogic::toDateTime(day);
+    if (!picked.isNull())
+        setWorkingDate(picked.startOfDay());
+}
+
+void DatedMoneyEditor::setWorkingDate(const DateTime &date)
+{
+    if (date == m_date)
+        return;
+    m_date = date;
+    emit dateChanged();
+}
+
+// ---- BillEditor
+
+BillEditor::BillEditor(QObject *parent) : DatedMoneyEditor(billPastDays, parent) {}
+
+QString BillEditor::title() const
+{
+    return editing() ? QStringLiteral("Edit bill") : QStringLiteral("Add bill");
+}
+
+QString BillEditor::confirmText() const
+{
+    return editing() ? QStringLiteral("Save changes") : QStringLiteral("Add");
+}
+
+void BillEditor::setCategory(const QString &category)
+{
+    m_category = category.isEmpty() ? QStringLiteral("Other") : category;
+    emit valuesChanged();
+}
+
+void BillEditor::setRecurrence(const QString &recurrence)
+{
+    m_recurrence = recurrence.isEmpty() ? QStringLiteral("none") : recurrence;
+    emit valuesChanged();
+}
+
+QVariantList BillEditor::warningDays() const
+{
+    return toVariants(m_warningDays);
+}
+
+void BillEditor::setWarningDays(const QVariantList &days)
+{
+    m_warningDays = toInts(days);
+    emit valuesChanged();
+}
+
+QVariantList BillEditor::categoryOptions() const
+{
+    return categoryChoices();
+}
+
+QVariantList BillEditor::recurrenceOptions() const
+{
+    return {option(QStringLiteral("none"), QStringLiteral("Does not repeat")),
+            option(QStringLiteral("weekly"), QStringLiteral("Weekly")),
+            option(QStringLiteral("monthly"), QStringLiteral("Monthly")),
+            option(QStringLiteral("yearly"), QStringLiteral("Yearly"))};
+}
+
+QVariantMap BillEditor::warningChoices() const
+{
+    return warningChoicesFor(u"bill");
+}
+
+void BillEditor::load()
+{
+    m_bill = findById(m_store->bills(), existingId());
+    setEditing(m_bill.has_value());
+    if (m_bill) {
+        m_name = m_bill->name;
+        m_amountText = amountText(m_bill->amount);
+        m_category = m_bill->category;
+        m_recurrence = m_bill->recurrence;
+        m_warningDays = m_bill->warningDays;
+        setWorkingDate(m_bill->dueDate);
+    } else {
+        m_name.clear();
+        m_amountText.clear();
+        m_category = QStringLiteral("Other");
+        m_recurrence = QStringLiteral("monthly");
+        m_warningDays = {3, 0};
+        setWorkingDate(daysLater(now(), 7));
+    }
+    emit valuesChanged();
+}
+
+bool BillEditor::confirm()
+{
+    const QString name = m_name.trimmed();
+    const std::optional<double> amount = amountFrom(m_amountText);
+    if (!m_store || name.isEmpty() || !amount)
+        return false;
+    const QList<int> warnings = sortedLargestFirst(m_warningDays);
+    if (!m_bill) {
+        runInBackground(m_store->addBill(name, *amount, m_date, m_recurrence, warnings, m_category),
+                        QStringLiteral("bill save"));
+        return true;
+    }
+    // A paid one-off bill made recurring is due again: only "none" keeps the paid flag.
+    const bool paid = m_recurrence == QLatin1String("none") && m_bill->paid;
+    Bill::Changes changes;
+    changes.name = name;
+    changes.amount = *amount;
+    changes.dueDate = m_date;
+    changes.recurrence = m_recurrence;
+    changes.warningDays = warnings;
+    changes.category = m_category;
+    runInBackground(m_store->upsertBill(m_bill->copyWith(paid, changes)), QStringLiteral("bill save"));
+    return true;
+}
+
+// ---- IncomeEditor
+
+IncomeEditor::IncomeEditor(QObject *parent) : DatedMoneyEditor(billPastDays, parent) {}
+
+QString IncomeEditor::title() const
+{
+    return editing() ? QStringLiteral("Edit income / payday") : QStringLiteral("Add income / payday");
+}
+
+QString IncomeEditor::confirmText() const
+{
+    return editing() ? QStringLiteral("Save changes") : QStringLiteral("Add income");
+}
+
+void IncomeEditor::setCategory(const QString &category)
+{
+    m_category = category.isEmpty() ? QStringLiteral("Other income") : category;
+    emit valuesChanged();
+}
+
+void IncomeEditor::setRecurrence(const QString &recurrence)
+{
+    m_recurrence = recurrence.isEmpty() ? QStringLiteral("none") : recurrence;
+    emit valuesChanged();
+}
+
+QVariantList IncomeEditor::warningDays() const
+{
+    return toVariants(m_warningDays);
+}
+
+void IncomeEditor::setWarningDays(const QVariantList &days)
+{
+    m_warningDays = toInts(days);
+    emit valuesChanged();
+}
+
+QVariantList IncomeEditor::typeOptions() const
+{
+    QVariantList choices;
+    for (const QString &type : incomeTypes())
+        choices.append(option(type, type));
+    return choices;
+}
+
+QVariantList IncomeEditor::recurrenceOptions() const
+{
+    return {option(QStringLiteral("none"), QStringLiteral("One-off")),
+            option(QStringLiteral("weekly"), QStringLiteral("Weekly")),
+            option(QStringLiteral("fortnightly"), QStringLiteral("Every 2 weeks")),
+            option(QStringLiteral("monthly"), QStringLiteral("Monthly")),
+            option(QStringLiteral("yearly"), QStringLiteral("Yearly"))};
+}
+
+QVariantMap IncomeEditor::warningChoices() const
+{
+    return warningChoicesFor(u"income");
+}
+
+void IncomeEditor::load()
+{
+    m_income = findById(m_store->incomeSources(), existingId());
+    setEditing(m_income.has_value());
+    if (m_income) {
+        m_name = m_income->name;
+        m_amountText = amountText(m_income->amount);
+        m_category = m_income->category;
+        m_recurrence = m_income->recurrence;
+        m_warningDays = m_income->warningDays;
+        setWorkingDate(m_income->nextDate);
+    } else {
+        m_name.clear();
+        m_amountText.clear();
+        m_category = QStringLiteral("Salary");
+        m_recurrence = QStringLiteral("monthly");
+        m_warningDays = {1, 0};
+        setWorkingDate(daysLater(now(), 7));
+    }
+    emit valuesChanged();
+}
+
+bool IncomeEditor::confirm()
+{
+    const QString name = m_name.trimmed();
+    const std::optional<double> amount = amountFrom(m_amountText);
+    if (!m_store || name.isEmpty() || !amount || !(*amount > 0))
+        return false;
+    IncomeSource source;
+    source.id = m_income ? m_income->id : newId(m_store->clock());
+    source.name = name;
+    source.amount = *amount;
+    source.nextDate = m_date;
+    source.recurrence = m_recurrence;
+    source.category = m_category;
+    source.warningDays = sortedLargestFirst(m_warningDays);
+    source.receipts = m_income ? m_income->receipts : QList<IncomeReceipt>();
+    // Editing never revives a retired one-off source.
+    source.active = m_income ? m_income->active : true;
+    runInBackground(m_store->upsertIncome(source), QStringLiteral("income save"));
+    return true;
+}
+
+QCoro::Task<> IncomeEditor::removeAndWait()
+{
+    if (!m_store || !m_income || busy())
+        co_return;
+    QCoro::Task<> removal = m_store->deleteIncome(m_income->id);
+    co_await awaitRemoval(std::move(removal), QStringLiteral("income delete"));
+}
+
+void IncomeEditor::remove()
+{
+    runInBackground(removeAndWait(), QStringLiteral("income delete"));
+}
+
+// ---- ExpenseEditor
+
+ExpenseEditor::ExpenseEditor(QObject *parent) : DatedMoneyEditor(recordPastDays, parent) {}
+
+QString ExpenseEditor::title() const
+{
+    return editing() ? QStringLiteral("Edit expense") : QStringLiteral("Add expense");
+}
+
+QString ExpenseEditor::confirmText() const
+{
+    return editing() ? QStringLiteral("Save changes") : QStringLiteral("Add expense");
+}
+
+void ExpenseEditor::setCategory(const QString &category)
+{
+    m_category = category.isEmpty() ? QStringLiteral("Other") : category;
+    emit valuesChanged();
+}
+
+QVariantList ExpenseEditor::categoryOptions() const
+{
+    return categoryChoices();
+}
+
+void ExpenseEditor::load()
+{
+    m_expense = findById(m_store->expenses(), existingId());
+    setEditing(m_expense.has_value());
+    if (m_expense) {
+        m_description = m_expense->description;
+        m_amountText = amountText(m_expense->amount);
+        m_category = m_expense->category;
+        m_notes = m_expense->notes;
+        setWorkingDate(m_expense->date);
+    } else {
+        m_description.clear();
+        m_amountText.clear();
+        m_category = QStringLiteral("Shopping");
+        m_notes.clear();
+        setWorkingDate(now());
+    }
+    emit valuesChanged();
+}
+
+bool ExpenseEditor::confirm()
+{
+    const QString description = m_description.trimmed();
+    const std::optional<double> amount = amountFrom(m_amountText);
+    if (!m_store || description.isEmpty() || !amount || !(*amount > 0))
+        return false;
+    DailyExpense expense;
+    expense.id = m_expense ? m_expense->id : newId(m_store->clock());
+    expense.description = description;
+    expense.amount = *amount;
+    expense.date = m_date;
+    expense.category = m_category;
+    expense.notes = m_notes.trimmed();
+    runInBackground(m_store->upsertExpense(expense), QStringLiteral("expense save"));
+    return true;
+}
+
+QCoro::Task<> ExpenseEditor::removeAndWait()
+{
+    if (!m_store || !m_expense || busy())
+        co_return;
+    QCoro::Task<> removal = m_store->deleteExpense(m_expense->id);
+    co_await awaitRemoval(std::move(removal), QStringLiteral("expense delete"));
+}
+
+void ExpenseEditor::remove()
+{
+    runInBackground(removeAndWait(), QStringLiteral("expense delete"));
+}
+
+// ---- SavingsGoalEditor
+
+SavingsGoalEditor::SavingsGoalEditor(QObject *parent) : MoneyEditor(parent) {}
+
+QString SavingsGoalEditor::title() const
+{
+    return editing() ? QStringLiteral("Edit savings goal") : QStringLiteral("New savings goal");
+}
+
+QString SavingsGoalEditor::confirmText() const
+{
+    return editing() ? QStringLiteral("Save changes") : QStringLiteral("Create goal");
+}
+
+QVariant SavingsGoalEditor::targetDate() const
+{
+    return m_targetDate ? QVariant(m_targetDate->toQDateTime()) : QVariant::fromValue(nullptr);
+}
+
+void SavingsGoalEditor::setTargetDate(const QVariant &date)
+{
+    const DateTime value = FieldLogic::toDateTime(date);
+    m_targetDate = value.isNull() ? std::nullopt : std::optional<DateTime>(value);
+    emit valuesChanged();
+}
+
+void SavingsGoalEditor::load()
+{
+    m_goal = findById(m_store->savingsGoals(), existingId());
+    setEditing(m_goal.has_value());
+    if (m_goal) {
+        m_name = m_goal->name;
+        m_targetText = amountText(m_goal->targetAmount);
+        m_currentText = amountText(m_goal->currentAmount);
+        m_targetDate = m_goal->targetDate;
+    } else {
+        m_name.clear();
+        m_targetText.clear();
+        m_currentText.clear();
+        m_targetDate.reset();
+    }
+    emit valuesChanged();
+}
+
+bool SavingsGoalEditor::confirm()
+{
+    const QString name = m_name.trimmed();
+    const std::optional<double> target = amountFrom(m_targetText);
+    // An empty or unreadable "currently saved" counts as nothing saved yet.
+    const double current = amountFrom(m_currentText).value_or(0);
+    if (!m_store || name.isEmpty() || !target || !(*target > 0) || !(current >= 0))
+        return false;
+    SavingsGoal goal;
+    goal.id = m_goal ? m_goal->id : newId(m_store->clock());
+    goal.name = name;
+    goal.targetAmount = *target;
+    // The typed amount replaces the saved figure; the contribution history stays as it was.
+    goal.currentAmount = current;
+    goal.targetDate = m_targetDate;
+    goal.contributions = m_goal ? m_goal->contributions : QList<SavingsContribution>();
+    runInBackground(m_store->upsertSavingsGoal(goal), QStringLiteral("savings goal save"));
+    return true;
+}
+
+QCoro::Task<> SavingsGoalEditor::removeAndWait()
+{
+    if (!m_store || !m_goal || busy())
+        co_return;
+    QCoro::Task<> removal = m_store->deleteSavingsGoal(m_goal->id);
+    co_await awaitRemoval(std::move(removal), QStringLiteral("savings goal delete"));
+}
+
+void SavingsGoalEditor::remove()
+{
+    runInBackground(removeAndWait(), QStringLiteral("savings goal delete"));
+}
+
+// ---- ContributionEditor
+
+ContributionEditor::ContributionEditor(QObject *parent) : DatedMoneyEditor(recordPastDays, parent) {}
+
+QString ContributionEditor::title() const
+{
+    return QStringLiteral("Add to ") + (m_goal ? m_goal->name : QString());
+}
+
+QString ContributionEditor::summary() const
+{
+    if (!m_goal)
+        return {};
+    return money(m_goal->currentAmount) + QStringLiteral(" saved of ") + money(m_goal->targetAmount) + QStringLiteral(".");
+}
+
+void ContributionEditor::load()
+{
+    m_goal = findById(m_store->savingsGoals(), existingId());
+    setEditing(m_goal.has_value());
+    m_amountText.clear();
+    setWorkingDate(now());
+    emit valuesChanged();
+}
+
+bool ContributionEditor::confirm()
+{
+    const std::optional<double> amount = amountFrom(m_amountText);
+    if (!m_store || !m_goal || !amount || !(*amount > 0))
+        return false;
+    SavingsContribution contribution;
+    contribution.id = newId(m_store->clock());
+    contribution.date = m_date;
+    contribution.amount = *amount;
+    runInBackground(m_store->addSavingsContribution(m_goal->id, contribution), QStringLiteral("savings contribution"));
+    return true;
+}
+
+// ---- BudgetEditor
+
+BudgetEditor::BudgetEditor(QObject *parent) : MoneyEditor(parent) {}
+
+void BudgetEditor::load()
+{
+    const double budget = m_store->monthlyBudget();
+    m_hasBudget = budget > 0;
+    m_amountText = m_hasBudget ? amountText(budget) : QString();
+    m_commitmentsLine = m_hasBudget ? QStringLiteral("Current recurring commitments: ")
+                                          + money(m_store->monthlyRecurringCommitments())
+                                    : QString();
+    emit valuesChanged();
+}
+
+bool BudgetEditor::confirm()
+{
+    const std::optional<double> amount = amountFrom(m_amountText);
+    if (!m_store || !amount || !(*amount >= 0))
+        return false;
+    runInBackground(m_store->setMonthlyBudget(*amount), QStringLiteral("budget save"));
+    return true;
+}
+
+void BudgetEditor::clear()
+{
+    if (m_store)
+        runInBackground(m_store->setMonthlyBudget(0), QStringLiteral("budget save"));
+}
+
+}  // namespace orbitra

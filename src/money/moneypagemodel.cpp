@@ -1,0 +1,275 @@
+#include "money/moneypagemodel.h"
+
+#include "core/background.h"
+#include "core/categories.h"
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/store.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace orbitra {
+
+namespace {
+
+// Positions of the records that pass `keep`, stably sorted by `date`, earliest first.
+template <typename Record, typename Keep, typename DateOf>
+QList<Record> sortedByDate(const QList<Record> &records, Keep keep, DateOf dateOf)
+{
+    std::vector<int> order;
+    order.reserve(size_t(records.size()));
+    for (int i = 0; i < records.size(); ++i) {
+        if (keep(records[i]))
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return dateOf(records[a]) < dateOf(records[b]); });
+    QList<Record> sorted;
+    sorted.reserve(qsizetype(order.size()));
+    for (int i : order)
+        sorted.append(records[i]);
+    return sorted;
+}
+
+// The `count` newest expenses, newest first; equal dates keep store order. One pass with a
+// short list, as the whole list would be sorted only to show its head.
+QList<DailyExpense> newestExpenses(const QList<DailyExpense> &expenses, int count)
+{
+    std::vector<int> top;
+    top.reserve(size_t(count) + 1);
+    for (int i = 0; i < expenses.size(); ++i) {
+        const DateTime &date = expenses[i].date;
+        if (int(top.size()) == count && !(date > expenses[top.back()].date))
+            continue;
+        // After every kept expense of the same date or newer: those came first in the store.
+        const auto at = std::upper_bound(top.begin(), top.end(), date,
+                                         [&](const DateTime &d, int kept) { return d > expenses[kept].date; });
+        top.insert(at, i);
+        if (int(top.size()) > count)
+            top.pop_back();
+    }
+    QList<DailyExpense> newest;
+    newest.reserve(qsizetype(top.size()));
+    for (int i : top)
+        newest.append(expenses[i]);
+    return newest;
+}
+
+}  // namespace
+
+MoneyRow upcomingBillRow(const Bill &bill)
+{
+    MoneyRow row;
+    row.id = bill.id;
+    row.icon = categoryIcon(bill.category);
+    row.title = bill.name;
+    row.line = bill.category + QStringLiteral(" • Due ") + longDate(bill.dueDate);
+    if (bill.recurring())
+        row.line += QStringLiteral(" • ") + recurrenceLabel(bill.recurrence);
+    row.line += QStringLiteral(" • ") + warningDaysSummary(bill.warningDays);
+    if (!bill.paymentHistory.isEmpty())
+        row.line += QStringLiteral(" • %1 paid").arg(bill.paymentHistory.size());
+    row.amount = money(bill.amount);
+    row.action = bill.recurring() ? QStringLiteral("Paid & advance") : QStringLiteral("Mark paid");
+    return row;
+}
+
+MoneyRow paidBillRow(const Bill &bill)
+{
+    MoneyRow row;
+    row.id = bill.id;
+    row.icon = QStringLiteral("check_circle");
+    row.title = bill.name;
+    // The due date, not the day it was paid: the cycle the payment settled.
+    row.line = bill.category + QStringLiteral(" • Paid • ") + shortDate(bill.dueDate);
+    row.amount = money(bill.amount);
+    return row;
+}
+
+MoneyRow incomeSourceRow(const IncomeSource &income)
+{
+    MoneyRow row;
+    row.id = income.id;
+    row.icon = QStringLiteral("payments");
+    row.title = income.name;
+    row.line = income.category + QStringLiteral(" • Next ") + longDate(income.nextDate) + QStringLiteral(" • ")
+               + recurrenceLabel(income.recurrence);
+    if (!income.receipts.isEmpty())
+        row.line += QStringLiteral(" • %1 received").arg(income.receipts.size());
+    row.amount = money(income.amount);
+    row.action = income.recurring() ? QStringLiteral("Received & advance") : QStringLiteral("Mark received");
+    return row;
+}
+
+MoneyRow expenseRow(const DailyExpense &expense)
+{
+    MoneyRow row;
+    row.id = expense.id;
+    row.icon = categoryIcon(expense.category);
+    row.title = expense.description;
+    row.line = expense.category + QStringLiteral(" • ") + shortDate(expense.date);
+    if (!expense.notes.isEmpty())
+        row.line += QStringLiteral(" • ") + expense.notes;
+    row.amount = money(expense.amount);
+    return row;
+}
+
+MoneyRow activityRow(const MoneyActivity &activity)
+{
+    MoneyRow row;
+    row.icon = activity.icon;
+    row.title = activity.title;
+    row.line = activity.subtitle + QStringLiteral(" • ") + shortDate(activity.date);
+    row.amount = (activity.isIncome ? QStringLiteral("+") : QStringLiteral("-")) + money(activity.amount);
+    return row;
+}
+
+MoneyPageModel::MoneyPageModel(QObject *parent) : QObject(parent) {}
+
+void MoneyPageModel::setStore(OrbitraStore *store)
+{
+    if (store == m_store)
+        return;
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    if (m_store)
+        connect(m_store, &OrbitraStore::changed, this, &MoneyPageModel::recompute);
+    recompute();
+    emit storeChanged();
+}
+
+void MoneyPageModel::recompute()
+{
+    if (!m_store) {
+        m_now = DateTime();
+        m_figures = {};
+        m_budget = budgetProgressView(0, 0, 0);
+        m_cashFlow = orbitra::cashFlowView(CashFlowFigures{});
+        m_dailyLine.clear();
+        m_upcomingList.clear();
+        m_paidList.clear();
+        m_incomeList.clear();
+        m_expenseList.clear();
+        m_goalList.clear();
+        m_activityList.clear();
+        m_recurringList.clear();
+        m_spendingList.clear();
+        m_commitments = 0;
+    } else {
+        const OrbitraStore &store = *m_store;
+        m_now = store.clock().now();
+
+        // Each sum once; the totals follow the store's own order of additions.
+        MoneyMonthFigures &f = m_figures;
+        f.income = store.incomeReceivedForMonth(m_now);
+        f.bills = store.billPaymentsForMonth(m_now);
+        f.daily = store.manualExpensesForMonth(m_now);
+        f.vehicle = store.vehicleSpendForMonth(m_now);
+        f.saved = store.savingsContributionsForMonth(m_now);
+        f.budget = store.monthlyBudget();
+        f.totalSpent = f.bills + f.vehicle + f.daily;
+        const double basis = f.income > f.budget ? f.income : f.budget;
+        f.cashRemaining = basis > 0 ? basis - f.totalSpent - f.saved : 0;
+        f.hasBasis = f.income > 0 || f.budget > 0;
+
+        m_commitments = store.monthlyRecurringCommitments();
+        m_budget = budgetProgressView(f.budget, m_commitments, f.totalSpent);
+        m_cashFlow = orbitra::cashFlowView(CashFlowFigures{f.income, f.bills, f.daily, f.vehicle, f.saved, f.budget});
+        m_dailyLine = f.daily > 0 ? money(f.daily) + QStringLiteral(" in daily expenses this month.") : QString();
+
+        m_upcomingList = sortedByDate(
+            store.bills(), [](const Bill &b) { return !b.paid; }, [](const Bill &b) -> const DateTime & { return b.dueDate; });
+        m_paidList.clear();
+        for (const Bill &bill : store.bills()) {
+            if (bill.paid)
+                m_paidList.append(bill);
+        }
+        m_incomeList = sortedByDate(
+            store.incomeSources(), [](const IncomeSource &s) { return s.active; },
+            [](const IncomeSource &s) -> const DateTime & { return s.nextDate; });
+        m_expenseList = newestExpenses(store.expenses(), shownExpenses);
+        m_goalList = store.savingsGoals();
+        m_activityList = store.moneyActivities(shownActivities);
+        m_recurringList = store.recurringByCategory();
+        m_spendingList = store.spendingByCategoryForMonth(m_now);
+    }
+
+    m_goals.reset(int(m_goalList.size()), [this](int i) { return savingsGoalRow(m_goalList[i]); });
+    m_incomes.reset(int(m_incomeList.size()), [this](int i) { return incomeSourceRow(m_incomeList[i]); });
+    m_expenses.reset(int(m_expenseList.size()), [this](int i) { return expenseRow(m_expenseList[i]); });
+    m_recurring.reset(int(m_recurringList.size()), [this](int i) {
+        return categorySpendRow(m_recurringList[i].first, m_recurringList[i].second, m_commitments);
+    });
+    m_spending.reset(int(m_spendingList.size()), [this](int i) {
+        return categorySpendRow(m_spendingList[i].first, m_spendingList[i].second, m_figures.totalSpent);
+    });
+    m_upcoming.reset(int(m_upcomingList.size()), [this](int i) { return upcomingBillRow(m_upcomingList[i]); });
+    m_paid.reset(int(m_paidList.size()), [this](int i) { return paidBillRow(m_paidList[i]); });
+    m_activities.reset(int(m_activityList.size()), [this](int i) { return activityRow(m_activityList[i]); });
+    emit changed();
+}
+
+QVariantList MoneyPageModel::statCards() const
+{
+    const auto card = [](const QString &label, const QString &value, const QString &icon) {
+        return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}, {QStringLiteral("icon"), icon}};
+    };
+    const MoneyMonthFigures &f = m_figures;
+    return {
+        card(QStringLiteral("Cash left"), f.hasBasis ? money(f.cashRemaining) : QStringLiteral("—"),
+             QStringLiteral("account_balance_wallet")),
+        card(QStringLiteral("Income received"), money(f.income), QStringLiteral("south_west")),
+        card(QStringLiteral("Spent this month"), money(f.totalSpent), QStringLiteral("north_east")),
+        card(QStringLiteral("Saved this month"), money(f.saved), QStringLiteral("savings")),
+    };
+}
+
+QString MoneyPageModel::spentTotal() const
+{
+    return money(m_figures.totalSpent);
+}
+
+QString MoneyPageModel::historyCount() const
+{
+    return QStringLiteral("%1 recent").arg(m_activityList.size());
+}
+
+QString MoneyPageModel::bannerTitle() const
+{
+    return QStringLiteral("Tracked spending: ") + money(m_figures.totalSpent);
+}
+
+QString MoneyPageModel::bannerText() const
+{
+    return money(m_figures.bills) + QStringLiteral(" bills • ") + money(m_figures.daily)
+           + QStringLiteral(" daily expenses • ") + money(m_figures.vehicle) + QStringLiteral(" vehicle costs this month.");
+}
+
+void MoneyPageModel::toggleBill(const QString &id)
+{
+    if (m_store)
+        runInBackground(m_store->toggleBill(id), QStringLiteral("bill payment"));
+}
+
+void MoneyPageModel::deleteBill(const QString &id)
+{
+    if (m_store)
+        runInBackground(m_store->deleteBill(id), QStringLiteral("bill delete"));
+}
+
+void MoneyPageModel::receiveIncome(const QString &id)
+{
+    if (m_store)
+        runInBackground(m_store->receiveIncome(id), QStringLiteral("income receipt"));
+}
+
+void MoneyPageModel::deleteExpense(const QString &id)
+{
+    if (m_store)
+        runInBackground(m_store->deleteExpense(id), QStringLiteral("expense delete"));
+}
+
+}  // namespace orbitra

@@ -1,0 +1,79 @@
+#include "money/moneyrowsmodel.h"
+
+namespace orbitra {
+
+MoneyRowsModel::MoneyRowsModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void MoneyRowsModel::reset(int count, Maker maker)
+{
+    beginResetModel();
+    const bool countMoved = count != m_count;
+    m_count = std::max(0, count);
+    m_maker = std::move(maker);
+    m_made.clear();
+    m_made.resize(size_t(m_count));
+    endResetModel();
+    if (countMoved)
+        emit countChanged();
+}
+
+const MoneyRow &MoneyRowsModel::row(int index) const
+{
+    Q_ASSERT(index >= 0 && index < m_count);
+    std::optional<MoneyRow> &slot = m_made[size_t(index)];
+    if (!slot)
+        slot = m_maker(index);
+    return *slot;
+}
+
+QList<MoneyRow> MoneyRowsModel::rows() const
+{
+    QList<MoneyRow> all;
+    all.reserve(m_count);
+    for (int i = 0; i < m_count; ++i)
+        all.append(row(i));
+    return all;
+}
+
+QVariantMap MoneyRowsModel::get(int index) const
+{
+    if (index < 0 || index >= m_count)
+        return {};
+    const MoneyRow &r = row(index);
+    return {{QStringLiteral("rowId"), r.id},         {QStringLiteral("glyph"), r.icon},
+            {QStringLiteral("title"), r.title},      {QStringLiteral("line"), r.line},
+            {QStringLiteral("amount"), r.amount},    {QStringLiteral("actionLabel"), r.action},
+            {QStringLiteral("share"), r.share},      {QStringLiteral("done"), r.done}};
+}
+
+int MoneyRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_count;
+}
+
+QVariant MoneyRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_count)
+        return {};
+    const MoneyRow &r = row(index.row());
+    switch (role) {
+    case IdRole: return r.id;
+    case IconRole: return r.icon;
+    case Qt::DisplayRole:
+    case TitleRole: return r.title;
+    case LineRole: return r.line;
+    case AmountRole: return r.amount;
+    case ActionRole: return r.action;
+    case ShareRole: return r.share;
+    case DoneRole: return r.done;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> MoneyRowsModel::roleNames() const
+{
+    return {{IdRole, "rowId"},     {IconRole, "glyph"},     {TitleRole, "title"}, {LineRole, "line"},
+            {AmountRole, "amount"}, {ActionRole, "actionLabel"}, {ShareRole, "share"}, {DoneRole, "done"}};
+}
+
+}  // namespace orbitra

@@ -1,0 +1,155 @@
+import QtQuick
+import QtTest
+import Orbitra
+
+// The Money tab driven as a user would: the + menu, a dialog, the pay button and a swipe.
+// testStore's clock reads 2025-03-05 12:00; each test leaves the store as it found it.
+Item {
+    id: root
+    width: 1000
+    height: 2600
+
+    Component { id: pageComponent; MoneyPage { anchors.fill: parent } }
+
+    TestCase {
+        id: test
+        name: "MoneyPage"
+        when: windowShown
+
+        function makePage() {
+            return createTemporaryObject(pageComponent, root, { store: testStore })
+        }
+
+        // The dialog Dialogs.open made from the page, found by its object name.
+        function dialogNamed(name) {
+            let top = root
+            while (top.parent)
+                top = top.parent
+            return findChild(top, name)
+        }
+
+        // Brings `item` into the page's view, so that a click lands on it.
+        function reveal(page, item) {
+            const flick = findChild(page, "pageFlickable")
+            const y = item.mapToItem(flick.contentItem, 0, 0).y
+            flick.contentY = Math.max(0, Math.min(y - 40, flick.contentHeight - flick.height))
+            wait(20)
+        }
+
+        function type(text) {
+            for (let i = 0; i < text.length; ++i)
+                keyClick(text[i])
+        }
+
+        function test_addBillThroughDialogThenPayAndSwipeAway() {
+            const page = makePage()
+            const money = page.model
+            compare(money.upcomingBills.count, 0)
+            verify(findChild(page, "billsEmpty").visible)
+
+            mouseClick(findChild(page, "addButton"))
+            const menu = findChild(page, "addMenu")
+            tryCompare(menu, "opened", true)
+            compare(menu.count, 4)
+            compare(menu.itemAt(0).text, "Add expense")
+            compare(menu.itemAt(1).text, "Add income / payday")
+            compare(menu.itemAt(2).text, "Add bill / subscription")
+            compare(menu.itemAt(3).text, "Add savings goal")
+            mouseClick(findChild(page, "menu_bill"))
+
+            tryVerify(() => dialogNamed("billDialog") !== null)
+            const dialog = dialogNamed("billDialog")
+            tryCompare(dialog, "opened", true)
+            compare(findChild(dialog, "dialogTitle").text, "Add bill")
+            compare(findChild(findChild(dialog, "dateRow"), "dateText").text, "12 March 2025")
+
+            // Enter with nothing typed does nothing: the dialog stays open.
+            mouseClick(findChild(findChild(dialog, "nameField"), "input"))
+            keyClick(Qt.Key_Return)
+            wait(50)
+            verify(dialog.opened)
+
+            type("Water")
+            mouseClick(findChild(findChild(dialog, "amountField"), "input"))
+            type("30.5")
+            mouseClick(findChild(dialog, "confirmButton"))
+            tryCompare(money.upcomingBills, "count", 1)
+            tryVerify(() => dialogNamed("billDialog") === null)
+
+            const id = money.upcomingBills.get(0).rowId
+            compare(money.upcomingBills.get(0).line, "Other • Due 12 March 2025 • Monthly • 3d before, due day")
+            let row = findChild(page, "billRow_" + id)
+            verify(row)
+            reveal(page, row)
+            const pay = findChild(row, "rowAction")
+            compare(pay.text, "Paid & advance")
+            mouseClick(pay)
+            tryVerify(() => money.upcomingBills.count === 1 && money.upcomingBills.get(0).line.endsWith("• 1 paid"))
+            compare(money.upcomingBills.get(0).line,
+                    "Other • Due 12 April 2025 • Monthly • 3d before, due day • 1 paid")
+            compare(money.activities.count, 1)
+            verify(findChild(page, "trackedBanner").visible)
+
+            // A leftward swipe deletes at once.
+            row = findChild(page, "billRow_" + id)
+            reveal(page, row)
+            // Pressed on the name, away from the pay button.
+            mouseDrag(row, row.width * 0.6, row.height / 2, -row.width * 0.55, 0)
+            tryCompare(money.upcomingBills, "count", 0)
+            verify(findChild(page, "billsEmpty").visible)
+        }
+
+        function test_budgetDialogSetsAndClears() {
+            const page = makePage()
+            const money = page.model
+            verify(findChild(page, "setBudgetRow").visible)
+
+            mouseClick(findChild(page, "budgetButton"))
+            tryVerify(() => dialogNamed("budgetDialog") !== null)
+            let dialog = dialogNamed("budgetDialog")
+            tryCompare(dialog, "opened", true)
+            verify(!findChild(dialog, "clearButton").visible)
+            verify(!findChild(dialog, "commitmentsLine").visible)
+            // The amount field has the focus, and Enter saves.
+            type("2000")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => money.hasBudget)
+            tryVerify(() => dialogNamed("budgetDialog") === null)
+            verify(findChild(page, "budgetCard").visible)
+            compare(findChild(page, "budgetHeadroom").text, "£2,000.00 left after commitments")
+
+            mouseClick(findChild(page, "editBudgetButton"))
+            tryVerify(() => dialogNamed("budgetDialog") !== null)
+            dialog = dialogNamed("budgetDialog")
+            tryCompare(dialog, "opened", true)
+            compare(findChild(findChild(dialog, "amountField"), "input").text, "2000.00")
+            compare(findChild(dialog, "commitmentsLine").text, "Current recurring commitments: £0.00")
+            mouseClick(findChild(dialog, "clearButton"))
+            tryVerify(() => !money.hasBudget)
+            tryVerify(() => dialogNamed("budgetDialog") === null)
+
+            // Escape cancels without a change.
+            mouseClick(findChild(page, "budgetButton"))
+            tryVerify(() => dialogNamed("budgetDialog") !== null)
+            tryCompare(dialogNamed("budgetDialog"), "opened", true)
+            type("5")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => dialogNamed("budgetDialog") === null)
+            verify(!money.hasBudget)
+        }
+
+        function test_statCardsFlowByWidth() {
+            const page = makePage()
+            const stats = findChild(page, "statCards")
+            compare(stats.perRow, 4)
+            compare(findChild(page, "statCard_0").y, findChild(page, "statCard_3").y)
+            page.anchors.fill = undefined
+            page.width = 600
+            page.height = 800
+            tryCompare(stats, "perRow", 2)
+            tryVerify(() => findChild(page, "statCard_2").y > findChild(page, "statCard_1").y)
+            compare(findChild(page, "statCard_0").width, Math.floor((stats.width - 12) / 2))
+            compare(findChild(findChild(page, "statCard_0"), "statValue").text, "—")
+        }
+    }
+}

@@ -1,0 +1,122 @@
+// Pictures of the Money tab scrolled through its sections, its + menu and each money
+// dialog, new and editing.
+
+#include "shots.h"
+
+#include "core/store.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QVariant>
+
+#include <memory>
+
+using namespace orbitra;
+
+namespace {
+
+QQuickItem *moneyPage(QQuickWindow *window)
+{
+    auto *shell = window->findChild<QQuickItem *>(QStringLiteral("shell"));
+    if (!shell)
+        return nullptr;
+    shell->setProperty("index", 1);
+    auto *pages = shell->findChild<QQuickItem *>(QStringLiteral("pages"));
+    return pages && pages->childItems().size() > 1 ? pages->childItems().at(1) : nullptr;
+}
+
+void scrollTo(QQuickWindow *window, double fraction)
+{
+    QQuickItem *page = moneyPage(window);
+    if (!page)
+        return;
+    auto *flick = page->findChild<QQuickItem *>(QStringLiteral("pageFlickable"));
+    if (!flick)
+        return;
+    const double room = flick->property("contentHeight").toDouble() - flick->height();
+    flick->setProperty("contentY", std::max(0.0, room * fraction));
+}
+
+OrbitraStore *storeOf(QQuickItem *page)
+{
+    return page ? qobject_cast<OrbitraStore *>(page->property("store").value<QObject *>()) : nullptr;
+}
+
+// The id of the first record of a kind in the sample household, for the editing pictures.
+QString firstId(OrbitraStore *store, const QString &kind)
+{
+    if (!store)
+        return {};
+    if (kind == QLatin1String("bill") && !store->bills().isEmpty())
+        return store->bills().first().id;
+    if (kind == QLatin1String("income") && !store->incomeSources().isEmpty())
+        return store->incomeSources().first().id;
+    if (kind == QLatin1String("expense") && !store->expenses().isEmpty())
+        return store->expenses().first().id;
+    if ((kind == QLatin1String("goal") || kind == QLatin1String("contribution")) && !store->savingsGoals().isEmpty())
+        return store->savingsGoals().first().id;
+    return {};
+}
+
+Shot dialogShot(const QString &name, const QString &kind, bool editing)
+{
+    auto open = std::make_shared<QPointer<QObject>>();
+    return {name,
+            [kind, editing, open](QQuickWindow *window) {
+                QQuickItem *page = moneyPage(window);
+                if (!page)
+                    return;
+                scrollTo(window, 0);
+                const QVariant id = editing ? QVariant(firstId(storeOf(page), kind)) : QVariant();
+                QVariant dialog;
+                QMetaObject::invokeMethod(page, "openDialog", Q_RETURN_ARG(QVariant, dialog), Q_ARG(QVariant, kind),
+                                          Q_ARG(QVariant, id));
+                *open = dialog.value<QObject *>();
+            },
+            [open](QQuickWindow *) {
+                if (*open)
+                    QMetaObject::invokeMethod(*open, "close");
+                settle(200);
+            }};
+}
+
+}  // namespace
+
+QList<Shot> moneyShots()
+{
+    QList<Shot> shots;
+    const double stops[] = {0, 0.3, 0.6, 1};
+    for (int i = 0; i < 4; ++i) {
+        const double fraction = stops[i];
+        shots.append({QStringLiteral("money-%1").arg(i + 1),
+                      [fraction](QQuickWindow *window) { scrollTo(window, fraction); },
+                      [](QQuickWindow *window) { scrollTo(window, 0); }});
+    }
+    shots.append({QStringLiteral("money-add-menu"),
+                  [](QQuickWindow *window) {
+                      if (QQuickItem *page = moneyPage(window)) {
+                          if (QObject *menu = page->findChild<QObject *>(QStringLiteral("addMenu")))
+                              QMetaObject::invokeMethod(menu, "open");
+                      }
+                  },
+                  [](QQuickWindow *window) {
+                      if (QQuickItem *page = moneyPage(window)) {
+                          if (QObject *menu = page->findChild<QObject *>(QStringLiteral("addMenu")))
+                              QMetaObject::invokeMethod(menu, "close");
+                      }
+                      settle(200);
+                  }});
+    shots.append(dialogShot(QStringLiteral("money-dialog-bill-new"), QStringLiteral("bill"), false));
+    shots.append(dialogShot(QStringLiteral("money-dialog-bill-edit"), QStringLiteral("bill"), true));
+    shots.append(dialogShot(QStringLiteral("money-dialog-income-new"), QStringLiteral("income"), false));
+    shots.append(dialogShot(QStringLiteral("money-dialog-income-edit"), QStringLiteral("income"), true));
+    shots.append(dialogShot(QStringLiteral("money-dialog-expense-new"), QStringLiteral("expense"), false));
+    shots.append(dialogShot(QStringLiteral("money-dialog-expense-edit"), QStringLiteral("expense"), true));
+    shots.append(dialogShot(QStringLiteral("money-dialog-goal-new"), QStringLiteral("goal"), false));
+    shots.append(dialogShot(QStringLiteral("money-dialog-goal-edit"), QStringLiteral("goal"), true));
+    shots.append(dialogShot(QStringLiteral("money-dialog-contribution"), QStringLiteral("contribution"), true));
+    shots.append(dialogShot(QStringLiteral("money-dialog-budget"), QStringLiteral("budget"), false));
+    return shots;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QQuickWindow;
+
+// One picture: prepare brings the window to the state to take, finish (optional) closes what
+// prepare opened so that the next picture starts from the tab alone.
+struct Shot {
+    QString name;
+    std::function<void(QQuickWindow *)> prepare;
+    std::function<void(QQuickWindow *)> finish = {};
+};
+
+// Runs the event loop for ms milliseconds.
+void settle(int ms);
+
+// Pictures taken over the sample household, after the tabs.
+QList<Shot> moneyShots();
+QList<Shot> vehicleShots();
