@@ -1,11 +1,161 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Orbitra
 
+// The Vehicles tab: the two headline figures, the most urgent renewals and one card per
+// vehicle. Everything shown comes from VehiclesPageModel, rebuilt on every store change.
 PageFrame {
     id: page
+    objectName: "vehiclesPage"
 
     required property OrbitraStore store
 
     title: "Vehicles"
     subtitle: "MOT, tax, insurance, servicing, mileage and running history"
+
+    function addVehicle() {
+        return Dialogs.open("VehicleDialog.qml", page, { store: page.store })
+    }
+
+    function openDetails(vehicle) {
+        return Dialogs.open("VehicleDetailsDialog.qml", page, { store: page.store, vehicle: vehicle })
+    }
+
+    actions: [
+        AbstractButton {
+            id: addButton
+            objectName: "addVehicleButton"
+            implicitWidth: 48
+            implicitHeight: 48
+            focusPolicy: Qt.StrongFocus
+            hoverEnabled: true
+            Accessible.role: Accessible.Button
+            Accessible.name: "Add vehicle"
+            ToolTip.visible: hovered
+            ToolTip.text: "Add vehicle"
+            ToolTip.delay: 600
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            onClicked: page.addVehicle()
+
+            contentItem: Icon {
+                name: "add"
+                color: Style.textPrimary
+            }
+
+            background: Rectangle {
+                radius: width / 2
+                color: Style.primary
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: parent.radius
+                    color: Style.textPrimary
+                    opacity: addButton.down ? 0.16 : addButton.hovered ? 0.08 : 0
+                }
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    radius: width / 2
+                    color: "transparent"
+                    border.width: 2
+                    border.color: Style.primary
+                    visible: addButton.visualFocus
+                }
+            }
+        }
+    ]
+
+    VehiclesPageModel {
+        id: pageModel
+        store: page.store
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: Style.gap
+
+        StatCard {
+            objectName: "vehicleCountCard"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            label: "Vehicles"
+            value: pageModel.vehicleCount
+            icon: "directions_car"
+        }
+
+        StatCard {
+            objectName: "recordedSpendCard"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            label: "Recorded spend"
+            value: pageModel.recordedSpend
+            icon: "build_circle"
+        }
+    }
+
+    SectionTitle {
+        objectName: "needsAttentionTitle"
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        visible: pageModel.alerts.length > 0
+        text: "Needs attention"
+    }
+
+    ColumnLayout {
+        objectName: "alertList"
+        Layout.fillWidth: true
+        visible: pageModel.alerts.length > 0
+        spacing: 8
+
+        Repeater {
+            model: pageModel.alerts
+
+            delegate: ListCard {
+                required property var modelData
+                objectName: "vehicleAlert"
+                Layout.fillWidth: true
+                icon: modelData.icon
+                title: modelData.title
+                subtitle: modelData.subtitle
+                trailing: modelData.trailing
+            }
+        }
+    }
+
+    SectionTitle {
+        objectName: "myVehiclesTitle"
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        text: "My vehicles"
+    }
+
+    ColumnLayout {
+        objectName: "vehicleList"
+        Layout.fillWidth: true
+        visible: pageModel.hasVehicles
+        spacing: Style.gap
+
+        Repeater {
+            model: pageModel.vehicles
+
+            delegate: VehicleCard {
+                required property var modelData
+                objectName: "vehicleCard"
+                Layout.fillWidth: true
+                vehicle: modelData
+                onTapped: page.openDetails(modelData.vehicle)
+            }
+        }
+    }
+
+    EmptyCard {
+        objectName: "noVehiclesCard"
+        Layout.fillWidth: true
+        visible: !pageModel.hasVehicles
+        icon: "directions_car"
+        message: "Add your first vehicle to track MOT, tax, insurance and servicing."
+    }
 }

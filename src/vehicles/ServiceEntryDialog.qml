@@ -1,0 +1,220 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orbitra
+
+// Records one maintenance job on a vehicle. The store raises the vehicle's mileage when
+// the job's reading is higher.
+DialogFrame {
+    id: dialog
+    objectName: "serviceEntryDialog"
+
+    required property OrbitraStore store
+    property var vehicle
+
+    implicitWidth: 440
+
+    ServiceEntryEditor {
+        id: editor
+        store: dialog.store
+        vehicle: dialog.vehicle
+    }
+
+    function save() {
+        if (editor.save())
+            dialog.close()
+    }
+
+    function openPicker() {
+        picker.today = editor.today
+        picker.show(editor.pickerPreset, editor.pickerFirstDay, editor.pickerLastDay)
+    }
+
+    onOpened: workField.input.forceActiveFocus(Qt.TabFocusReason)
+
+    DatePickerDialog {
+        id: picker
+        objectName: "serviceDatePicker"
+        onPicked: date => editor.pickDate(date)
+    }
+
+    // As the popup's only child, so that ids inside it need no deferred contentItem.
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 16
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Add maintenance"
+
+        Text {
+            objectName: "dialogTitle"
+            Layout.fillWidth: true
+            text: "Add maintenance"
+            color: Style.text
+            font.pixelSize: 22
+            font.weight: Font.ExtraBold
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+
+        FormScroller {
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            maximumHeight: Math.max(200, (dialog.parent ? dialog.parent.height : 800) - 220)
+
+            VehicleFormField {
+                id: workField
+                objectName: "workField"
+                Layout.fillWidth: true
+                label: "Work carried out"
+                hint: "Full service, tyres, brake pads..."
+                text: editor.description
+                error: editor.descriptionError
+                onEdited: text => editor.description = text
+                onAccepted: dialog.save()
+            }
+
+            VehicleFormField {
+                objectName: "costField"
+                Layout.fillWidth: true
+                label: "Cost (£)"
+                text: editor.costText
+                error: editor.costError
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                onEdited: text => editor.costText = text
+                onAccepted: dialog.save()
+            }
+
+            VehicleFormField {
+                objectName: "entryMileageField"
+                Layout.fillWidth: true
+                label: "Mileage"
+                text: editor.mileageText
+                error: editor.mileageError
+                inputMethodHints: Qt.ImhDigitsOnly
+                onEdited: text => editor.mileageText = text
+                onAccepted: dialog.save()
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 6
+
+                Text {
+                    Layout.fillWidth: true
+                    text: "Notes (optional)"
+                    color: Style.text
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+
+                TextArea {
+                    id: notesArea
+                    objectName: "notesField"
+                    Layout.fillWidth: true
+                    // Two lines high; it grows as more is written.
+                    Layout.minimumHeight: 2 * font.pixelSize * 1.5 + topPadding + bottomPadding
+                    text: editor.notes
+                    color: Style.text
+                    wrapMode: TextEdit.Wrap
+                    selectionColor: Style.primary
+                    selectedTextColor: Style.textPrimary
+                    selectByMouse: true
+                    leftPadding: 14
+                    rightPadding: 14
+                    topPadding: 10
+                    bottomPadding: 10
+                    Accessible.name: "Notes (optional)"
+                    // Tab moves on rather than typing a tab into the notes.
+                    KeyNavigation.priority: KeyNavigation.BeforeItem
+                    KeyNavigation.tab: dateRow
+                    onTextChanged: editor.notes = text
+
+                    background: Rectangle {
+                        radius: 12
+                        color: Style.field
+                        border.width: notesArea.activeFocus ? 2 : 1
+                        border.color: notesArea.activeFocus ? Style.primary : Style.outline
+                    }
+                }
+            }
+
+            AbstractButton {
+                id: dateRow
+                objectName: "dateRow"
+                Layout.fillWidth: true
+                implicitHeight: 56
+                focusPolicy: Qt.StrongFocus
+                hoverEnabled: true
+                Accessible.role: Accessible.Button
+                Accessible.name: "Date, " + editor.dateText
+                Accessible.description: "Opens the date picker"
+                Keys.onReturnPressed: dialog.openPicker()
+                Keys.onEnterPressed: dialog.openPicker()
+                onClicked: dialog.openPicker()
+
+                background: Rectangle {
+                    radius: 12
+                    color: Style.text
+                    opacity: dateRow.down ? 0.1 : dateRow.hovered ? 0.04 : 0
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 12
+                        color: "transparent"
+                        border.width: 2
+                        border.color: Style.primary
+                        visible: dateRow.visualFocus
+                    }
+                }
+
+                contentItem: RowLayout {
+                    spacing: 8
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+
+                        Text {
+                            Layout.fillWidth: true
+                            text: "Date"
+                            color: Style.text
+                            font.pixelSize: 15
+                            font.bold: true
+                        }
+
+                        Text {
+                            objectName: "dateText"
+                            Layout.fillWidth: true
+                            text: editor.dateText
+                            color: Style.textMuted
+                            font.pixelSize: 14
+                        }
+                    }
+
+                    Icon {
+                        name: "calendar_month"
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            Item { Layout.fillWidth: true }
+
+            DialogButton {
+                objectName: "cancelButton"
+                text: "Cancel"
+                onClicked: dialog.close()
+            }
+
+            DialogButton {
+                objectName: "saveButton"
+                text: "Add"
+                filled: true
+                onClicked: dialog.save()
+            }
+        }
+    }
+}

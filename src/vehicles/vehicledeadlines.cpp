@@ -1,0 +1,69 @@
+#include "core/records.h"
+
+#include <algorithm>
+
+namespace orbitra {
+
+namespace {
+
+struct DeadlineKind {
+    std::optional<DateTime> Vehicle::*date;
+    const char *label;
+    const char *icon;
+};
+
+// In this order: deadlines on the same moment keep it.
+constexpr DeadlineKind deadlineKinds[] = {
+    {&Vehicle::motDue, "MOT", "fact_check"},
+    {&Vehicle::taxDue, "Tax", "account_balance"},
+    {&Vehicle::insuranceDue, "Insurance", "shield"},
+    {&Vehicle::serviceDue, "Service", "build"},
+};
+
+VehicleDeadline deadlineOf(const DeadlineKind &kind, const DateTime &date)
+{
+    return {QString::fromLatin1(kind.label), date, QString::fromLatin1(kind.icon)};
+}
+
+}  // namespace
+
+QString statusForDays(int days)
+{
+    if (days < 0)
+        return QString::number(-qint64(days)) + QStringLiteral("d overdue");
+    if (days == 0)
+        return QStringLiteral("Due today");
+    if (days == 1)
+        return QStringLiteral("Tomorrow");
+    return QString::number(days) + QStringLiteral("d");
+}
+
+QList<VehicleDeadline> Vehicle::deadlines() const
+{
+    QList<VehicleDeadline> list;
+    list.reserve(4);
+    for (const DeadlineKind &kind : deadlineKinds) {
+        if (const std::optional<DateTime> &date = this->*kind.date)
+            list.append(deadlineOf(kind, *date));
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const VehicleDeadline &a, const VehicleDeadline &b) { return a.date < b.date; });
+    return list;
+}
+
+std::optional<VehicleDeadline> Vehicle::nextDeadline() const
+{
+    // The first of deadlines(), found without sorting: only a strictly earlier date displaces
+    // one found before it.
+    const DeadlineKind *next = nullptr;
+    for (const DeadlineKind &kind : deadlineKinds) {
+        const std::optional<DateTime> &date = this->*kind.date;
+        if (date && (!next || *date < *(this->*next->date)))
+            next = &kind;
+    }
+    if (!next)
+        return std::nullopt;
+    return deadlineOf(*next, *(this->*next->date));
+}
+
+}  // namespace orbitra

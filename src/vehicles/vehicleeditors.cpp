@@ -1,0 +1,607 @@
+#include "vehicles/vehicleeditors.h"
+
+#include "core/background.h"
+#include "core/clock.h"
+#include "core/fieldlogic.h"
+#include "core/format.h"
+#include "core/store.h"
+
+#include <QRegularExpression>
+
+namespace orbitra {
+
+namespace {
+
+const Clock &clockOf(const OrbitraStore *store)
+{
+    return store ? store->clock() : appClock();
+}
+
+std::optional<DateTime> optionalDate(const QVariant &value)
+{
+    const DateTime date = FieldLogic::toDateTime(value);
+    return date.isNull() ? std::nullopt : std::optional<DateTime>(date);
+}
+
+QVariant dateValue(const std::optional<DateTime> &date)
+{
+    return date ? QVariant(date->toQDateTime()) : QVariant::fromValue(nullptr);
+}
+
+// Odometer readings: whole miles, never below zero.
+enum class Reading { Empty, Valid, NotWhole, Negative };
+
+Reading readMileage(const QString &text, qint64 *value)
+{
+    if (text.trimmed().isEmpty())
+        return Reading::Empty;
+    const std::optional<qint64> parsed = parseWholeNumber(text);
+    if (!parsed)
+        return Reading::NotWhole;
+    if (*parsed < 0)
+        return Reading::Negative;
+    *value = *parsed;
+    return Reading::Valid;
+}
+
+QString readingError(Reading reading)
+{
+    switch (reading) {
+    case Reading::NotWhole:
+        return QStringLiteral("Enter whole miles without commas, for example 48250.");
+    case Reading::Negative:
+        return QStringLiteral("Mileage cannot be negative.");
+    case Reading::Empty:
+    case Reading::Valid:
+        break;
+    }
+    return {};
+}
+
+QList<int> intsOf(const QVariantList &values)
+{
+    QList<int> ints;
+    ints.reserve(values.size());
+    for (const QVariant &value : values)
+        ints.append(value.toInt());
+    return ints;
+}
+
+}  // namespace
+
+std::optional<qint64> parseWholeNumber(const QString &text)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString trimmed = text.trimmed();
+    if (!whole.match(trimmed).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = trimmed.toLongLong(&ok);
+    // Digits beyond the range of a mileage are not a mileage either.
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+std::optional<double> parseServiceCost(const QString &text)
+{
+    static const QRegularExpression notNumeric(QStringLiteral("[^0-9.\\-]"));
+    const QString trimmed = text.trimmed();
+    QString kept = trimmed;
+    kept.remove(notNumeric);
+    if (!kept.isEmpty())
+        return parseDecimal(kept);
+    return trimmed.isEmpty() ? std::optional<double>(0.0) : std::nullopt;
+}
+
+QVariant vehicleValue(const Vehicle &vehicle)
+{
+    return QVariant::fromValue(vehicle);
+}
+
+std::optional<Vehicle> vehicleFrom(const QVariant &value)
+{
+    if (value.metaType() != QMetaType::fromType<Vehicle>())
+        return std::nullopt;
+    return value.value<Vehicle>();
+}
+
+// --- VehicleEditor ---
+
+VehicleEditor::VehicleEditor(QObject *parent) : QObject(parent) {}
+
+void VehicleEditor::setStore(OrbitraStore *store)
+{
+    if (store == m_store)
+        return;
+    m_store = store;
+    emit storeChanged();
+}
+
+QVariant VehicleEditor::existing() const
+{
+    return m_existing ? vehicleValue(*m_existing) : QVariant();
+}
+
+void VehicleEditor::setExisting(const QVariant &value)
+{
+    setExisting(vehicleFrom(value));
+}
+
+void VehicleEditor::setExisting(const std::optional<Vehicle> &vehicle)
+{
+    m_existing = vehicle;
+    if (vehicle) {
+        m_nickname = vehicle->name;
+        m_makeModel = vehicle->makeModel;
+        m_registration = vehicle->registration;
+        m_mileageText = QString::number(vehicle->mileage);
+        m_serviceMileageText = vehicle->serviceDueMileage ? QString::number(*vehicle->serviceDueMileage) : QString();
+        m_motDue = vehicle->motDue;
+        m_taxDue = vehicle->taxDue;
+        m_insuranceDue = vehicle->insuranceDue;
+        m_serviceDue = vehicle->serviceDue;
+        m_warningDays = vehicle->warningDays;
+    } else {
+        m_nickname.clear();
+        m_makeModel.clear();
+        m_registration.clear();
+        m_mileageText.clear();
+        m_serviceMileageText.clear();
+        m_motDue = m_taxDue = m_insuranceDue = m_serviceDue = std::nullopt;
+        m_warningDays = {30, 7, 0};
+    }
+    m_attempted = false;
+    emit existingChanged();
+    emit changed();
+}
+
+QString VehicleEditor::title() const
+{
+    return editing() ? QStringLiteral("Edit vehicle") : QStringLiteral("Add vehicle");
+}
+
+QString VehicleEditor::saveText() const
+{
+    return editing() ? QStringLiteral("Save changes") : QStringLiteral("Add vehicle");
+}
+
+void VehicleEditor::setNickname(const QString &value)
+{
+    if (value == m_nickname)
+        return;
+    m_nickname = value;
+    emit changed();
+}
+
+void VehicleEditor::setMakeModel(const QString &value)
+{
+    if (value == m_makeModel)
+        return;
+    m_makeModel = value;
+    emit changed();
+}
+
+void VehicleEditor::setRegistration(const QString &value)
+{
+    const QString upper = value.toUpper();
+    if (upper == m_registration)
+        return;
+    m_registration = upper;
+    emit changed();
+}
+
+void VehicleEditor::setMileageText(const QString &value)
+{
+    if (value == m_mileageText)
+        return;
+    m_mileageText = value;
+    emit changed();
+}
+
+void VehicleEditor::setServiceMileageText(const QString &value)
+{
+    if (value == m_serviceMileageText)
+        return;
+    m_serviceMileageText = value;
+    emit changed();
+}
+
+QVariant VehicleEditor::motDue() const { return dateValue(m_motDue); }
+QVariant VehicleEditor::taxDue() const { return dateValue(m_taxDue); }
+QVariant VehicleEditor::insuranceDue() const { return dateValue(m_insuranceDue); }
+QVariant VehicleEditor::serviceDue() const { return dateValue(m_serviceDue); }
+void VehicleEditor::setMotDue(const QVariant &value) { setDate(m_motDue, value); }
+void VehicleEditor::setTaxDue(const QVariant &value) { setDate(m_taxDue, value); }
+void VehicleEditor::setInsuranceDue(const QVariant &value) { setDate(m_insuranceDue, value); }
+void VehicleEditor::setServiceDue(const QVariant &value) { setDate(m_serviceDue, value); }
+
+void VehicleEditor::setDate(std::optional<DateTime> &field, const QVariant &value)
+{
+    const std::optional<DateTime> date = optionalDate(value);
+    if (date == field)
+        return;
+    field = date;
+    emit changed();
+}
+
+QVariantList VehicleEditor::warningDays() const
+{
+    QVariantList values;
+    for (int day : m_warningDays)
+        values.append(day);
+    return values;
+}
+
+void VehicleEditor::setWarningDays(const QVariantList &value)
+{
+    const QList<int> days = intsOf(value);
+    if (days == m_warningDays)
+        return;
+    m_warningDays = days;
+    emit changed();
+}
+
+QString VehicleEditor::warningTitle() const
+{
+    return warningOptionTable(u"vehicle")->title;
+}
+
+QString VehicleEditor::warningSubtitle() const
+{
+    return warningOptionTable(u"vehicle")->subtitle;
+}
+
+QVariantList VehicleEditor::warningChoices() const
+{
+    QVariantList choices;
+    for (const WarningOption &option : warningOptionTable(u"vehicle")->options)
+        choices.append(QVariantMap{{QStringLiteral("value"), option.value}, {QStringLiteral("label"), option.label}});
+    return choices;
+}
+
+bool VehicleEditor::valid() const
+{
+    return build().has_value();
+}
+
+QString VehicleEditor::makeModelError() const
+{
+    if (!m_attempted || !m_makeModel.trimmed().isEmpty())
+        return {};
+    return QStringLiteral("Enter the make and model.");
+}
+
+QString VehicleEditor::registrationError() const
+{
+    if (!m_attempted || !m_registration.trimmed().isEmpty())
+        return {};
+    return QStringLiteral("Enter the registration.");
+}
+
+QString VehicleEditor::mileageError() const
+{
+    qint64 value = 0;
+    return m_attempted ? readingError(readMileage(m_mileageText, &value)) : QString();
+}
+
+QString VehicleEditor::serviceMileageError() const
+{
+    qint64 value = 0;
+    return m_attempted ? readingError(readMileage(m_serviceMileageText, &value)) : QString();
+}
+
+std::optional<Vehicle> VehicleEditor::build() const
+{
+    if (m_registration.trimmed().isEmpty() || m_makeModel.trimmed().isEmpty())
+        return std::nullopt;
+    // A reading that is not whole miles is refused, not read as 0: an edit would otherwise
+    // wipe the odometer or the service target.
+    qint64 mileage = 0;
+    const Reading reading = readMileage(m_mileageText, &mileage);
+    if (reading != Reading::Empty && reading != Reading::Valid)
+        return std::nullopt;
+    qint64 target = 0;
+    const Reading targetReading = readMileage(m_serviceMileageText, &target);
+    if (targetReading != Reading::Empty && targetReading != Reading::Valid)
+        return std::nullopt;
+
+    Vehicle vehicle;
+    vehicle.id = m_existing ? m_existing->id : newId(clockOf(m_store));
+    vehicle.name = m_nickname.trimmed();
+    vehicle.makeModel = m_makeModel.trimmed();
+    vehicle.registration = m_registration.trimmed().toUpper();
+    vehicle.mileage = mileage;
+    vehicle.motDue = m_motDue;
+    vehicle.taxDue = m_taxDue;
+    vehicle.insuranceDue = m_insuranceDue;
+    vehicle.serviceDue = m_serviceDue;
+    vehicle.serviceDueMileage = targetReading == Reading::Valid ? std::optional<qint64>(target) : std::nullopt;
+    vehicle.warningDays = sortedLargestFirst(m_warningDays);
+    vehicle.serviceEntries = m_existing ? m_existing->serviceEntries : QList<ServiceEntry>();
+    return vehicle;
+}
+
+bool VehicleEditor::save()
+{
+    if (!m_attempted) {
+        m_attempted = true;
+        emit changed();
+    }
+    const std::optional<Vehicle> vehicle = build();
+    if (!vehicle || !m_store)
+        return false;
+    runInBackground(m_store->upsertVehicle(*vehicle), QStringLiteral("vehicle save"));
+    return true;
+}
+
+// --- ServiceEntryEditor ---
+
+ServiceEntryEditor::ServiceEntryEditor(QObject *parent) : QObject(parent) {}
+
+DateTime ServiceEntryEditor::now() const
+{
+    return clockOf(m_store).now();
+}
+
+void ServiceEntryEditor::setStore(OrbitraStore *store)
+{
+    if (store == m_store)
+        return;
+    m_store = store;
+    // The date starts at the moment the dialog opens, by the store's clock.
+    m_date = now();
+    emit storeChanged();
+    emit changed();
+}
+
+QVariant ServiceEntryEditor::vehicle() const
+{
+    return m_vehicle ? vehicleValue(*m_vehicle) : QVariant();
+}
+
+void ServiceEntryEditor::setVehicle(const QVariant &value)
+{
+    if (const std::optional<Vehicle> vehicle = vehicleFrom(value))
+        setVehicle(*vehicle);
+}
+
+void ServiceEntryEditor::setVehicle(const Vehicle &vehicle)
+{
+    m_vehicle = vehicle;
+    m_mileageText = QString::number(vehicle.mileage);
+    if (m_date.isNull())
+        m_date = now();
+    emit vehicleChanged();
+    emit changed();
+}
+
+void ServiceEntryEditor::setDescription(const QString &value)
+{
+    if (value == m_description)
+        return;
+    m_description = value;
+    emit changed();
+}
+
+void ServiceEntryEditor::setCostText(const QString &value)
+{
+    if (value == m_costText)
+        return;
+    m_costText = value;
+    emit changed();
+}
+
+void ServiceEntryEditor::setMileageText(const QString &value)
+{
+    if (value == m_mileageText)
+        return;
+    m_mileageText = value;
+    emit changed();
+}
+
+void ServiceEntryEditor::setNotes(const QString &value)
+{
+    if (value == m_notes)
+        return;
+    m_notes = value;
+    emit changed();
+}
+
+QDateTime ServiceEntryEditor::date() const
+{
+    return m_date.isNull() ? QDateTime() : m_date.toQDateTime();
+}
+
+QString ServiceEntryEditor::dateText() const
+{
+    return m_date.isNull() ? QString() : longDate(m_date);
+}
+
+QDateTime ServiceEntryEditor::pickerFirstDay() const
+{
+    return DateTime(now().date().addDays(-daysBack)).toQDateTime();
+}
+
+QDateTime ServiceEntryEditor::pickerLastDay() const
+{
+    return DateTime(now().date().addDays(daysAhead)).toQDateTime();
+}
+
+QDateTime ServiceEntryEditor::pickerPreset() const
+{
+    return (m_date.isNull() ? now() : m_date).startOfDay().toQDateTime();
+}
+
+QDateTime ServiceEntryEditor::today() const
+{
+    return now().startOfDay().toQDateTime();
+}
+
+void ServiceEntryEditor::pickDate(const QVariant &day)
+{
+    pickDate(FieldLogic::toDateTime(day));
+}
+
+void ServiceEntryEditor::pickDate(const DateTime &day)
+{
+    if (day.isNull())
+        return;
+    const QDate today = now().date();
+    const QDate picked = day.date();
+    if (picked < today.addDays(-daysBack) || picked > today.addDays(daysAhead))
+        return;
+    m_date = DateTime(picked);
+    emit changed();
+}
+
+std::optional<qint64> ServiceEntryEditor::entryMileage() const
+{
+    qint64 value = 0;
+    switch (readMileage(m_mileageText, &value)) {
+    case Reading::Empty:
+        return m_vehicle ? m_vehicle->mileage : 0;
+    case Reading::Valid:
+        return value;
+    case Reading::NotWhole:
+    case Reading::Negative:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool ServiceEntryEditor::valid() const
+{
+    return build().has_value();
+}
+
+QString ServiceEntryEditor::descriptionError() const
+{
+    if (!m_attempted || !m_description.trimmed().isEmpty())
+        return {};
+    return QStringLiteral("Describe the work carried out.");
+}
+
+QString ServiceEntryEditor::costError() const
+{
+    if (!m_attempted)
+        return {};
+    const std::optional<double> cost = parseServiceCost(m_costText);
+    if (!cost)
+        return QStringLiteral("Enter the cost as an amount, for example 120.50.");
+    if (*cost < 0)
+        return QStringLiteral("The cost cannot be negative.");
+    return {};
+}
+
+QString ServiceEntryEditor::mileageError() const
+{
+    qint64 value = 0;
+    return m_attempted ? readingError(readMileage(m_mileageText, &value)) : QString();
+}
+
+std::optional<ServiceEntry> ServiceEntryEditor::build() const
+{
+    if (!m_vehicle || m_description.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<double> cost = parseServiceCost(m_costText);
+    if (!cost || *cost < 0)
+        return std::nullopt;
+    // A reading that is not whole miles is refused rather than swapped for the odometer's:
+    // the entry would record, and the vehicle keep, a mileage the user did not give.
+    const std::optional<qint64> mileage = entryMileage();
+    if (!mileage)
+        return std::nullopt;
+    ServiceEntry entry;
+    entry.id = newId(clockOf(m_store));
+    entry.date = m_date.isNull() ? now() : m_date;
+    entry.description = m_description.trimmed();
+    entry.cost = *cost;
+    entry.mileage = *mileage;
+    entry.notes = m_notes.trimmed();
+    return entry;
+}
+
+bool ServiceEntryEditor::save()
+{
+    if (!m_attempted) {
+        m_attempted = true;
+        emit changed();
+    }
+    const std::optional<ServiceEntry> entry = build();
+    if (!entry || !m_store)
+        return false;
+    runInBackground(m_store->addServiceEntry(m_vehicle->id, *entry), QStringLiteral("maintenance save"));
+    return true;
+}
+
+// --- MileageEditor ---
+
+MileageEditor::MileageEditor(QObject *parent) : QObject(parent) {}
+
+void MileageEditor::setStore(OrbitraStore *store)
+{
+    if (store == m_store)
+        return;
+    m_store = store;
+    emit storeChanged();
+}
+
+QVariant MileageEditor::vehicle() const
+{
+    return m_vehicle ? vehicleValue(*m_vehicle) : QVariant();
+}
+
+void MileageEditor::setVehicle(const QVariant &value)
+{
+    if (const std::optional<Vehicle> vehicle = vehicleFrom(value))
+        setVehicle(*vehicle);
+}
+
+void MileageEditor::setVehicle(const Vehicle &vehicle)
+{
+    m_vehicle = vehicle;
+    m_mileageText = QString::number(vehicle.mileage);
+    emit vehicleChanged();
+    emit changed();
+}
+
+void MileageEditor::setMileageText(const QString &value)
+{
+    if (value == m_mileageText)
+        return;
+    m_mileageText = value;
+    emit changed();
+}
+
+std::optional<qint64> MileageEditor::mileage() const
+{
+    qint64 value = 0;
+    if (readMileage(m_mileageText, &value) != Reading::Valid)
+        return std::nullopt;
+    return value;
+}
+
+QString MileageEditor::mileageError() const
+{
+    if (!m_attempted)
+        return {};
+    qint64 value = 0;
+    const Reading reading = readMileage(m_mileageText, &value);
+    if (reading == Reading::Empty)
+        return QStringLiteral("Enter the current mileage.");
+    return readingError(reading);
+}
+
+bool MileageEditor::save()
+{
+    if (!m_attempted) {
+        m_attempted = true;
+        emit changed();
+    }
+    const std::optional<qint64> value = mileage();
+    if (!value || !m_vehicle || !m_store)
+        return false;
+    runInBackground(m_store->updateVehicleMileage(m_vehicle->id, *value), QStringLiteral("mileage update"));
+    return true;
+}
+
+}  // namespace orbitra

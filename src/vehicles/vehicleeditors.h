@@ -1,0 +1,259 @@
+#pragma once
+
+#include "core/records.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace orbitra {
+
+class OrbitraStore;
+
+// A whole number as typed: an optional sign and decimal digits, white space at the ends
+// ignored. "48,250", "4.5" and "" are not whole numbers.
+std::optional<qint64> parseWholeNumber(const QString &text);
+// A maintenance cost: what parseMoneyInput keeps of the text; an empty field costs 0, a
+// field of nothing but other characters ("n/a") has no cost.
+std::optional<double> parseServiceCost(const QString &text);
+
+// A vehicle crossing to QML and back: dialogs hand it on as an opaque value.
+QVariant vehicleValue(const Vehicle &vehicle);
+std::optional<Vehicle> vehicleFrom(const QVariant &value);
+
+// The working values and checks of the add/edit vehicle dialog. Errors are worded for the
+// field they belong to and shown once the user has tried to save.
+class VehicleEditor : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_MOC_INCLUDE("core/store.h")
+    Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(QVariant existing READ existing WRITE setExisting NOTIFY existingChanged)
+    Q_PROPERTY(bool editing READ editing NOTIFY existingChanged)
+    Q_PROPERTY(QString title READ title NOTIFY existingChanged)
+    Q_PROPERTY(QString saveText READ saveText NOTIFY existingChanged)
+    Q_PROPERTY(QString nickname READ nickname WRITE setNickname NOTIFY changed)
+    Q_PROPERTY(QString makeModel READ makeModel WRITE setMakeModel NOTIFY changed)
+    Q_PROPERTY(QString registration READ registration WRITE setRegistration NOTIFY changed)
+    Q_PROPERTY(QString mileageText READ mileageText WRITE setMileageText NOTIFY changed)
+    Q_PROPERTY(QString serviceMileageText READ serviceMileageText WRITE setServiceMileageText NOTIFY changed)
+    Q_PROPERTY(QVariant motDue READ motDue WRITE setMotDue NOTIFY changed)
+    Q_PROPERTY(QVariant taxDue READ taxDue WRITE setTaxDue NOTIFY changed)
+    Q_PROPERTY(QVariant insuranceDue READ insuranceDue WRITE setInsuranceDue NOTIFY changed)
+    Q_PROPERTY(QVariant serviceDue READ serviceDue WRITE setServiceDue NOTIFY changed)
+    Q_PROPERTY(QVariantList warningDays READ warningDays WRITE setWarningDays NOTIFY changed)
+    Q_PROPERTY(QString warningTitle READ warningTitle CONSTANT)
+    Q_PROPERTY(QString warningSubtitle READ warningSubtitle CONSTANT)
+    Q_PROPERTY(QVariantList warningChoices READ warningChoices CONSTANT)
+    Q_PROPERTY(bool valid READ valid NOTIFY changed)
+    Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
+    Q_PROPERTY(QString makeModelError READ makeModelError NOTIFY changed)
+    Q_PROPERTY(QString registrationError READ registrationError NOTIFY changed)
+    Q_PROPERTY(QString mileageError READ mileageError NOTIFY changed)
+    Q_PROPERTY(QString serviceMileageError READ serviceMileageError NOTIFY changed)
+
+public:
+    explicit VehicleEditor(QObject *parent = nullptr);
+
+    OrbitraStore *store() const { return m_store; }
+    void setStore(OrbitraStore *store);
+    QVariant existing() const;
+    void setExisting(const QVariant &value);
+    void setExisting(const std::optional<Vehicle> &vehicle);
+    bool editing() const { return m_existing.has_value(); }
+    QString title() const;
+    QString saveText() const;
+
+    QString nickname() const { return m_nickname; }
+    void setNickname(const QString &value);
+    QString makeModel() const { return m_makeModel; }
+    void setMakeModel(const QString &value);
+    QString registration() const { return m_registration; }
+    void setRegistration(const QString &value);  // kept in upper case, as the plate reads
+    QString mileageText() const { return m_mileageText; }
+    void setMileageText(const QString &value);
+    QString serviceMileageText() const { return m_serviceMileageText; }
+    void setServiceMileageText(const QString &value);
+    QVariant motDue() const;
+    void setMotDue(const QVariant &value);
+    QVariant taxDue() const;
+    void setTaxDue(const QVariant &value);
+    QVariant insuranceDue() const;
+    void setInsuranceDue(const QVariant &value);
+    QVariant serviceDue() const;
+    void setServiceDue(const QVariant &value);
+    QVariantList warningDays() const;
+    void setWarningDays(const QVariantList &value);
+    // The warning chooser's texts and its [{value, label}] options.
+    QString warningTitle() const;
+    QString warningSubtitle() const;
+    QVariantList warningChoices() const;
+
+    bool valid() const;
+    bool attempted() const { return m_attempted; }
+    QString makeModelError() const;
+    QString registrationError() const;
+    QString mileageError() const;
+    QString serviceMileageError() const;
+
+    // The vehicle the dialog would save now, or none while a check fails.
+    std::optional<Vehicle> build() const;
+    // Starts upsertVehicle without waiting and answers true, or answers false and shows the
+    // errors.
+    Q_INVOKABLE bool save();
+
+signals:
+    void storeChanged();
+    void existingChanged();
+    void changed();
+
+private:
+    void setDate(std::optional<DateTime> &field, const QVariant &value);
+
+    QPointer<OrbitraStore> m_store;
+    std::optional<Vehicle> m_existing;
+    QString m_nickname;
+    QString m_makeModel;
+    QString m_registration;
+    QString m_mileageText;
+    QString m_serviceMileageText;
+    std::optional<DateTime> m_motDue;
+    std::optional<DateTime> m_taxDue;
+    std::optional<DateTime> m_insuranceDue;
+    std::optional<DateTime> m_serviceDue;
+    QList<int> m_warningDays{30, 7, 0};
+    bool m_attempted = false;
+};
+
+// The working values and checks of the maintenance entry dialog.
+class ServiceEntryEditor : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_MOC_INCLUDE("core/store.h")
+    Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(QVariant vehicle READ vehicle WRITE setVehicle NOTIFY vehicleChanged)
+    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY changed)
+    Q_PROPERTY(QString costText READ costText WRITE setCostText NOTIFY changed)
+    Q_PROPERTY(QString mileageText READ mileageText WRITE setMileageText NOTIFY changed)
+    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY changed)
+    Q_PROPERTY(QDateTime date READ date NOTIFY changed)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY changed)
+    Q_PROPERTY(QDateTime pickerFirstDay READ pickerFirstDay NOTIFY changed)
+    Q_PROPERTY(QDateTime pickerLastDay READ pickerLastDay NOTIFY changed)
+    Q_PROPERTY(QDateTime pickerPreset READ pickerPreset NOTIFY changed)
+    Q_PROPERTY(QDateTime today READ today NOTIFY changed)
+    Q_PROPERTY(bool valid READ valid NOTIFY changed)
+    Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
+    Q_PROPERTY(QString descriptionError READ descriptionError NOTIFY changed)
+    Q_PROPERTY(QString costError READ costError NOTIFY changed)
+    Q_PROPERTY(QString mileageError READ mileageError NOTIFY changed)
+
+public:
+    // A job is dated at most ten years back and one year ahead.
+    static constexpr int daysBack = 3650;
+    static constexpr int daysAhead = 365;
+
+    explicit ServiceEntryEditor(QObject *parent = nullptr);
+
+    OrbitraStore *store() const { return m_store; }
+    void setStore(OrbitraStore *store);
+    QVariant vehicle() const;
+    void setVehicle(const QVariant &value);
+    void setVehicle(const Vehicle &vehicle);
+
+    QString description() const { return m_description; }
+    void setDescription(const QString &value);
+    QString costText() const { return m_costText; }
+    void setCostText(const QString &value);
+    QString mileageText() const { return m_mileageText; }
+    void setMileageText(const QString &value);
+    QString notes() const { return m_notes; }
+    void setNotes(const QString &value);
+    QDateTime date() const;
+    DateTime entryDate() const { return m_date; }
+    QString dateText() const;
+    QDateTime pickerFirstDay() const;
+    QDateTime pickerLastDay() const;
+    QDateTime pickerPreset() const;
+    QDateTime today() const;
+    // A day from the picker, at local midnight; one outside the range changes nothing.
+    Q_INVOKABLE void pickDate(const QVariant &day);
+    void pickDate(const DateTime &day);
+
+    bool valid() const;
+    bool attempted() const { return m_attempted; }
+    QString descriptionError() const;
+    QString costError() const;
+    QString mileageError() const;
+
+    std::optional<ServiceEntry> build() const;
+    // Starts addServiceEntry without waiting and answers true, or answers false and shows
+    // the errors.
+    Q_INVOKABLE bool save();
+
+signals:
+    void storeChanged();
+    void vehicleChanged();
+    void changed();
+
+private:
+    DateTime now() const;
+    std::optional<qint64> entryMileage() const;
+
+    QPointer<OrbitraStore> m_store;
+    std::optional<Vehicle> m_vehicle;
+    QString m_description;
+    QString m_costText;
+    QString m_mileageText;
+    QString m_notes;
+    DateTime m_date;
+    bool m_attempted = false;
+};
+
+// The working value and check of the mileage dialog.
+class MileageEditor : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_MOC_INCLUDE("core/store.h")
+    Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(QVariant vehicle READ vehicle WRITE setVehicle NOTIFY vehicleChanged)
+    Q_PROPERTY(QString mileageText READ mileageText WRITE setMileageText NOTIFY changed)
+    Q_PROPERTY(bool valid READ valid NOTIFY changed)
+    Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
+    Q_PROPERTY(QString mileageError READ mileageError NOTIFY changed)
+
+public:
+    explicit MileageEditor(QObject *parent = nullptr);
+
+    OrbitraStore *store() const { return m_store; }
+    void setStore(OrbitraStore *store);
+    QVariant vehicle() const;
+    void setVehicle(const QVariant &value);
+    void setVehicle(const Vehicle &vehicle);
+    QString mileageText() const { return m_mileageText; }
+    void setMileageText(const QString &value);
+
+    bool valid() const { return mileage().has_value(); }
+    bool attempted() const { return m_attempted; }
+    QString mileageError() const;
+    // The reading to store: a whole number of at least 0.
+    std::optional<qint64> mileage() const;
+    Q_INVOKABLE bool save();
+
+signals:
+    void storeChanged();
+    void vehicleChanged();
+    void changed();
+
+private:
+    QPointer<OrbitraStore> m_store;
+    std::optional<Vehicle> m_vehicle;
+    QString m_mileageText;
+    bool m_attempted = false;
+};
+
+}  // namespace orbitra

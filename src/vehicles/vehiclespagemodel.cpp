@@ -1,0 +1,124 @@
+#include "vehicles/vehiclespagemodel.h"
+
+#include "core/clock.h"
+#include "core/format.h"
+#include "vehicles/vehicleeditors.h"
+
+namespace orbitra {
+
+QString vehicleLine(const Vehicle &vehicle, const QString &unit)
+{
+    // Older data may hold a lower-case plate; it is shown as the plate reads.
+    return vehicle.registration.toUpper() + QStringLiteral(" • ") + wholeNumber(vehicle.mileage) + unit;
+}
+
+QVariantMap deadlineTile(const QString &label, const QString &icon, const std::optional<DateTime> &date,
+                         const DateTime &now)
+{
+    QVariantMap tile{{QStringLiteral("label"), label},
+                     {QStringLiteral("icon"), icon},
+                     {QStringLiteral("hasDate"), date.has_value()}};
+    if (date) {
+        const int days = daysBetween(now, *date);
+        tile.insert(QStringLiteral("dateText"), shortDate(*date));
+        tile.insert(QStringLiteral("status"), statusForDays(days));
+        tile.insert(QStringLiteral("urgent"), days < vehicleUrgentDays);
+    } else {
+        tile.insert(QStringLiteral("dateText"), QStringLiteral("Not set"));
+        tile.insert(QStringLiteral("status"), QString());
+        tile.insert(QStringLiteral("urgent"), false);
+    }
+    return tile;
+}
+
+QVariantMap vehicleCard(const Vehicle &vehicle, const DateTime &now)
+{
+    const QString title = vehicle.displayName();
+    const QString subtitle = vehicleLine(vehicle, QStringLiteral(" mi"));
+    QVariantMap card{{QStringLiteral("id"), vehicle.id},
+                     {QStringLiteral("vehicle"), vehicleValue(vehicle)},
+                     {QStringLiteral("title"), title},
+                     {QStringLiteral("subtitle"), subtitle}};
+    const std::optional<VehicleDeadline> next = vehicle.nextDeadline();
+    QString accessible = title + QStringLiteral(", ") + subtitle;
+    if (next) {
+        const int days = daysBetween(now, next->date);
+        const QString nextText = next->label + QStringLiteral(": ") + shortDate(next->date);
+        const QString status = statusForDays(days);
+        card.insert(QStringLiteral("hasNext"), true);
+        card.insert(QStringLiteral("nextIcon"), next->icon);
+        card.insert(QStringLiteral("nextText"), nextText);
+        card.insert(QStringLiteral("status"), status);
+        card.insert(QStringLiteral("urgent"), days < vehicleUrgentDays);
+        accessible += QStringLiteral(", ") + nextText + QStringLiteral(", ") + status;
+    } else {
+        card.insert(QStringLiteral("hasNext"), false);
+        card.insert(QStringLiteral("nextIcon"), QString());
+        card.insert(QStringLiteral("nextText"), QStringLiteral("No renewal dates saved yet"));
+        card.insert(QStringLiteral("status"), QString());
+        card.insert(QStringLiteral("urgent"), false);
+        accessible += QStringLiteral(", No renewal dates saved yet");
+    }
+    card.insert(QStringLiteral("accessibleName"), accessible);
+    return card;
+}
+
+double recordedSpend(const QList<Vehicle> &vehicles)
+{
+    double total = 0;
+    for (const Vehicle &vehicle : vehicles) {
+        for (const ServiceEntry &entry : vehicle.serviceEntries)
+            total += entry.cost;
+    }
+    return total;
+}
+
+VehiclesPageModel::VehiclesPageModel(QObject *parent) : QObject(parent)
+{
+    recompute();
+}
+
+void VehiclesPageModel::setStore(OrbitraStore *store)
+{
+    if (store == m_store)
+        return;
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    if (m_store)
+        connect(m_store, &OrbitraStore::changed, this, &VehiclesPageModel::recompute);
+    recompute();
+    emit storeChanged();
+}
+
+void VehiclesPageModel::recompute()
+{
+    m_alerts.clear();
+    m_vehicles.clear();
+    if (!m_store) {
+        m_vehicleCount = QStringLiteral("0");
+        m_recordedSpend = money(0);
+        emit changed();
+        return;
+    }
+    const QList<Vehicle> &vehicles = m_store->vehicles();
+    const DateTime now = m_store->clock().now();
+    m_vehicleCount = QString::number(vehicles.size());
+    m_recordedSpend = money(recordedSpend(vehicles));
+
+    const QList<VehicleAlert> alerts = m_store->vehicleAlerts(vehicleAlertWindowDays);
+    for (qsizetype i = 0; i < alerts.size() && i < vehicleAlertsShown; ++i) {
+        const VehicleAlert &alert = alerts[i];
+        m_alerts.append(QVariantMap{{QStringLiteral("vehicleId"), alert.vehicleId},
+                                    {QStringLiteral("icon"), alert.icon},
+                                    {QStringLiteral("title"), alert.vehicleName + QStringLiteral(" • ") + alert.label},
+                                    {QStringLiteral("subtitle"), longDate(alert.date)},
+                                    {QStringLiteral("trailing"), alert.statusText()}});
+    }
+    m_vehicles.reserve(vehicles.size());
+    for (const Vehicle &vehicle : vehicles)
+        m_vehicles.append(vehicleCard(vehicle, now));
+    emit changed();
+}
+
+}  // namespace orbitra

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/records.h"
+#include "core/store.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+namespace orbitra {
+
+// Renewal dates count as urgent with fewer than this many days left (overdue included).
+inline constexpr int vehicleUrgentDays = 14;
+// How far ahead the Vehicles screen looks for alerts, and how many it shows.
+inline constexpr int vehicleAlertWindowDays = 60;
+inline constexpr int vehicleAlertsShown = 5;
+
+// "AB12 CDE • 48,250" + unit: the registration as the plate reads, the odometer grouped.
+QString vehicleLine(const Vehicle &vehicle, const QString &unit);
+// One renewal tile: {label, icon, dateText, hasDate, status, urgent}; "Not set" and no
+// status without a date.
+QVariantMap deadlineTile(const QString &label, const QString &icon, const std::optional<DateTime> &date,
+                         const DateTime &now);
+// One vehicle card: {id, vehicle, title, subtitle, hasNext, nextIcon, nextText, status,
+// urgent, accessibleName}.
+QVariantMap vehicleCard(const Vehicle &vehicle, const DateTime &now);
+// Sum of every maintenance cost of every vehicle.
+double recordedSpend(const QList<Vehicle> &vehicles);
+
+// What the Vehicles screen shows, recomputed from the store and its clock on every
+// announcement.
+class VehiclesPageModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(QString vehicleCount READ vehicleCount NOTIFY changed)
+    Q_PROPERTY(QString recordedSpend READ recordedSpendText NOTIFY changed)
+    Q_PROPERTY(QVariantList alerts READ alerts NOTIFY changed)
+    Q_PROPERTY(QVariantList vehicles READ vehicles NOTIFY changed)
+    Q_PROPERTY(bool hasVehicles READ hasVehicles NOTIFY changed)
+
+public:
+    explicit VehiclesPageModel(QObject *parent = nullptr);
+
+    OrbitraStore *store() const { return m_store; }
+    void setStore(OrbitraStore *store);
+    QString vehicleCount() const { return m_vehicleCount; }
+    QString recordedSpendText() const { return m_recordedSpend; }
+    // At most five: {vehicleId, icon, title, subtitle, trailing}.
+    QVariantList alerts() const { return m_alerts; }
+    QVariantList vehicles() const { return m_vehicles; }
+    bool hasVehicles() const { return !m_vehicles.isEmpty(); }
+
+    void recompute();
+
+signals:
+    void storeChanged();
+    void changed();
+
+private:
+    QPointer<OrbitraStore> m_store;
+    QString m_vehicleCount;
+    QString m_recordedSpend;
+    QVariantList m_alerts;
+    QVariantList m_vehicles;
+};
+
+}  // namespace orbitra

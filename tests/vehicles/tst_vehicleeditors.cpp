@@ -1,0 +1,346 @@
+// The vehicle, maintenance and mileage dialogs' working values and checks, over a store with
+// fakes at 5 March 2025, 12:00.
+
+#include "core/store.h"
+#include "fakes/storefixture.h"
+#include "fakes/testsupport.h"
+#include "vehicles/vehicleeditors.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orbitra;
+using orbitra::test::StoreFixture;
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(std::optional<double>)
+
+namespace {
+
+Vehicle stored()
+{
+    Vehicle v;
+    v.id = QStringLiteral("v1");
+    v.name = QStringLiteral("Family car");
+    v.makeModel = QStringLiteral("Ford Fiesta");
+    v.registration = QStringLiteral("AB12 CDE");
+    v.mileage = 48250;
+    v.serviceDueMileage = 60000;
+    v.motDue = DateTime(QDate(2025, 6, 1));
+    v.warningDays = {45, 7};  // 45 is not offered by the dialog
+    v.serviceEntries = {{QStringLiteral("e1"), DateTime(QDate(2024, 9, 1)), QStringLiteral("Tyres"), 200, 45000, {}}};
+    return v;
+}
+
+// A store holding stored(); operations run to their end before the check.
+struct Fixture : StoreFixture {
+    Fixture()
+    {
+        StoreData data;
+        data.vehicles = {stored()};
+        load(data);
+    }
+    void settle() { QTest::qWait(20); }
+};
+
+}  // namespace
+
+class TestVehicleEditors : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { test::initTestSupport(); }
+
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<qint64>>("value");
+        QTest::addRow("digits") << "48250" << std::optional<qint64>(48250);
+        QTest::addRow("spaces around") << "  60000 \t" << std::optional<qint64>(60000);
+        QTest::addRow("minus") << "-5" << std::optional<qint64>(-5);
+        QTest::addRow("plus") << "+7" << std::optional<qint64>(7);
+        QTest::addRow("thousands separator") << "48,250" << std::optional<qint64>();
+        QTest::addRow("decimal point") << "4.5" << std::optional<qint64>();
+        QTest::addRow("empty") << "" << std::optional<qint64>();
+        QTest::addRow("sign alone") << "-" << std::optional<qint64>();
+        QTest::addRow("inner space") << "48 250" << std::optional<qint64>();
+        QTest::addRow("unit") << "48250mi" << std::optional<qint64>();
+        QTest::addRow("too many digits") << "99999999999999999999" << std::optional<qint64>();
+    }
+    void wholeNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<qint64>, value);
+        QCOMPARE(parseWholeNumber(text), value);
+    }
+
+    void serviceCosts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<double>>("cost");
+        QTest::addRow("empty costs nothing") << "" << std::optional<double>(0);
+        QTest::addRow("blank costs nothing") << "   " << std::optional<double>(0);
+        QTest::addRow("pounds and commas") << "£1,234.50" << std::optional<double>(1234.5);
+        QTest::addRow("pence mark") << "12p" << std::optional<double>(12);
+        QTest::addRow("negative") << "£-20" << std::optional<double>(-20);
+        QTest::addRow("words only") << "n/a" << std::optional<double>();
+        QTest::addRow("two points") << "1.2.3" << std::optional<double>();
+        QTest::addRow("lone point") << "." << std::optional<double>();
+    }
+    void serviceCosts()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<double>, cost);
+        QCOMPARE(parseServiceCost(text), cost);
+    }
+
+    void addingStartsEmpty()
+    {
+        Fixture f;
+        VehicleEditor editor;
+        editor.setStore(&f.store);
+        QVERIFY(!editor.editing());
+        QCOMPARE(editor.title(), QStringLiteral("Add vehicle"));
+        QCOMPARE(editor.saveText(), QStringLiteral("Add vehicle"));
+        QCOMPARE(editor.warningDays(), (QVariantList{30, 7, 0}));
+        QVERIFY(editor.motDue().isNull());
+        QVERIFY(!editor.valid());
+        QCOMPARE(editor.warningTitle(), QStringLiteral("Vehicle renewal alerts"));
+        QCOMPARE(editor.warningChoices().size(), 6);
+        QCOMPARE(editor.warningChoices().first().toMap().value("label").toString(), QStringLiteral("60 days"));
+    }
+
+    void editingStartsFromTheVehicle()
+    {
+        Fixture f;
+        VehicleEditor editor;
+        editor.setStore(&f.store);
+        editor.setExisting(vehicleValue(stored()));
+        QVERIFY(editor.editing());
+        QCOMPARE(editor.title(), QStringLiteral("Edit vehicle"));
+        QCOMPARE(editor.saveText(), QStringLiteral("Save changes"));
+        QCOMPARE(editor.mileageText(), QStringLiteral("48250"));
+        QCOMPARE(editor.serviceMileageText(), QStringLiteral("60000"));
+        QCOMPARE(editor.motDue().toDateTime(), QDateTime(QDate(2025, 6, 1), QTime(0, 0)));
+        // Unchanged, the edit writes back the same vehicle, history and unoffered offset kept.
+        QCOMPARE(editor.build(), std::optional<Vehicle>(stored()));
+    }
+
+    // Each row: what is typed; then whether it saves and what is stored.
+    void vehicleChecks_data()
+    {
+        QTest::addColumn<QString>("makeModel");
+        QTest::addColumn<QString>("registration");
+        QTest::addColumn<QString>("mileage");
+        QTest::addColumn<QString>("serviceMileage");
+        QTest::addColumn<bool>("saves");
+        QTest::addColumn<QString>("storedRegistration");
+        QTest::addColumn<qint64>("storedMileage");
+        QTest::addColumn<std::optional<qint64>>("storedTarget");
+        QTest::addRow("lower-case plate")
+            << "Ford Fiesta" << " ab12 cde " << "48250" << "" << true << "AB12 CDE" << qint64(48250) << std::optional<qint64>();
+        QTest::addRow("empty mileage is 0")
+            << "Ford Fiesta" << "AB12" << "  " << "60000" << true << "AB12" << qint64(0) << std::optional<qint64>(60000);
+        QTest::addRow("no registration")
+            << "Ford Fiesta" << "   " << "1" << "" << false << "" << qint64(0) << std::optional<qint64>();
+        QTest::addRow("no make and model")
+            << " " << "AB12" << "1" << "" << false << "" << qint64(0) << std::optional<qint64>();
+        // Refused rather than stored as 0 or none: the odometer and the target would be lost.
+        QTest::addRow("mileage with a comma")
+            << "Ford Fiesta" << "AB12" << "48,250" << "" << false << "" << qint64(0) << std::optional<qint64>();
+        QTest::addRow("target with a comma")
+            << "Ford Fiesta" << "AB12" << "1" << "60,000" << false << "" << qint64(0) << std::optional<qint64>();
+        QTest::addRow("negative mileage")
+            << "Ford Fiesta" << "AB12" << "-5" << "" << false << "" << qint64(0) << std::optional<qint64>();
+    }
+    void vehicleChecks()
+    {
+        QFETCH(QString, makeModel);
+        QFETCH(QString, registration);
+        QFETCH(QString, mileage);
+        QFETCH(QString, serviceMileage);
+        QFETCH(bool, saves);
+        QFETCH(QString, storedRegistration);
+        QFETCH(qint64, storedMileage);
+        QFETCH(std::optional<qint64>, storedTarget);
+        StoreFixture f;
+        f.load();
+        VehicleEditor editor;
+        editor.setStore(&f.store);
+        editor.setNickname(QStringLiteral("  Runabout "));
+        editor.setMakeModel(makeModel);
+        editor.setRegistration(registration);
+        editor.setMileageText(mileage);
+        editor.setServiceMileageText(serviceMileage);
+        editor.setWarningDays({0, 60, 7});
+        QCOMPARE(editor.registration(), registration.toUpper());  // as typed, in capitals
+
+        QCOMPARE(editor.save(), saves);
+        QTest::qWait(20);
+        QVERIFY(editor.attempted());
+        if (!saves) {
+            QVERIFY(f.store.vehicles().isEmpty());
+            const QString errors = editor.makeModelError() + editor.registrationError() + editor.mileageError() +
+                                   editor.serviceMileageError();
+            QVERIFY2(!errors.isEmpty(), "a refused save says why");
+            return;
+        }
+        QCOMPARE(f.store.vehicles().size(), 1);
+        const Vehicle &v = f.store.vehicles()[0];
+        QCOMPARE(v.registration, storedRegistration);
+        QCOMPARE(v.mileage, storedMileage);
+        QCOMPARE(v.serviceDueMileage, storedTarget);
+        QCOMPARE(v.name, QStringLiteral("Runabout"));
+        QCOMPARE(v.makeModel, makeModel.trimmed());
+        QCOMPARE(v.warningDays, (QList<int>{60, 7, 0}));
+        QVERIFY(!v.id.isEmpty());
+        QVERIFY(v.serviceEntries.isEmpty());
+    }
+
+    void errorsWaitForASaveAttempt()
+    {
+        VehicleEditor editor;
+        editor.setMileageText(QStringLiteral("48,250"));
+        QVERIFY(editor.mileageError().isEmpty());
+        QVERIFY(editor.registrationError().isEmpty());
+        QVERIFY(!editor.save());  // no store either: nothing to save to
+        QVERIFY(!editor.mileageError().isEmpty());
+        QCOMPARE(editor.registrationError(), QStringLiteral("Enter the registration."));
+    }
+
+    // Clearing a date and the target on edit removes them; the history and id stay.
+    void editClearsDatesAndTarget()
+    {
+        Fixture f;
+        VehicleEditor editor;
+        editor.setStore(&f.store);
+        editor.setExisting(vehicleValue(stored()));
+        editor.setMotDue(QVariant::fromValue(nullptr));
+        editor.setTaxDue(QDateTime(QDate(2025, 8, 9), QTime(0, 0)));
+        editor.setServiceMileageText(QString());
+        QVERIFY(editor.save());
+        f.settle();
+        const Vehicle &v = f.store.vehicles()[0];
+        QCOMPARE(v.id, QStringLiteral("v1"));
+        QVERIFY(!v.motDue);
+        QCOMPARE(v.taxDue, std::optional<DateTime>(DateTime(QDate(2025, 8, 9))));
+        QVERIFY(!v.serviceDueMileage);
+        QCOMPARE(v.serviceEntries, stored().serviceEntries);
+        QCOMPARE(f.notifications.cancelled.first(), QStringLiteral("vehicle:v1:MOT:60"));
+    }
+
+    void serviceEntryDefaults()
+    {
+        Fixture f;
+        ServiceEntryEditor editor;
+        editor.setStore(&f.store);
+        editor.setVehicle(vehicleValue(stored()));
+        QCOMPARE(editor.mileageText(), QStringLiteral("48250"));
+        QCOMPARE(editor.entryDate(), f.clock.now());  // with the time of day
+        QCOMPARE(editor.dateText(), QStringLiteral("5 March 2025"));
+        QCOMPARE(editor.pickerFirstDay(), QDateTime(QDate(2015, 3, 8), QTime(0, 0)));
+        QCOMPARE(editor.pickerLastDay(), QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+        QCOMPARE(editor.pickerPreset(), QDateTime(QDate(2025, 3, 5), QTime(0, 0)));
+    }
+
+    void serviceEntryDatePicking()
+    {
+        Fixture f;
+        ServiceEntryEditor editor;
+        editor.setStore(&f.store);
+        editor.setVehicle(stored());
+        editor.pickDate(QDateTime(QDate(2025, 1, 20), QTime(0, 0)));
+        QCOMPARE(editor.entryDate(), DateTime(QDate(2025, 1, 20)));
+        editor.pickDate(QDateTime(QDate(2026, 3, 6), QTime(0, 0)));  // a day past the range
+        QCOMPARE(editor.entryDate(), DateTime(QDate(2025, 1, 20)));
+        editor.pickDate(QVariant());  // dismissed
+        QCOMPARE(editor.entryDate(), DateTime(QDate(2025, 1, 20)));
+    }
+
+    void serviceEntryChecks_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("mileage");
+        QTest::addColumn<bool>("saves");
+        QTest::addColumn<double>("storedCost");
+        QTest::addColumn<qint64>("storedMileage");
+        QTest::addColumn<qint64>("vehicleMileageAfter");
+        QTest::addRow("empty cost is free") << "MOT test" << "" << "49000" << true << 0.0 << qint64(49000) << qint64(49000);
+        QTest::addRow("money text") << "Tyres" << "£1,234.50" << "47000" << true << 1234.5 << qint64(47000) << qint64(48250);
+        QTest::addRow("empty mileage is the odometer") << "Wash" << "5" << " " << true << 5.0 << qint64(48250) << qint64(48250);
+        QTest::addRow("cost n/a") << "Tyres" << "n/a" << "1" << false << 0.0 << qint64(0) << qint64(48250);
+        QTest::addRow("negative cost") << "Tyres" << "£-20" << "1" << false << 0.0 << qint64(0) << qint64(48250);
+        QTest::addRow("no work") << "  " << "5" << "1" << false << 0.0 << qint64(0) << qint64(48250);
+        // Refused, not swapped for the odometer: the entry would record a reading never given.
+        QTest::addRow("mileage with a comma") << "Tyres" << "5" << "52,000" << false << 0.0 << qint64(0) << qint64(48250);
+    }
+    void serviceEntryChecks()
+    {
+        QFETCH(QString, work);
+        QFETCH(QString, cost);
+        QFETCH(QString, mileage);
+        QFETCH(bool, saves);
+        QFETCH(double, storedCost);
+        QFETCH(qint64, storedMileage);
+        QFETCH(qint64, vehicleMileageAfter);
+        Fixture f;
+        ServiceEntryEditor editor;
+        editor.setStore(&f.store);
+        editor.setVehicle(stored());
+        editor.setDescription(work);
+        editor.setCostText(cost);
+        editor.setMileageText(mileage);
+        editor.setNotes(QStringLiteral("  Dealer service "));
+        QCOMPARE(editor.save(), saves);
+        f.settle();
+        const Vehicle &v = f.store.vehicles()[0];
+        QCOMPARE(v.mileage, vehicleMileageAfter);
+        if (!saves) {
+            QCOMPARE(v.serviceEntries.size(), 1);
+            QVERIFY(!(editor.descriptionError() + editor.costError() + editor.mileageError()).isEmpty());
+            return;
+        }
+        QCOMPARE(v.serviceEntries.size(), 2);
+        const ServiceEntry &e = v.serviceEntries.last();
+        QCOMPARE(e.description, work.trimmed());
+        QCOMPARE(e.cost, storedCost);
+        QCOMPARE(e.mileage, storedMileage);
+        QCOMPARE(e.notes, QStringLiteral("Dealer service"));
+        QCOMPARE(e.date, f.clock.now());
+        QVERIFY(!e.id.isEmpty());
+    }
+
+    void mileageChecks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("saves");
+        QTest::addColumn<qint64>("after");
+        QTest::addRow("higher") << "50100" << true << qint64(50100);
+        QTest::addRow("lower is accepted") << " 1200 " << true << qint64(1200);
+        QTest::addRow("zero") << "0" << true << qint64(0);
+        QTest::addRow("comma") << "48,300" << false << qint64(48250);
+        QTest::addRow("negative") << "-1" << false << qint64(48250);
+        QTest::addRow("empty") << "" << false << qint64(48250);
+    }
+    void mileageChecks()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, saves);
+        QFETCH(qint64, after);
+        Fixture f;
+        MileageEditor editor;
+        editor.setStore(&f.store);
+        editor.setVehicle(vehicleValue(stored()));
+        QCOMPARE(editor.mileageText(), QStringLiteral("48250"));
+        editor.setMileageText(text);
+        QCOMPARE(editor.save(), saves);
+        f.settle();
+        QCOMPARE(f.store.vehicles()[0].mileage, after);
+        QCOMPARE(editor.mileageError().isEmpty(), saves);
+        QCOMPARE(f.store.vehicles()[0].serviceEntries, stored().serviceEntries);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVehicleEditors)
+#include "tst_vehicleeditors.moc"
