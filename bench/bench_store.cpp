@@ -2,6 +2,7 @@
 // JSON work it cannot avoid, measured in the same run on the same text.
 
 #include "householdgenerator.h"
+#include "platform/atomicfile.h"
 
 #include "core/appinit.h"
 #include "core/clock.h"
@@ -156,15 +157,6 @@ void writeWithSaveFile(const QString &path, std::initializer_list<QByteArrayView
 QByteArrayView viewOf(const std::string &text)
 {
     return QByteArrayView(text.data(), qsizetype(text.size()));
-}
-
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 double peakRssMb()

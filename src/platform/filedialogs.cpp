@@ -1,5 +1,7 @@
 #include "platform/filedialogs.h"
 
+#include "platform/atomicfile.h"
+
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QDBusArgument>
@@ -12,17 +14,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QUrl>
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace orbitra {
 
@@ -202,20 +199,8 @@ QString parentWindowIdentifier()
     return window ? QStringLiteral("x11:%1").arg(window->winId(), 0, 16) : QString();
 }
 
-#ifdef Q_OS_UNIX
-// The rename inside QSaveFile::commit() is only durable once the folder itself is synced.
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-#endif
-
 // Answers why the bytes could not be written, or an empty text once they are on disk. The
-// old file stays whole until the new one is complete: no direct-write fallback.
+// old file stays whole until the new one is complete.
 QString writeAtomically(const QString &path, const QByteArray &bytes)
 {
     const QString shown = QDir::toNativeSeparators(path);
@@ -224,27 +209,7 @@ QString writeAtomically(const QString &path, const QByteArray &bytes)
         return QStringLiteral("cannot write %1: the folder does not exist").arg(shown);
     if (info.isDir())
         return QStringLiteral("cannot write %1: it is a folder").arg(shown);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return QStringLiteral("cannot write %1: %2").arg(shown, error);
-    }
-    // Qt 6.4's commit() does not notice that flushing its buffer failed (a full disk, a
-    // file-size limit) and would rename a short file over the good one: flush first.
-    if (!file.flush()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return QStringLiteral("cannot write %1: %2").arg(shown, error);
-    }
-    if (!file.commit())
-        return QStringLiteral("cannot save %1: %2").arg(shown, file.errorString());
-#ifdef Q_OS_UNIX
-    syncFolder(info.absolutePath());
-#endif
-    return {};
+    return writeFileAtomically(path, {bytes});
 }
 
 // The file-type filter offering exactly these extensions ("zip", "json").

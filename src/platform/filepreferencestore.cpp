@@ -1,5 +1,7 @@
 #include "platform/filepreferencestore.h"
 
+#include "platform/atomicfile.h"
+
 #include "core/diagnostics.h"
 #include "core/json.h"
 
@@ -8,14 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace orbitra {
 
@@ -57,48 +54,13 @@ QString fileNameOf(const QString &key)
     return name.isEmpty() ? QStringLiteral("value") : name;
 }
 
-#ifdef Q_OS_UNIX
-// The rename inside QSaveFile::commit() is only durable once the folder itself is synced.
-// Some file systems refuse to sync a folder; the file's own data is on disk by then.
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-#endif
-
 // Answers why the bytes could not be written, or an empty text once they are on disk.
 QString writeAtomically(const QString &path, const QByteArrayList &parts)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    for (const QByteArray &bytes : parts) {
-        if (file.write(bytes) != bytes.size()) {
-            const QString error = file.errorString();
-            file.cancelWriting();
-            return QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), error);
-        }
-    }
-    // Qt 6.4's commit() does not notice that flushing its buffer failed (a full disk, a
-    // file-size limit) and would rename an empty file over the good one: flush first.
-    if (!file.flush()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), error);
-    }
-    if (!file.commit())
-        return QStringLiteral("cannot save %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
-#ifdef Q_OS_UNIX
-    syncFolder(folder);
-#endif
-    return {};
+    return writeFileAtomically(path, parts);
 }
 
 // The header line lists every key with its flag, or with the length of its text in bytes;
@@ -124,9 +86,7 @@ QString writeValues(const QString &path, const StoredValues &values, const QStri
     const QString error = writeAtomically(path, parts);
     // The file they were read from before they had a file of their own is read only once.
     if (error.isEmpty() && !migratedFrom.isEmpty() && QFile::remove(migratedFrom)) {
-#ifdef Q_OS_UNIX
         syncFolder(QFileInfo(migratedFrom).absolutePath());
-#endif
     }
     return error;
 }
