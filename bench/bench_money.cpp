@@ -3,7 +3,8 @@
 //   - the page model's full recompute, against one pass that sums every money record and
 //     history entry of the month (the least any screen of these figures must read);
 //   - moneyActivities(14), against one pass that reads the date of every money movement;
-//   - moneyCsv(), against appending the same rows' bytes into one text.
+//   - moneyCsv() of about 100,000 rows, against writing the same bytes to a file (and, for
+//     reference, appending the same rows into one text).
 // Nothing here passes or fails on time; the ratios tell where the program stands.
 
 #include "householdgenerator.h"
@@ -19,6 +20,8 @@
 #include "security/securityservice.h"
 
 #include <QCommandLineParser>
+#include <QTemporaryDir>
+#include <QSaveFile>
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QHash>
@@ -154,8 +157,11 @@ DateTime bareNewestPass(const StoreData &data)
 
 void line(const char *name, double ms, const char *baseline, double baseMs, double goalRatio)
 {
-    std::printf("%-26s %9.2f ms   %-30s %9.2f ms   ratio %5.2f   goal <= %.1f\n", name, ms, baseline, baseMs,
-                baseMs > 0 ? ms / baseMs : 0.0, goalRatio);
+    std::printf("%-26s %9.2f ms   %-32s %9.2f ms   ratio %6.2f", name, ms, baseline, baseMs,
+                baseMs > 0 ? ms / baseMs : 0.0);
+    if (goalRatio > 0)
+        std::printf("   goal <= %.1f", goalRatio);
+    std::printf("\n");
 }
 
 }  // namespace
@@ -228,12 +234,27 @@ int main(int argc, char **argv)
     const double activities = medianMs(runs, [&] { sink = sink + store.moneyActivities(14).size(); });
     line("moneyActivities(14)", activities, "one pass reading every date", newest, 3.0);
 
-    // CSV: the same rows' bytes appended into one text is the least that writing them costs.
+    // CSV over a household of about 100,000 movements, so that every movement is a row (the
+    // CSV stops at the newest 100,000). Beside it: writing the same bytes to a file, which is
+    // what the export does next, and appending the same rows into one text.
+    const StoreData csvData = generateHousehold(records, 2, 2025, today);
+    MemoryPreferenceStore csvPrefs;
+    csvPrefs.values.insert(QString::fromLatin1(prefkeys::data), QString::fromStdString(encodePayload(csvData)));
+    csvPrefs.values.insert(QString::fromLatin1(prefkeys::onboardingComplete), true);
+    OrbitraStore csvStore(&notifications, &security, &csvPrefs, &clock);
+    QCoro::waitFor(csvStore.load());
     QString csv;
-    const double csvMs = medianMs(std::max(1, runs / 3), [&] { csv = store.moneyCsv(); });
+    const double csvMs = medianMs(runs, [&] { csv = csvStore.moneyCsv(); });
+    const QByteArray bytes = csv.toUtf8();
+    QTemporaryDir folder;
+    const double writeMs = medianMs(runs, [&] {
+        QSaveFile file(folder.filePath(QStringLiteral("money.csv")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            std::fprintf(stderr, "bench_money: cannot write the CSV file\n");
+    });
     const QStringList rows = csv.split(QStringLiteral("\r\n"));
     QString copy;
-    const double copyMs = medianMs(std::max(1, runs / 3), [&] {
+    const double copyMs = medianMs(runs, [&] {
         copy = QString();
         for (qsizetype i = 0; i < rows.size(); ++i) {
             if (i)
@@ -245,7 +266,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_money: the copied rows differ from the CSV\n");
     char label[64];
     std::snprintf(label, sizeof label, "moneyCsv() %lld rows", static_cast<long long>(rows.size() - 1));
-    line(label, csvMs, "appending the same rows", copyMs, 3.0);
-    std::printf("%-26s %9.2f MB of text\n", "", double(csv.size()) * 2 / 1e6);
+    line(label, csvMs, "writing the same bytes to a file", writeMs, 3.0);
+    line("", csvMs, "appending the same rows", copyMs, 0);
+    std::printf("%-26s %9.2f MB of UTF-8\n", "", double(bytes.size()) / 1e6);
     return sink < 0 ? 1 : 0;
 }
