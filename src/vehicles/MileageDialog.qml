@@ -52,7 +52,6 @@ DialogFrame {
             Layout.fillWidth: true
             label: "Current mileage"
             text: editor.mileageText
-            error: editor.mileageError
             inputMethodHints: Qt.ImhDigitsOnly
             onEdited: text => editor.mileageText = text
             onAccepted: dialog.save()

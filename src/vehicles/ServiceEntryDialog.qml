@@ -68,7 +68,6 @@ DialogFrame {
                 label: "Work carried out"
                 hint: "Full service, tyres, brake pads..."
                 text: editor.description
-                error: editor.descriptionError
                 onEdited: text => editor.description = text
                 onAccepted: dialog.save()
             }
@@ -78,7 +77,6 @@ DialogFrame {
                 Layout.fillWidth: true
                 label: "Cost (£)"
                 text: editor.costText
-                error: editor.costError
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 onEdited: text => editor.costText = text
                 onAccepted: dialog.save()
@@ -89,7 +87,6 @@ DialogFrame {
                 Layout.fillWidth: true
                 label: "Mileage"
                 text: editor.mileageText
-                error: editor.mileageError
                 inputMethodHints: Qt.ImhDigitsOnly
                 onEdited: text => editor.mileageText = text
                 onAccepted: dialog.save()

@@ -66,7 +66,6 @@ DialogFrame {
                 label: "Make and model"
                 hint: "Ford Fiesta"
                 text: editor.makeModel
-                error: editor.makeModelError
                 onEdited: text => editor.makeModel = text
                 onAccepted: dialog.save()
             }
@@ -78,7 +77,6 @@ DialogFrame {
                 label: "Registration"
                 hint: "AB12 CDE"
                 text: editor.registration
-                error: editor.registrationError
                 inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
                 // Capitals as they are typed, without moving the cursor.
                 onEdited: text => {
@@ -97,7 +95,6 @@ DialogFrame {
                 Layout.fillWidth: true
                 label: "Current mileage"
                 text: editor.mileageText
-                error: editor.mileageError
                 inputMethodHints: Qt.ImhDigitsOnly
                 onEdited: text => editor.mileageText = text
                 onAccepted: dialog.save()
@@ -145,7 +142,6 @@ DialogFrame {
                 label: "Service due mileage (optional)"
                 hint: "60000"
                 text: editor.serviceMileageText
-                error: editor.serviceMileageError
                 inputMethodHints: Qt.ImhDigitsOnly
                 onEdited: text => editor.serviceMileageText = text
                 onAccepted: dialog.save()

@@ -3,14 +3,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orbitra
 
-// A labelled single-line text field of the vehicle dialogs, with its error below once
-// there is one. Enter emits accepted(), so the dialog saves from any field.
+// A labelled single-line text field of the vehicle dialogs. Enter emits accepted(), so the
+// dialog saves from any field.
 ColumnLayout {
     id: field
 
     property string label
     property string hint
-    property string error
     property alias text: input.text
     property alias input: input
     property alias inputMethodHints: input.inputMethodHints
@@ -44,7 +43,6 @@ ColumnLayout {
         topPadding: 10
         bottomPadding: 10
         Accessible.name: field.label
-        Accessible.description: field.error
         onTextEdited: field.edited(text)
         onAccepted: field.accepted()
 
@@ -52,18 +50,9 @@ ColumnLayout {
             implicitHeight: 44
             radius: 12
             color: Style.field
-            border.width: input.activeFocus || field.error.length > 0 ? 2 : 1
-            border.color: field.error.length > 0 ? Style.error : input.activeFocus ? Style.primary : Style.outline
+            border.width: input.activeFocus ? 2 : 1
+            border.color: input.activeFocus ? Style.primary : Style.outline
         }
     }
 
-    Text {
-        objectName: field.objectName.length > 0 ? field.objectName + "Error" : ""
-        Layout.fillWidth: true
-        visible: text.length > 0
-        text: field.error
-        color: Style.error
-        font.pixelSize: 12
-        wrapMode: Text.WordWrap
-    }
 }

@@ -44,20 +44,6 @@ Reading readMileage(const QString &text, qint64 *value)
     return Reading::Valid;
 }
 
-QString readingError(Reading reading)
-{
-    switch (reading) {
-    case Reading::NotWhole:
-        return QStringLiteral("Enter whole miles without commas, for example 48250.");
-    case Reading::Negative:
-        return QStringLiteral("Mileage cannot be negative.");
-    case Reading::Empty:
-    case Reading::Valid:
-        break;
-    }
-    return {};
-}
-
 QList<int> intsOf(const QVariantList &values)
 {
     QList<int> ints;
@@ -263,32 +249,6 @@ bool VehicleEditor::valid() const
     return build().has_value();
 }
 
-QString VehicleEditor::makeModelError() const
-{
-    if (!m_attempted || !m_makeModel.trimmed().isEmpty())
-        return {};
-    return QStringLiteral("Enter the make and model.");
-}
-
-QString VehicleEditor::registrationError() const
-{
-    if (!m_attempted || !m_registration.trimmed().isEmpty())
-        return {};
-    return QStringLiteral("Enter the registration.");
-}
-
-QString VehicleEditor::mileageError() const
-{
-    qint64 value = 0;
-    return m_attempted ? readingError(readMileage(m_mileageText, &value)) : QString();
-}
-
-QString VehicleEditor::serviceMileageError() const
-{
-    qint64 value = 0;
-    return m_attempted ? readingError(readMileage(m_serviceMileageText, &value)) : QString();
-}
-
 std::optional<Vehicle> VehicleEditor::build() const
 {
     if (m_registration.trimmed().isEmpty() || m_makeModel.trimmed().isEmpty())
@@ -473,31 +433,6 @@ bool ServiceEntryEditor::valid() const
     return build().has_value();
 }
 
-QString ServiceEntryEditor::descriptionError() const
-{
-    if (!m_attempted || !m_description.trimmed().isEmpty())
-        return {};
-    return QStringLiteral("Describe the work carried out.");
-}
-
-QString ServiceEntryEditor::costError() const
-{
-    if (!m_attempted)
-        return {};
-    const std::optional<double> cost = parseServiceCost(m_costText);
-    if (!cost)
-        return QStringLiteral("Enter the cost as an amount, for example 120.50.");
-    if (*cost < 0)
-        return QStringLiteral("The cost cannot be negative.");
-    return {};
-}
-
-QString ServiceEntryEditor::mileageError() const
-{
-    qint64 value = 0;
-    return m_attempted ? readingError(readMileage(m_mileageText, &value)) : QString();
-}
-
 std::optional<ServiceEntry> ServiceEntryEditor::build() const
 {
     if (!m_vehicle || m_description.trimmed().isEmpty())
@@ -578,17 +513,6 @@ std::optional<qint64> MileageEditor::mileage() const
     if (readMileage(m_mileageText, &value) != Reading::Valid)
         return std::nullopt;
     return value;
-}
-
-QString MileageEditor::mileageError() const
-{
-    if (!m_attempted)
-        return {};
-    qint64 value = 0;
-    const Reading reading = readMileage(m_mileageText, &value);
-    if (reading == Reading::Empty)
-        return QStringLiteral("Enter the current mileage.");
-    return readingError(reading);
 }
 
 bool MileageEditor::save()

@@ -25,8 +25,8 @@ std::optional<double> parseServiceCost(const QString &text);
 QVariant vehicleValue(const Vehicle &vehicle);
 std::optional<Vehicle> vehicleFrom(const QVariant &value);
 
-// The working values and checks of the add/edit vehicle dialog. Errors are worded for the
-// field they belong to and shown once the user has tried to save.
+// The working values and checks of the add/edit vehicle dialog. Checks are silent: a refused
+// save leaves the dialog open with what was typed.
 class VehicleEditor : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -51,10 +51,6 @@ class VehicleEditor : public QObject {
     Q_PROPERTY(QVariantList warningChoices READ warningChoices CONSTANT)
     Q_PROPERTY(bool valid READ valid NOTIFY changed)
     Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
-    Q_PROPERTY(QString makeModelError READ makeModelError NOTIFY changed)
-    Q_PROPERTY(QString registrationError READ registrationError NOTIFY changed)
-    Q_PROPERTY(QString mileageError READ mileageError NOTIFY changed)
-    Q_PROPERTY(QString serviceMileageError READ serviceMileageError NOTIFY changed)
 
 public:
     explicit VehicleEditor(QObject *parent = nullptr);
@@ -95,15 +91,11 @@ public:
 
     bool valid() const;
     bool attempted() const { return m_attempted; }
-    QString makeModelError() const;
-    QString registrationError() const;
-    QString mileageError() const;
-    QString serviceMileageError() const;
 
     // The vehicle the dialog would save now, or none while a check fails.
     std::optional<Vehicle> build() const;
-    // Starts upsertVehicle without waiting and answers true, or answers false and shows the
-    // errors.
+    // Starts upsertVehicle without waiting and answers true, or answers false and changes
+    // nothing.
     Q_INVOKABLE bool save();
 
 signals:
@@ -148,9 +140,6 @@ class ServiceEntryEditor : public QObject {
     Q_PROPERTY(QDateTime today READ today NOTIFY changed)
     Q_PROPERTY(bool valid READ valid NOTIFY changed)
     Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
-    Q_PROPERTY(QString descriptionError READ descriptionError NOTIFY changed)
-    Q_PROPERTY(QString costError READ costError NOTIFY changed)
-    Q_PROPERTY(QString mileageError READ mileageError NOTIFY changed)
 
 public:
     // A job is dated at most ten years back and one year ahead.
@@ -186,13 +175,10 @@ public:
 
     bool valid() const;
     bool attempted() const { return m_attempted; }
-    QString descriptionError() const;
-    QString costError() const;
-    QString mileageError() const;
 
     std::optional<ServiceEntry> build() const;
-    // Starts addServiceEntry without waiting and answers true, or answers false and shows
-    // the errors.
+    // Starts addServiceEntry without waiting and answers true, or answers false and changes
+    // nothing.
     Q_INVOKABLE bool save();
 
 signals:
@@ -224,7 +210,6 @@ class MileageEditor : public QObject {
     Q_PROPERTY(QString mileageText READ mileageText WRITE setMileageText NOTIFY changed)
     Q_PROPERTY(bool valid READ valid NOTIFY changed)
     Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
-    Q_PROPERTY(QString mileageError READ mileageError NOTIFY changed)
 
 public:
     explicit MileageEditor(QObject *parent = nullptr);
@@ -239,7 +224,6 @@ public:
 
     bool valid() const { return mileage().has_value(); }
     bool attempted() const { return m_attempted; }
-    QString mileageError() const;
     // The reading to store: a whole number of at least 0.
     std::optional<qint64> mileage() const;
     Q_INVOKABLE bool save();

@@ -180,9 +180,6 @@ private slots:
         QVERIFY(editor.attempted());
         if (!saves) {
             QVERIFY(f.store.vehicles().isEmpty());
-            const QString errors = editor.makeModelError() + editor.registrationError() + editor.mileageError() +
-                                   editor.serviceMileageError();
-            QVERIFY2(!errors.isEmpty(), "a refused save says why");
             return;
         }
         QCOMPARE(f.store.vehicles().size(), 1);
@@ -195,17 +192,6 @@ private slots:
         QCOMPARE(v.warningDays, (QList<int>{60, 7, 0}));
         QVERIFY(!v.id.isEmpty());
         QVERIFY(v.serviceEntries.isEmpty());
-    }
-
-    void errorsWaitForASaveAttempt()
-    {
-        VehicleEditor editor;
-        editor.setMileageText(QStringLiteral("48,250"));
-        QVERIFY(editor.mileageError().isEmpty());
-        QVERIFY(editor.registrationError().isEmpty());
-        QVERIFY(!editor.save());  // no store either: nothing to save to
-        QVERIFY(!editor.mileageError().isEmpty());
-        QCOMPARE(editor.registrationError(), QStringLiteral("Enter the registration."));
     }
 
     // Clearing a date and the target on edit removes them; the history and id stay.
@@ -298,7 +284,6 @@ private slots:
         QCOMPARE(v.mileage, vehicleMileageAfter);
         if (!saves) {
             QCOMPARE(v.serviceEntries.size(), 1);
-            QVERIFY(!(editor.descriptionError() + editor.costError() + editor.mileageError()).isEmpty());
             return;
         }
         QCOMPARE(v.serviceEntries.size(), 2);
@@ -337,7 +322,6 @@ private slots:
         QCOMPARE(editor.save(), saves);
         f.settle();
         QCOMPARE(f.store.vehicles()[0].mileage, after);
-        QCOMPARE(editor.mileageError().isEmpty(), saves);
         QCOMPARE(f.store.vehicles()[0].serviceEntries, stored().serviceEntries);
     }
 };
