@@ -185,13 +185,25 @@ void appendAmount(QString &out, double value)
 
 void appendDate(QString &out, const DateTime &date)
 {
-    const QDate day = date.date();
-    char buffer[48];
-    const int year = day.year();
-    const int length = std::snprintf(buffer, sizeof buffer, year >= 0 && year <= 9999 ? "%04d-%02d-%02d %02d:%02d"
-                                                                                       : "%d-%02d-%02d %02d:%02d",
-                                     year, day.month(), day.day(), date.hour(), date.minute());
-    out += QLatin1String(buffer, length);
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    date.date().getDate(&year, &month, &dayOfMonth);  // one calendar conversion, not three
+    if (year < 0 || year > 9999) {
+        char buffer[48];
+        const int length = std::snprintf(buffer, sizeof buffer, "%d-%02d-%02d %02d:%02d", year, month, dayOfMonth,
+                                         date.hour(), date.minute());
+        out += QLatin1String(buffer, length);
+        return;
+    }
+    const auto digit = [](int value) { return char16_t(u'0' + value); };
+    const int hour = date.hour();
+    const int minute = date.minute();
+    const char16_t text[16] = {digit(year / 1000), digit(year / 100 % 10), digit(year / 10 % 10), digit(year % 10),
+                               u'-', digit(month / 10), digit(month % 10), u'-', digit(dayOfMonth / 10),
+                               digit(dayOfMonth % 10), u' ', digit(hour / 10), digit(hour % 10), u':',
+                               digit(minute / 10), digit(minute % 10)};
+    out += QStringView(text, 16);
 }
 
 }  // namespace
