@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/format.h"
+#include "core/recordlists.h"
 #include "core/store.h"
 
 #include <cmath>
@@ -9,25 +10,6 @@ namespace orbitra {
 // Operations may interleave at their waits (screens start them without waiting), so a
 // position found before a wait is found again by id after it; a record deleted meanwhile is
 // neither changed nor brought back.
-
-namespace {
-
-template <typename Record>
-qsizetype indexOfId(const QList<Record> &list, const QString &id)
-{
-    for (qsizetype i = 0; i < list.size(); ++i)
-        if (list[i].id == id)
-            return i;
-    return -1;
-}
-
-template <typename Record>
-void removeId(QList<Record> &list, const QString &id)
-{
-    list.removeIf([&id](const Record &record) { return record.id == id; });
-}
-
-}  // namespace
 
 QCoro::Task<> OrbitraStore::_cancelBillNotifications(Bill bill)
 {

@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/format.h"
+#include "core/recordlists.h"
 #include "core/store.h"
 #include "notifications/notificationservice.h"
 
@@ -12,15 +13,6 @@ namespace {
 // Every warning the vehicle dialog offers, whatever the record holds now: an offset chosen
 // earlier and since removed may still be scheduled.
 constexpr int vehicleWarningOffsets[] = {60, 30, 14, 7, 1, 0};
-
-qsizetype indexOfVehicle(const QList<Vehicle> &vehicles, const QString &id)
-{
-    for (qsizetype i = 0; i < vehicles.size(); ++i) {
-        if (vehicles[i].id == id)
-            return i;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -48,7 +40,7 @@ QList<VehicleAlert> OrbitraStore::vehicleAlerts(int window) const
 
 QCoro::Task<> OrbitraStore::upsertVehicle(Vehicle vehicle)
 {
-    const qsizetype found = indexOfVehicle(m_data.vehicles, vehicle.id);
+    const qsizetype found = indexOfId(m_data.vehicles, vehicle.id);
     if (found < 0) {
         m_data.vehicles.append(vehicle);
     } else {
@@ -56,7 +48,7 @@ QCoro::Task<> OrbitraStore::upsertVehicle(Vehicle vehicle)
         co_await _cancelVehicleNotifications(old);
         // Other operations ran during the wait: find the record again. A vehicle deleted in the
         // meantime stays deleted; the delete was asked for after this edit began.
-        const qsizetype now = indexOfVehicle(m_data.vehicles, vehicle.id);
+        const qsizetype now = indexOfId(m_data.vehicles, vehicle.id);
         if (now < 0)
             co_return;
         m_data.vehicles[now] = std::move(vehicle);
@@ -66,12 +58,12 @@ QCoro::Task<> OrbitraStore::upsertVehicle(Vehicle vehicle)
 
 QCoro::Task<> OrbitraStore::deleteVehicle(QString id)
 {
-    const qsizetype found = indexOfVehicle(m_data.vehicles, id);
+    const qsizetype found = indexOfId(m_data.vehicles, id);
     if (found >= 0) {
         const Vehicle old = m_data.vehicles[found];
         co_await _cancelVehicleNotifications(old);
     }
-    m_data.vehicles.removeIf([&id](const Vehicle &v) { return v.id == id; });
+    removeId(m_data.vehicles, id);
     co_await commit(Replan::Yes);
 }
 
@@ -89,7 +81,7 @@ QCoro::Task<> OrbitraStore::_cancelVehicleNotifications(Vehicle vehicle)
 
 QCoro::Task<> OrbitraStore::addServiceEntry(QString vehicleId, ServiceEntry entry)
 {
-    const qsizetype found = indexOfVehicle(m_data.vehicles, vehicleId);
+    const qsizetype found = indexOfId(m_data.vehicles, vehicleId);
     if (found < 0)
         co_return;
     const Vehicle &vehicle = m_data.vehicles[found];
@@ -102,7 +94,7 @@ QCoro::Task<> OrbitraStore::addServiceEntry(QString vehicleId, ServiceEntry entr
 
 QCoro::Task<> OrbitraStore::updateVehicleMileage(QString vehicleId, qint64 mileage)
 {
-    const qsizetype found = indexOfVehicle(m_data.vehicles, vehicleId);
+    const qsizetype found = indexOfId(m_data.vehicles, vehicleId);
     if (found < 0)
         co_return;
     m_data.vehicles[found] = m_data.vehicles[found].copyWith(mileage);
