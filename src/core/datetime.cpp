@@ -237,7 +237,14 @@ std::optional<DateTime> DateTime::parseIso(QStringView text)
         if (m.capturedView(9) == QLatin1String("-"))
             offsetSeconds = -offsetSeconds;
     }
-    const DateTime result = fromUsecSinceEpoch(utcUsecOf(date, usecOfDay) - offsetSeconds * usecPerSecond);
+    // An instant beyond what microseconds since 1970 can hold (about ±292,000 years) is not a
+    // readable date.
+    qint64 instant = 0;
+    const qint64 midnightMs = QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    if (__builtin_mul_overflow(midnightMs, qint64(1000), &instant)
+        || __builtin_add_overflow(instant, usecOfDay - offsetSeconds * usecPerSecond, &instant))
+        return std::nullopt;
+    const DateTime result = fromUsecSinceEpoch(instant);
     if (result.isNull())
         return std::nullopt;
     return result;

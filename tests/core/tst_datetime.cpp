@@ -105,6 +105,8 @@ private slots:
         // A zone can carry a date out of 1–9999; it must still be a date that reads back.
         QTest::addRow("zone before year 1") << "00010101T00Z" << at(-1, 12, 31, 23, 58, 45);
         QTest::addRow("zone past 9999") << "99991231T23-01" << at(10000, 1, 1);
+        // With a zone the text names an instant; one too far out to count in microseconds is not a date.
+        QTest::addRow("zone beyond microsecond range") << "-08309999-12-31T23-01" << DateTime();
     }
     void parse()
     {
