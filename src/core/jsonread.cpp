@@ -115,9 +115,14 @@ qint64 FieldReader::toWhole(const char *key, const Json &value, qint64 min, qint
     } else if (value.is_number_float()) {
         // Fractions drop toward zero; a value no whole number can hold is refused rather
         // than wrapped.
+        // 2^63 itself is just past the range; every double below it converts exactly.
         const double truncated = std::trunc(value.get<double>());
-        if (truncated >= double(min) && truncated <= double(max) && truncated < 9.2e18 && truncated > -9.2e18)
-            return qint64(truncated);
+        constexpr double limit = 9223372036854775808.0;
+        if (truncated >= -limit && truncated < limit) {
+            const qint64 whole = qint64(truncated);
+            if (whole >= min && whole <= max)
+                return whole;
+        }
     } else {
         fail(key, "is not a number");
     }

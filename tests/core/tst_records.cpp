@@ -107,6 +107,9 @@ private slots:
         QTest::addRow("vehicle whole numbers truncate") << "Vehicle"
             << R"({"id":"v","mileage":12345.9,"serviceDueMileage":-7.5,"motDue":"01/06/2025","warningDays":[]})"
             << R"({"id":"v","name":"","makeModel":"Vehicle","registration":"","mileage":12345,"motDue":null,"taxDue":null,"insuranceDue":null,"serviceDue":null,"serviceDueMileage":-7,"warningDays":[],"serviceEntries":[]})";
+        QTest::addRow("whole numbers written as floats at the edge of the range") << "Vehicle"
+            << R"({"id":"v","mileage":9.2e18,"serviceDueMileage":-9.223372036854775808e18,"warningDays":[2.147483647e9]})"
+            << R"({"id":"v","name":"","makeModel":"Vehicle","registration":"","mileage":9200000000000000000,"motDue":null,"taxDue":null,"insuranceDue":null,"serviceDue":null,"serviceDueMileage":-9223372036854775808,"warningDays":[2147483647],"serviceEntries":[]})";
         QTest::addRow("document category and tags") << "OrbitraDocument"
             << R"({"id":"d","name":"Home insurance policy.pdf","path":"/p","addedAt":"2025-01-01","tags":["tax","  ",2024," x "],"expiryDate":"05/03/2025"})"
             << R"({"id":"d","name":"Home insurance policy.pdf","path":"/p","addedAt":"2025-01-01T00:00:00.000","category":"Insurance","notes":"","tags":["tax","2024"," x "],"favorite":false,"expiryDate":null,"warningDays":[30,7,0],"managed":false,"lastOpenedAt":null})";
@@ -160,6 +163,11 @@ private slots:
             << "Bill \"warningDays\" is out of range";
         QTest::addRow("mileage beyond a whole number") << "Vehicle" << R"({"id":"v","mileage":1e19})"
                                                         << "Vehicle \"mileage\" is out of range";
+        QTest::addRow("mileage just past a whole number") << "Vehicle" << R"({"id":"v","mileage":9.3e18})"
+                                                          << "Vehicle \"mileage\" is out of range";
+        QTest::addRow("warning day just past an int") << "Bill"
+            << R"({"id":"b","name":"n","amount":1,"dueDate":"2025-03-05","warningDays":[2.147483648e9]})"
+            << "Bill \"warningDays\" is out of range";
         QTest::addRow("huge unsigned mileage") << "Vehicle" << R"({"id":"v","mileage":18446744073709551615})"
                                                << "Vehicle \"mileage\" is out of range";
         QTest::addRow("tags not a list") << "OrbitraDocument"
