@@ -6,11 +6,40 @@
 #include <QSaveFile>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace orbitra {
+
+namespace {
+
+#ifdef Q_OS_UNIX
+FileIdentity identityFrom(const struct stat &st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+#endif
+
+}  // namespace
+
+std::optional<FileIdentity> identityOf(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return identityFrom(st);
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    return FileIdentity{0, 0, info.size(), info.lastModified().toMSecsSinceEpoch() * 1'000'000};
+#endif
+}
 
 void syncFolder(const QString &folder)
 {
@@ -25,7 +54,26 @@ void syncFolder(const QString &folder)
 #endif
 }
 
-QString writeFileAtomically(const QString &path, const QByteArrayList &parts)
+bool makePrivateFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    const QString parent = info.absolutePath();
+    if (!QDir().mkpath(parent))
+        return false;
+    QDir(parent).mkdir(info.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return QFileInfo(folder).isDir();
+}
+
+void ignoreFileSizeSignal()
+{
+#ifdef Q_OS_UNIX
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+QString writeFileAtomically(const QString &path, const QByteArrayList &parts, FileIdentity *written)
 {
     const QString shown = QDir::toNativeSeparators(path);
     QSaveFile file(path);
@@ -33,6 +81,10 @@ QString writeFileAtomically(const QString &path, const QByteArrayList &parts)
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
+#ifdef Q_OS_UNIX
+    // The temporary file becomes the file: the user's alone, before a byte is in it.
+    ::fchmod(file.handle(), S_IRUSR | S_IWUSR);
+#endif
     for (const QByteArray &bytes : parts) {
         if (file.write(bytes) != bytes.size()) {
             const QString error = file.errorString();
@@ -47,9 +99,21 @@ QString writeFileAtomically(const QString &path, const QByteArrayList &parts)
         file.cancelWriting();
         return QStringLiteral("cannot write %1: %2").arg(shown, error);
     }
+#ifdef Q_OS_UNIX
+    // The rename keeps the inode, size and time of what was written.
+    struct stat st {};
+    const bool known = ::fstat(file.handle(), &st) == 0;
+#endif
     if (!file.commit())
         return QStringLiteral("cannot save %1: %2").arg(shown, file.errorString());
     syncFolder(QFileInfo(path).absolutePath());
+    if (written) {
+#ifdef Q_OS_UNIX
+        *written = known ? identityFrom(st) : identityOf(path).value_or(FileIdentity{});
+#else
+        *written = identityOf(path).value_or(FileIdentity{});
+#endif
+    }
     return {};
 }
 

@@ -3,16 +3,41 @@
 #include <QByteArrayList>
 #include <QString>
 
+#include <optional>
+
 namespace orbitra {
+
+// What tells one version of a file from another: a replaced file has a new inode, a file
+// rewritten in place a new size or time. Used to notice a file changed behind our back.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
+// The identity of the file at path (following links), or none when there is none.
+std::optional<FileIdentity> identityOf(const QString &path);
 
 // Writes the parts, one after another, to path through a temporary file that replaces it only
 // once everything is on disk, then syncs the folder so that the rename itself is durable. The
-// folder must exist. Answers why the bytes could not be written, or an empty text; on failure
-// the old file, if any, is left as it was.
-QString writeFileAtomically(const QString &path, const QByteArrayList &parts);
+// folder must exist. The file is the user's alone (0600) whatever the umask. Answers why the
+// bytes could not be written, or an empty text; on failure the old file, if any, is left as
+// it was. When written is given it receives the new file's identity.
+QString writeFileAtomically(const QString &path, const QByteArrayList &parts, FileIdentity *written = nullptr);
 
 // Makes a rename or removal in the folder durable. Some file systems refuse to sync a
 // folder; files' own data is on disk by then, so that refusal is ignored.
 void syncFolder(const QString &folder);
+
+// Creates folder (and its missing parents) with the last level the user's alone (0700);
+// answers false when it does not exist afterwards.
+bool makePrivateFolder(const QString &folder);
+
+// A write past a file-size limit raises SIGXFSZ, which ends the process before the write can
+// fail; ignored, the write fails with EFBIG and is reported like any other.
+void ignoreFileSizeSignal();
 
 }  // namespace orbitra

@@ -1,6 +1,7 @@
 #include "platform/filepreferencestore.h"
 
 #include "platform/atomicfile.h"
+#include "platform/preferencefile.h"
 
 #include "core/diagnostics.h"
 #include "core/json.h"
@@ -13,18 +14,24 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 
 namespace orbitra {
 
+// What the writes know of the file on disk; touched only on the store's own thread.
+struct PreferenceDiskState {
+    std::optional<FileIdentity> identity;  // as last read or written; none when there was none
+    QString changedBehind;                 // set once the file was found changed by someone else
+};
+
 namespace {
 
-using StoredValues = QMap<QString, std::variant<bool, QByteArray>>;
-
-// The first line of the file: what it is, and the version of its layout.
-constexpr char magicWord[] = "orbitra-preferences";
-constexpr char firstLine[] = "orbitra-preferences 1\n";
-// The header names each key once; one this long was not written by the program.
-constexpr qint64 headerLimit = 16 * 1024 * 1024;
+using StoredValues = PreferenceValues;
 
 QString timeStamp()
 {
@@ -55,35 +62,21 @@ QString fileNameOf(const QString &key)
 }
 
 // Answers why the bytes could not be written, or an empty text once they are on disk.
-QString writeAtomically(const QString &path, const QByteArrayList &parts)
+QString writeAtomically(const QString &path, const QByteArrayList &parts, FileIdentity *written = nullptr)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolder(folder))
         return QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
-    return writeFileAtomically(path, parts);
+    return writeFileAtomically(path, parts, written);
 }
 
-// The header line lists every key with its flag, or with the length of its text in bytes;
-// the texts follow it as they are, in the header's order, so that none is escaped.
-QString writeValues(const QString &path, const StoredValues &values, const QString &migratedFrom)
+QString writeValues(const QString &path, const StoredValues &values, const QString &migratedFrom,
+                    FileIdentity *written)
 {
-    Json header = Json::object();
-    QByteArrayList parts{QByteArray::fromRawData(firstLine, qsizetype(sizeof firstLine - 1))};
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (const bool *flag = std::get_if<bool>(&it.value())) {
-            header[toStd(it.key())] = *flag;
-        } else {
-            const QByteArray &text = std::get<QByteArray>(it.value());
-            header[toStd(it.key())] = quint64(text.size());
-            parts.append(text);
-        }
-    }
-    try {
-        parts.insert(1, QByteArray::fromStdString(header.dump() + '\n'));
-    } catch (const Json::exception &e) {
-        return QStringLiteral("cannot encode the preferences: %1").arg(QString::fromUtf8(e.what()));
-    }
-    const QString error = writeAtomically(path, parts);
+    QByteArrayList parts;
+    if (const QString error = encodePreferenceFile(values, parts); !error.isEmpty())
+        return error;
+    const QString error = writeAtomically(path, parts, written);
     // The file they were read from before they had a file of their own is read only once.
     if (error.isEmpty() && !migratedFrom.isEmpty() && QFile::remove(migratedFrom)) {
         syncFolder(QFileInfo(migratedFrom).absolutePath());
@@ -91,149 +84,158 @@ QString writeValues(const QString &path, const StoredValues &values, const QStri
     return error;
 }
 
+// Writes the values unless the file is no longer the one last read or written: another
+// program (or another copy of Orbitra) changed it, and writing would silently undo that.
+// Once that is found every later write is refused too.
+QString writeUnlessChanged(const QString &path, const StoredValues &values, const QString &migratedFrom,
+                           PreferenceDiskState &disk)
+{
+    if (disk.changedBehind.isEmpty() && identityOf(path) != disk.identity)
+        disk.changedBehind = QStringLiteral("%1 was changed by another program after Orbitra read it, so it was not "
+                                            "overwritten. Restart Orbitra to see that version.")
+                                     .arg(QDir::toNativeSeparators(path));
+    if (!disk.changedBehind.isEmpty())
+        return disk.changedBehind;
+    FileIdentity written;
+    const QString error = writeValues(path, values, migratedFrom, &written);
+    if (error.isEmpty())
+        disk.identity = written;
+    else
+        disk.identity = identityOf(path);  // a failed write leaves the old file, or none
+    return error;
+}
+
 struct Loaded {
     StoredValues values;
     QString readFrom;   // the older file, when the values came from it
-    QString error;      // why the file could not be read; empty when it could
+    QString error;      // why its content could not be read; empty when it could
     QString keptAs;     // where the unreadable file went
     QString keepError;  // why it could not be moved out of the way
+    // Why the file could not be read at all (no access, not there, not a file, a newer
+    // format); nothing is moved then, and nothing may be written.
+    QString failedPath;
+    QString failure;
+    std::optional<FileIdentity> identity;  // of the file at the path, none when absent
 };
 
-// The older form, one JSON object of flags and texts. Answers the parse error, or an empty
-// text with the flags and texts put in values.
-QString parseJsonValues(const QByteArray &bytes, StoredValues &values)
+QString errnoText(int error)
 {
-    Json root;
-    try {
-        // Only top-level flags and texts are ours; nested values are skipped unbuilt so
-        // that a hostile file cannot make us build a huge tree.
-        root = Json::parse(bytes.constData(), bytes.constData() + bytes.size(),
-                           [](int depth, Json::parse_event_t event, Json &) {
-                               return depth == 0
-                                      || (event != Json::parse_event_t::object_start
-                                          && event != Json::parse_event_t::array_start);
-                           });
-    } catch (const Json::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    if (!root.is_object())
-        return QStringLiteral("the top level is a JSON %1, not an object").arg(QString::fromUtf8(root.type_name()));
-    for (auto it = root.cbegin(); it != root.cend(); ++it) {
-        if (it->is_boolean())
-            values.insert(fromStd(it.key()), it->get<bool>());
-        else if (it->is_string())
-            values.insert(fromStd(it.key()), QByteArray::fromStdString(it->get_ref<const std::string &>()));
-    }
-    return {};
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Answers why the file cannot be read, or an empty text with its values put in values.
-// All of it is checked: the first line, the header, lengths that add up to exactly the
-// bytes that follow it, and texts that are UTF-8.
-QString readValues(QFile &file, StoredValues &values)
+// Why the folders above path keep it from being reached: a link to a folder that is not
+// there (a sync folder or disk that is not mounted). Empty when the file is simply absent.
+QString unreachableFolder(const QString &path)
 {
-    if (!file.peek(qint64(sizeof magicWord - 1)).startsWith(magicWord)) {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return file.errorString();
-        return parseJsonValues(bytes, values);
-    }
-    const QByteArray first = file.readLine(64);
-    if (first != QByteArrayView(firstLine))
-        return QStringLiteral("the first line is \"%1\", not \"%2\"")
-                .arg(QString::fromUtf8(first.trimmed()).left(40), QString::fromLatin1(firstLine).trimmed());
-    const QByteArray line = file.readLine(headerLimit);
-    if (!line.endsWith('\n'))
-        return QStringLiteral("the header line is cut off");
-
-    Json header;
-    size_t keys = 0;
-    bool nested = false;
-    try {
-        header = Json::parse(line.constData(), line.constData() + line.size() - 1,
-                             [&](int depth, Json::parse_event_t event, Json &) {
-                                 if (depth == 1 && event == Json::parse_event_t::key)
-                                     ++keys;
-                                 if (depth > 0 && (event == Json::parse_event_t::object_start
-                                                   || event == Json::parse_event_t::array_start)) {
-                                     nested = true;
-                                     return false;
-                                 }
-                                 return true;
-                             });
-    } catch (const Json::exception &e) {
-        return QStringLiteral("the header is not JSON: %1").arg(QString::fromUtf8(e.what()));
-    }
-    if (!header.is_object())
-        return QStringLiteral("the header is a JSON %1, not an object").arg(QString::fromUtf8(header.type_name()));
-    if (nested || keys != header.size())
-        return QStringLiteral("the header repeats a key or nests a value");
-
-    const qint64 remaining = file.size() - file.pos();
-    qint64 textBytes = 0;
-    for (auto it = header.cbegin(); it != header.cend(); ++it) {
-        if (it->is_number_unsigned()) {
-            // Compared before adding, so that no length can overflow the sum.
-            const quint64 length = it->get<quint64>();
-            if (length > quint64(remaining - textBytes))
-                return QStringLiteral("the header gives the texts more than the %1 bytes that follow it")
-                        .arg(remaining);
-            textBytes += qint64(length);
-        } else if (!it->is_boolean()) {
-            return QStringLiteral("the header gives \"%1\" a JSON %2, neither a flag nor a length")
-                    .arg(fromStd(it.key()), QString::fromUtf8(it->type_name()));
+    for (QString folder = QFileInfo(path).absolutePath();; folder = QFileInfo(folder).absolutePath()) {
+        struct stat link {};
+        const QByteArray name = QFile::encodeName(folder);
+        if (::lstat(name.constData(), &link) == 0) {
+            struct stat target {};
+            if (::stat(name.constData(), &target) != 0)
+                return QStringLiteral("the folder %1 is a link to %2, which is not there (a disk or folder that is "
+                                      "not connected?)")
+                        .arg(QDir::toNativeSeparators(folder), QFileInfo(folder).symLinkTarget());
+            // Something that is not a folder there only keeps the file from being written,
+            // and the write will say so: there is nothing to read, and nothing to lose.
+            return {};
         }
+        if (errno != ENOENT && errno != ENOTDIR)
+            return QStringLiteral("the folder %1 cannot be reached: %2").arg(QDir::toNativeSeparators(folder), errnoText(errno));
+        if (folder == QFileInfo(folder).absolutePath())
+            return {};
     }
-    if (textBytes != remaining)
-        return QStringLiteral("the header gives the texts %1 bytes, but %2 follow it").arg(textBytes).arg(remaining);
+}
 
-    for (auto it = header.cbegin(); it != header.cend(); ++it) {
-        const QString key = fromStd(it.key());
-        if (it->is_boolean()) {
-            values.insert(key, it->get<bool>());
-            continue;
-        }
-        const qint64 length = qint64(it->get<quint64>());
-        const QByteArray text = file.read(length);
-        if (text.size() != length)
-            return file.error() != QFileDevice::NoError ? file.errorString()
-                                                        : QStringLiteral("the file ended early");
-        if (!QByteArrayView(text).isValidUtf8())
-            return QStringLiteral("the text of \"%1\" is not UTF-8").arg(key);
-        values.insert(key, text);
+// Opens the file at path for reading without ever blocking, or answers why it cannot be
+// read: what is not a regular file (a FIFO would hang the open) is refused unopened. A
+// missing file leaves `file` closed with no reason.
+QString openForReading(const QString &path, QFile &file, std::optional<FileIdentity> &identity)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat link {};
+    if (::lstat(name.constData(), &link) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return unreachableFolder(path);
+        return QStringLiteral("it cannot be reached: %1").arg(errnoText(errno));
+    }
+    struct stat target {};
+    if (::stat(name.constData(), &target) != 0) {
+        if (S_ISLNK(link.st_mode) && errno == ENOENT)
+            return QStringLiteral("it is a link to %1, which is not there (a disk or folder that is not connected?)")
+                    .arg(QFileInfo(path).symLinkTarget());
+        return QStringLiteral("it cannot be reached: %1").arg(errnoText(errno));
+    }
+    if (!S_ISREG(target.st_mode))
+        return QStringLiteral("it is not a regular file");
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("it cannot be opened: %1").arg(errnoText(errno));
+    struct stat opened {};
+    // It may have been replaced between the look and the open.
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("it is not a regular file");
+    }
+    identity = FileIdentity{quint64(opened.st_dev), quint64(opened.st_ino), qint64(opened.st_size),
+                            qint64(opened.st_mtim.tv_sec) * 1'000'000'000 + opened.st_mtim.tv_nsec};
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QStringLiteral("it cannot be opened: %1").arg(file.errorString());
     }
     return {};
 }
 
 // Reads path, or when there is no such file yet, the file the preferences were kept in
-// before (legacyPath, may be empty).
+// before (legacyPath, may be empty). Only content that was read and does not add up is moved
+// aside; a file that cannot be read at all is a failure that leaves everything as it is.
 Loaded load(const QString &path, const QString &legacyPath)
 {
     Loaded result;
-    QFile file(path);
-    if (!file.exists()) {
-        if (legacyPath.isEmpty() || !QFile::exists(legacyPath))
-            return result;
-        file.setFileName(legacyPath);
-        result.readFrom = legacyPath;
+    QFile file;
+    QString failure = openForReading(path, file, result.identity);
+    QString failedPath = path;
+    if (failure.isEmpty() && !file.isOpen() && !legacyPath.isEmpty()) {
+        std::optional<FileIdentity> legacyIdentity;
+        failure = openForReading(legacyPath, file, legacyIdentity);
+        failedPath = legacyPath;
+        if (file.isOpen())
+            result.readFrom = legacyPath;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
-    } else {
-        result.error = readValues(file, result.values);
-        file.close();
+    if (!failure.isEmpty()) {
+        result.failedPath = failedPath;
+        result.failure = failure;
+        return result;
     }
+    if (!file.isOpen())
+        return result;
+    const QString readPath = result.readFrom.isEmpty() ? path : result.readFrom;
+    try {
+        result.error = readPreferenceFile(file, readPath, result.values);
+    } catch (const PreferenceReadError &error) {
+        result.failedPath = readPath;
+        result.failure = error.reason();
+        return result;
+    }
+    file.close();
     if (result.error.isEmpty())
         return result;
 
     // Renaming keeps the exact bytes even when they cannot be read, and frees the name for
     // the next write.
     result.values.clear();
-    const QString aside = unusedName(file.fileName() + QStringLiteral(".unreadable-") + timeStamp(), QString());
-    if (file.rename(aside))
+    const QString aside = unusedName(readPath + QStringLiteral(".unreadable-") + timeStamp(), QString());
+    QFile readFile(readPath);
+    if (readFile.rename(aside)) {
         result.keptAs = aside;
-    else
-        result.keepError = file.errorString();
+        QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        syncFolder(QFileInfo(aside).absolutePath());
+        if (result.readFrom.isEmpty())
+            result.identity.reset();
+    } else {
+        result.keepError = readFile.errorString();
+    }
     return result;
 }
 
@@ -249,7 +251,8 @@ QString legacyPathOf(const QString &path)
 
 }  // namespace
 
-FilePreferenceStore::FilePreferenceStore(const QString &path) : m_path(path)
+FilePreferenceStore::FilePreferenceStore(const QString &path)
+    : m_path(path), m_disk(std::make_shared<PreferenceDiskState>())
 {
     // One thread: writes run in call order, so the last call's map is the one left on disk.
     m_pool.setMaxThreadCount(1);
@@ -271,11 +274,20 @@ QCoro::Task<> FilePreferenceStore::open()
 {
     // GCC 12 destroys a lambda made inside a co_await expression twice, so every job is
     // started in a statement of its own.
-    QFuture<Loaded> reading =
-            QtConcurrent::run(&m_pool, [path = m_path, legacy = legacyPathOf(m_path)] { return load(path, legacy); });
+    QFuture<Loaded> reading = QtConcurrent::run(&m_pool, [path = m_path, legacy = legacyPathOf(m_path), disk = m_disk] {
+        Loaded loaded = load(path, legacy);
+        *disk = {loaded.identity, {}};
+        return loaded;
+    });
     const Loaded loaded = co_await reading;
+    if (!loaded.failure.isEmpty()) {
+        diagnostic(QStringLiteral("Orbitra preferences could not be read: %1: %2")
+                           .arg(QDir::toNativeSeparators(loaded.failedPath), loaded.failure));
+        throw PreferenceReadError(QDir::toNativeSeparators(loaded.failedPath), loaded.failure);
+    }
     m_values = loaded.values;
     m_refusal.clear();
+    m_keptAside = loaded.keptAs;
     m_migratedFrom = loaded.error.isEmpty() ? loaded.readFrom : QString();
     if (!loaded.error.isEmpty()) {
         if (!loaded.keptAs.isEmpty()) {
@@ -287,9 +299,9 @@ QCoro::Task<> FilePreferenceStore::open()
                                       "so it stays in %3")
                                .arg(loaded.error, loaded.keepError, QDir::toNativeSeparators(loaded.readFrom)));
         } else {
-            m_refusal = QStringLiteral("Orbitra preferences in %1 could not be read and could not be "
-                                       "moved aside, so changes are not saved over them")
-                                .arg(QDir::toNativeSeparators(m_path));
+            m_refusal = QStringLiteral("%1 could not be read (%2) and could not be set aside (%3), so nothing is "
+                                       "saved over it")
+                                .arg(QDir::toNativeSeparators(m_path), loaded.error, loaded.keepError);
             diagnostic(QStringLiteral("Orbitra preferences could not be read: %1; could not keep it aside "
                                       "(%2), so changes will not be saved")
                                .arg(loaded.error, loaded.keepError));
@@ -365,13 +377,12 @@ QCoro::Task<> FilePreferenceStore::save()
     // The snapshot is taken now, at call time; QMap and QByteArray share their data, so this
     // costs nothing until the next change.
     QFuture<QString> writing = QtConcurrent::run(
-            &m_pool, [path = m_path, values = m_values, migratedFrom = std::exchange(m_migratedFrom, QString())] {
-                return writeValues(path, values, migratedFrom);
-            });
+            &m_pool, [path = m_path, values = m_values, migratedFrom = std::exchange(m_migratedFrom, QString()),
+                      disk = m_disk] { return writeUnlessChanged(path, values, migratedFrom, *disk); });
     const QString error = co_await writing;
     // Nothing of the store is touched after the wait: it may be gone by then.
     if (!error.isEmpty())
-        throw PreferenceWriteError(toStd(QStringLiteral("Orbitra preferences could not be saved: ") + error));
+        throw PreferenceWriteError(toStd(QStringLiteral("Orbitra preferences could not be saved: ") + error), error);
 }
 
 QCoro::Task<> FilePreferenceStore::refuse(QString reason)

@@ -6,9 +6,12 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <memory>
 #include <variant>
 
 namespace orbitra {
+
+struct PreferenceDiskState;
 
 // Preferences kept in one file on disk, rewritten whole and atomically on every change.
 // Getters answer from memory; the file is read and written on a thread of the store's own,
@@ -39,6 +42,10 @@ public:
     QCoro::Task<> setUtf8Text(const QString &key, const QByteArray &value) override;
     QCoro::Task<> remove(const QString &key) override;
     QCoro::Task<QString> keepAside(const QString &key, const QString &value) override;
+    QString location() const override { return m_path; }
+    QString keptAsideAtOpen() const override { return m_keptAside; }
+    QString readOnlyReason() const override { return m_refusal; }
+    bool waitForWrites(int milliseconds) override { return m_pool.waitForDone(milliseconds); }
 
 private:
     using Values = QMap<QString, std::variant<bool, QByteArray>>;  // texts as UTF-8
@@ -54,6 +61,9 @@ private:
     QString m_refusal;
     // The older file the values were read from, removed once the first write has landed.
     QString m_migratedFrom;
+    QString m_keptAside;  // where open() moved a file it could not read
+    // What the writes know of the file on disk, used only on the store's own thread.
+    std::shared_ptr<PreferenceDiskState> m_disk;
     QThreadPool m_pool;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/preferencefile.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
@@ -44,11 +46,33 @@ public:
     // of its own whose name carries the time. Answers where it went, or an empty text when
     // it could not be kept.
     virtual QCoro::Task<QString> keepAside(const QString &key, const QString &value) = 0;
+
+    // Where the values live, for messages that tell the user where their data is; empty
+    // when that is nowhere a user could look.
+    virtual QString location() const { return {}; }
+    // Where open() set aside stored content it could not read, or an empty text.
+    virtual QString keptAsideAtOpen() const { return {}; }
+    // Why every write is refused, when open() found something it must not write over; empty
+    // when writes may go ahead.
+    virtual QString readOnlyReason() const { return {}; }
+    // Waits at most this long for the writes already started to reach the disk, as the
+    // process ends; answers whether they did.
+    virtual bool waitForWrites(int milliseconds)
+    {
+        Q_UNUSED(milliseconds)
+        return true;
+    }
 };
 
 class PreferenceWriteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // reason: why, in words for the user, without the product name in front.
+    PreferenceWriteError(const std::string &what, const QString &reason) : std::runtime_error(what), m_reason(reason) {}
+    QString reason() const { return m_reason.isEmpty() ? QString::fromUtf8(what()) : m_reason; }
+
+private:
+    QString m_reason;
 };
 
 }  // namespace orbitra

@@ -27,4 +27,16 @@ QString writeErrorOf(QCoro::Task<> task)
     }(std::move(task)));
 }
 
+std::optional<PreferenceReadError> readErrorOf(QCoro::Task<> task)
+{
+    return QCoro::waitFor([](QCoro::Task<> running) -> QCoro::Task<std::optional<PreferenceReadError>> {
+        try {
+            co_await running;
+        } catch (const PreferenceReadError &e) {
+            co_return e;
+        }
+        co_return std::nullopt;
+    }(std::move(task)));
+}
+
 }  // namespace orbitra::test

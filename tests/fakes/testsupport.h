@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datetime.h"
+#include "platform/preferencefile.h"
 
 #include <QCoroTask>
 #include <QMetaType>
@@ -17,6 +18,8 @@ void initTestSupport();
 // Runs a task to its end and answers the PreferenceWriteError's message, or an empty text.
 // QCoro 0.8's waitFor() never returns when the task throws, so failing writes go through this.
 QString writeErrorOf(QCoro::Task<> task);
+// The same for opening: the PreferenceReadError the task ends with, or none.
+std::optional<PreferenceReadError> readErrorOf(QCoro::Task<> task);
 
 }  // namespace orbitra::test
 

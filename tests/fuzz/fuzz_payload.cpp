@@ -1,6 +1,9 @@
 // libFuzzer target over the stored-data readers: the whole payload reader, each record
 // type's fromJson, the ISO date reader, the money-input reader and the category rules.
 //
+// The preference file reader runs over every input too, as open() and load() do: the file
+// format (first line, header, lengths, the older JSON form), then the payload it holds.
+//
 // What counts as a finding (libFuzzer reports each as a crash and keeps the input):
 // - any exception other than RecordError out of a reader (RecordError is the only
 //   documented failure of stored data; everything else escapes and terminates);
@@ -10,7 +13,9 @@
 //   on the next save;
 // - a date parseIso accepts whose date text (toIsoText) parseIso does not read back to
 //   the same date-time;
-// - parseMoneyInput returning a value that is not finite.
+// - parseMoneyInput returning a value that is not finite;
+// - a preference file that reads, but whose written form does not read back to the same
+//   values, or that throws anything but the documented read failure.
 //
 // Built and run by tools/fuzz (preset "fuzz"). Reproduce one input with
 //   build-fuzz/tests/fuzz/fuzz_payload <file>
@@ -21,6 +26,9 @@
 #include "core/jsonread.h"
 #include "core/payload.h"
 #include "core/records.h"
+#include "platform/preferencefile.h"
+
+#include <QBuffer>
 
 #include <QString>
 
@@ -199,6 +207,36 @@ void checkTexts(const uint8_t *data, size_t size)
         fail("inferDocumentCategory returned no category", toStd(text.left(200)));
 }
 
+// (e): the preference file, as open() reads it, then its payload as load() reads it.
+void checkPreferenceFile(std::string_view text)
+{
+    QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    PreferenceValues values;
+    try {
+        if (!readPreferenceFile(buffer, QStringLiteral("fuzz"), values).isEmpty())
+            return;  // damaged content is set aside; that is the documented outcome
+    } catch (const PreferenceReadError &) {
+        return;  // a newer format is refused unread
+    }
+    QByteArrayList parts;
+    if (!encodePreferenceFile(values, parts).isEmpty())
+        return;
+    QByteArray written = parts.join();
+    QBuffer again(&written);
+    again.open(QIODevice::ReadOnly);
+    PreferenceValues reread;
+    const QString error = readPreferenceFile(again, QStringLiteral("fuzz"), reread);
+    if (!error.isEmpty() || reread != values)
+        fail("a preference file that reads does not read back after writing",
+             "error: " + toStd(error) + "\nwritten: " + clipped(std::string_view(written.constData(), size_t(written.size()))));
+    if (const auto data = values.constFind(QStringLiteral("orbitra_data_v1")); data != values.cend()) {
+        if (const QByteArray *payload = std::get_if<QByteArray>(&data.value()))
+            checkPayload(std::string_view(payload->constData(), size_t(payload->size())));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -217,5 +255,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkPayload(text);
     checkRecords(text);
     checkTexts(data, size);
+    checkPreferenceFile(text);
     return 0;
 }

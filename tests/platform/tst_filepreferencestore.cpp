@@ -1,9 +1,13 @@
 #include "fakes/testsupport.h"
 #include "platform/filepreferencestore.h"
+#include "platform/atomicfile.h"
+#include "core/store.h"
+#include "core/clock.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -14,6 +18,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using orbitra::FilePreferenceStore;
@@ -151,6 +157,11 @@ private slots:
     void keepAsideTwiceInOneSecond();
     void keepAsideIntoUnwritableLocation();
     void refusedWriteKeepsTheOldFile();
+    void readFailuresTouchNothing_data();
+    void readFailuresTouchNothing();
+    void fileChangedBehindItsBackIsNotOverwritten();
+    void filesArePrivateWhateverTheUmask();
+    void unreadableDataOnAFullDiskIsNeverOverwritten();
 };
 
 void TestFilePreferenceStore::missingFileOpensEmptyAndCreatesNothing()
@@ -220,7 +231,6 @@ void TestFilePreferenceStore::unreadableFileIsKeptAside_data()
     QTest::addRow("cut off") << QByteArray(R"({"a": true, "b": "half)");
     QTest::addRow("object and trailing garbage") << QByteArray(R"({"a": true} x)");
     QTest::addRow("empty file") << QByteArray();
-    QTest::addRow("newer version") << QByteArray("orbitra-preferences 2\n{\"a\":true}\n");
     QTest::addRow("misspelt first line") << QByteArray("orbitra-preferencez 1\n{\"a\":true}\n");
     QTest::addRow("header line not ended") << QByteArray("orbitra-preferences 1\n{\"a\":true}");
     QTest::addRow("header not JSON") << prefsFile("{a:true}");
@@ -642,6 +652,182 @@ void TestFilePreferenceStore::refusedWriteKeepsTheOldFile()
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY2(error.startsWith(QLatin1String("Orbitra preferences could not be saved: ")), qPrintable(error));
+    QCOMPARE(readBytes(path), before);
+}
+
+// What cannot be read for another reason than its content (not there, not a file, not
+// ours to read, a newer format) is a failure of its own: nothing is moved aside, nothing
+// written, and the store cannot be used.
+void TestFilePreferenceStore::readFailuresTouchNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("link to nothing") << "dangling link" << "which is not there";
+    QTest::addRow("folder is a link to nothing") << "dangling folder" << "which is not there";
+    QTest::addRow("FIFO") << "fifo" << "not a regular file";
+    QTest::addRow("folder at the path") << "folder" << "not a regular file";
+    QTest::addRow("newer format") << "newer" << "newer version of Orbitra (format 2";
+    QTest::addRow("older form of a newer format") << "newer legacy" << "newer version of Orbitra (format 7";
+    QTest::addRow("no permission") << "no permission" << "Permission denied";
+}
+
+void TestFilePreferenceStore::readFailuresTouchNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("orbitra/preferences.dat"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("orbitra"))));
+    const QByteArray newer = "orbitra-preferences 2\n{\"a\":true}\n";
+    if (kind == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("unmounted/preferences.dat")), path));
+    } else if (kind == QLatin1String("dangling folder")) {
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("unmounted")), dir.filePath(QStringLiteral("synced"))));
+        path = dir.filePath(QStringLiteral("synced/preferences.dat"));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("newer")) {
+        QVERIFY(writeBytes(path, newer));
+    } else if (kind == QLatin1String("newer legacy")) {
+        // Only the older JSON file: a newer first line there is no older form.
+        path = dir.filePath(QStringLiteral("orbitra/preferences.dat"));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("orbitra/preferences.json")), "orbitra-preferences 7\n{}\n"));
+    } else {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file, whatever its permissions");
+        QVERIFY(writeBytes(path, newer));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    }
+    const auto listing = [&dir] {
+        QStringList names;
+        for (const QString &folder : {QStringLiteral(""), QStringLiteral("orbitra")})
+            names += QDir(dir.filePath(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        return names;
+    };
+    const QStringList before = listing();
+
+    DiagnosticLog log;
+    FilePreferenceStore store(path);
+    const std::optional<orbitra::PreferenceReadError> error = orbitra::test::readErrorOf(store.open());
+    QVERIFY(error);
+    QVERIFY2(error->reason().contains(reason), qPrintable(error->reason()));
+    QVERIFY2(error->path().endsWith(QLatin1String(".dat")) || error->path().endsWith(QLatin1String(".json")),
+             qPrintable(error->path()));
+    QVERIFY(!writeErrorOf(store.setFlag(QStringLiteral("b"), true)).isEmpty());
+    QCOMPARE(listing(), before);
+    if (kind == QLatin1String("newer"))
+        QCOMPARE(readBytes(path), newer);
+}
+
+// Another program (or another copy of Orbitra) replaced the file after it was read: writing
+// the whole of what this store holds would silently undo that, so it is refused, and stays
+// refused.
+void TestFilePreferenceStore::fileChangedBehindItsBackIsNotOverwritten()
+{
+    for (const bool existedAtStart : {true, false}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.dat"));
+        if (existedAtStart) {
+            FilePreferenceStore first(path);
+            openStore(first);
+            QCOMPARE(writeErrorOf(first.setFlag(QStringLiteral("start"), true)), QString());
+        }
+        FilePreferenceStore mine(path);
+        FilePreferenceStore other(path);
+        openStore(mine);
+        openStore(other);
+        QCOMPARE(writeErrorOf(mine.setFlag(QStringLiteral("mine"), true)), QString());
+        // The other store read the file before that write, and now writes over it unaware.
+        const QString otherError = writeErrorOf(other.setFlag(QStringLiteral("other"), true));
+        QVERIFY2(otherError.contains(QLatin1String("was changed by another program")), qPrintable(otherError));
+        QVERIFY(!writeErrorOf(other.setFlag(QStringLiteral("again"), true)).isEmpty());
+        // The first store still writes: the file is the one it last wrote.
+        QCOMPARE(writeErrorOf(mine.setFlag(QStringLiteral("later"), true)), QString());
+
+        FilePreferenceStore reread(path);
+        openStore(reread);
+        QCOMPARE(mismatch(reread, QStringLiteral("mine"), true), QString());
+        QCOMPARE(mismatch(reread, QStringLiteral("later"), true), QString());
+        QCOMPARE(mismatch(reread, QStringLiteral("other"), QVariant()), QString());
+    }
+}
+
+void TestFilePreferenceStore::filesArePrivateWhateverTheUmask()
+{
+    const mode_t previous = ::umask(022);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("share/orbitra"));
+    const QString path = folder + QStringLiteral("/preferences.dat");
+    {
+        FilePreferenceStore store(path);
+        openStore(store);
+        QCOMPARE(writeErrorOf(store.setFlag(QStringLiteral("a"), true)), QString());
+        const QString kept = QCoro::waitFor(store.keepAside(QStringLiteral("payload"), QStringLiteral("v")));
+        QCOMPARE(QFileInfo(kept).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+    // A file that could not be read is set aside as private as it was written.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(writeBytes(path, "not preferences"));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6644)));
+    {
+        FilePreferenceStore store(path);
+        openStore(store);
+        QCOMPARE(store.keptAsideAtOpen().isEmpty(), false);
+        QCOMPARE(QFileInfo(store.keptAsideAtOpen()).permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(writeErrorOf(store.setFlag(QStringLiteral("a"), true)), QString());
+    }
+    ::umask(previous);
+
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+}
+
+// With unreadable records on a disk too full to keep a copy of them, the store opens
+// read-only: no change is ever written over the only copy.
+void TestFilePreferenceStore::unreadableDataOnAFullDiskIsNeverOverwritten()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.dat"));
+    QString payload = QStringLiteral(R"({"bills":[{"id":"b","name":"n","amount":"12","dueDate":"2025-03-05"}],"expenses":[)");
+    for (int i = 0; i < 200; ++i)
+        payload += QStringLiteral(R"({"id":"e%1","date":"2025-03-05","amount":%1},)").arg(i);
+    payload += QStringLiteral(R"({"id":"last","date":"2025-03-05"}]})");
+    {
+        FilePreferenceStore store(path);
+        openStore(store);
+        QCOMPARE(writeErrorOf(store.setText(QString::fromLatin1(orbitra::prefkeys::data), payload)), QString());
+        QCOMPARE(writeErrorOf(store.setFlag(QString::fromLatin1(orbitra::prefkeys::onboardingComplete), true)), QString());
+    }
+    const QByteArray before = readBytes(path);
+
+    rlimit previous{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
+    orbitra::ignoreFileSizeSignal();
+    rlimit tiny = previous;
+    tiny.rlim_cur = 1024;  // room for small files, not for a copy of the records
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &tiny) == 0);
+    QString readOnly;
+    QString saveError;
+    {
+        orbitra::ManualClock clock{orbitra::DateTime(QDate(2025, 3, 5), 12)};
+        FilePreferenceStore prefs(path);
+        orbitra::OrbitraNotificationService notifications;
+        orbitra::OrbitraSecurityService security;
+        orbitra::OrbitraStore store(&notifications, &security, &prefs, &clock);
+        DiagnosticLog log;
+        QCoro::waitFor(store.load());
+        readOnly = store.readOnlyReason();
+        saveError = writeErrorOf(store.setMonthlyBudget(500));
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+
+    QVERIFY2(readOnly.contains(path), qPrintable(readOnly));
+    QVERIFY(!saveError.isEmpty());
     QCOMPARE(readBytes(path), before);
 }
 
