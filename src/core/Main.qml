@@ -32,10 +32,22 @@ Window {
         value: root.store.darkMode
     }
 
+    SaveStatusBar {
+        id: saveStatus
+        objectName: "saveStatus"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        store: root.store
+    }
+
     Loader {
         id: home
         objectName: "home"
-        anchors.fill: parent
+        anchors.top: saveStatus.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         sourceComponent: root.store.onboardingComplete ? gateHost : onboarding
     }
 

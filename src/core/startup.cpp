@@ -51,14 +51,23 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
 
     // 6–7. The store over both, loaded, then the notification plan.
     m_store = new OrbitraStore(m_notifications, m_security, m_preferences.get(), m_clock, this);
-    co_await m_store->load();
-    co_await m_store->syncNotifications();
+    QString rootFile = QStringLiteral("qrc:/qt/qml/Orbitra/Main.qml");
+    QVariantMap properties{{QStringLiteral("store"), QVariant::fromValue(m_store)}};
+    bool readable = true;
+    try {
+        co_await m_store->load();
+    } catch (const PreferenceReadError &error) {
+        readable = false;
+        // Data that cannot be read at all is not an empty household: say so, touch nothing.
+        rootFile = QStringLiteral("qrc:/qt/qml/Orbitra/DataErrorWindow.qml");
+        properties = {{QStringLiteral("path"), error.path()}, {QStringLiteral("reason"), error.reason()}};
+    }
+    if (readable)
+        co_await m_store->syncNotifications();
 
     // 8. The root, hidden until the host shows it.
-    QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/qt/qml/Orbitra/Main.qml")));
-    QObject *root = component.isReady()
-                        ? component.createWithInitialProperties({{QStringLiteral("store"), QVariant::fromValue(m_store)}})
-                        : nullptr;
+    QQmlComponent component(m_engine, QUrl(rootFile));
+    QObject *root = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
     auto *window = qobject_cast<QQuickWindow *>(root);
     if (!window) {
         diagnostic(QStringLiteral("Orbitra could not create its window: ") + component.errorString().trimmed());
@@ -68,6 +77,11 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
     window->QObject::setParent(this);
     m_window = window;
     co_return window;
+}
+
+bool OrbitraApplication::finishWrites(int milliseconds)
+{
+    return m_preferences->waitForWrites(milliseconds);
 }
 
 }  // namespace orbitra

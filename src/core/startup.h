@@ -36,6 +36,8 @@ public:
     QCoro::Task<QQuickWindow *> start();
 
     OrbitraStore *store() const { return m_store; }
+    // Waits at most this long for the writes already queued; answers whether they finished.
+    bool finishWrites(int milliseconds);
 
 private:
     QQmlEngine *m_engine;

@@ -34,6 +34,13 @@ class OrbitraStore : public QObject {
     Q_PROPERTY(double monthlyBudget READ monthlyBudget NOTIFY changed)
     Q_PROPERTY(orbitra::OrbitraNotificationService *notificationService READ notificationService CONSTANT)
     Q_PROPERTY(orbitra::OrbitraSecurityService *securityService READ securityService CONSTANT)
+    // Why the last write of the preferences failed; empty once a later one succeeds.
+    Q_PROPERTY(QString saveError READ saveError NOTIFY saveStateChanged)
+    // Why nothing can be saved at all this run (stored data that could neither be read nor set
+    // aside); empty when saving works.
+    Q_PROPERTY(QString readOnlyReason READ readOnlyReason NOTIFY saveStateChanged)
+    // Said once, on the start that set unreadable stored data aside.
+    Q_PROPERTY(QString notice READ notice NOTIFY saveStateChanged)
 
 public:
     // Nothing is read or written until load().
@@ -56,9 +63,17 @@ public:
     bool notificationsEnabled() const { return m_notificationsEnabled; }
     bool onboardingComplete() const { return m_onboardingComplete; }
     double monthlyBudget() const { return m_data.monthlyBudget; }
+    QString saveError() const { return m_saveError; }
+    QString readOnlyReason() const { return m_readOnly; }
+    QString notice() const { return m_notice; }
 
+    // Throws PreferenceReadError when the stored data cannot be read at all (nothing is then
+    // moved or written, and the store must not be shown).
     QCoro::Task<> load();
     QCoro::Task<> save();
+    // Saves everything again after a failed save; the outcome shows in saveError.
+    Q_INVOKABLE void retrySave();
+    Q_INVOKABLE void dismissNotice();
 
     QCoro::Task<> setDarkMode(bool value);
     // Answers the flag finally in force: asking for true gives false when permission is refused.
@@ -113,6 +128,7 @@ public:
 
 signals:
     void changed();
+    void saveStateChanged();
 
 private:
     friend class StoreTestAccess;  // lets tests reach the private steps below
@@ -123,6 +139,11 @@ private:
     // the change can move them.
     enum class Replan { No, Yes };
     QCoro::Task<> commit(Replan replan);
+    // Every write of the preferences goes through here, so that a failure is shown until a
+    // later write succeeds, whoever started it.
+    QCoro::Task<> persist(QCoro::Task<> write);
+    QCoro::Task<> writeFlag(const char *name, bool value);
+    void setSaveError(const QString &error);
 
     OrbitraNotificationService *m_notifications;
     OrbitraSecurityService *m_security;
@@ -133,6 +154,9 @@ private:
     bool m_darkMode = false;
     bool m_notificationsEnabled = false;
     bool m_onboardingComplete = true;
+    QString m_saveError;
+    QString m_readOnly;
+    QString m_notice;
 };
 
 }  // namespace orbitra

@@ -124,13 +124,17 @@ QCoro::Task<> OnboardingModel::finishFlow()
     QPointer<OnboardingModel> self(this);
     QPointer<OrbitraStore> store = m_store;
     const std::optional<double> budget = budgetFromText(m_budgetText);
+    // A failed write is shown by the store until a later one succeeds; the user is set up
+    // all the same, and the budget stays in memory for that later write.
     try {
         if (budget)
             co_await store->setMonthlyBudget(*budget);
+    } catch (const std::exception &) {
+    }
+    try {
         if (store)
             co_await store->completeOnboarding();
     } catch (const std::exception &) {
-        // A failed write ends the operation without a message.
     }
     if (self)
         self->setBusy(false);

@@ -24,12 +24,15 @@ struct Root {
     QQmlEngine engine;
     std::unique_ptr<OrbitraApplication> application;
     QQuickWindow *window = nullptr;
+    FakePreferenceStore *prefs = nullptr;
 
-    explicit Root(const Prefs &values)
+    explicit Root(const Prefs &values, bool failWrites = false)
     {
-        auto prefs = std::make_unique<FakePreferenceStore>();
+        auto owned = std::make_unique<FakePreferenceStore>();
+        prefs = owned.get();
         prefs->values = values;
-        application = std::make_unique<OrbitraApplication>(&engine, std::move(prefs), &clock);
+        prefs->failWrites = failWrites;
+        application = std::make_unique<OrbitraApplication>(&engine, std::move(owned), &clock);
         window = QCoro::waitFor(application->start());
     }
     OrbitraStore &store() { return *application->store(); }
@@ -100,6 +103,38 @@ private slots:
         QTRY_VERIFY(root.homeType().startsWith(QLatin1String("SecurityGateHost")));
         QTRY_VERIFY(root.shell());
         QCOMPARE(root.shell()->property("index").toInt(), 0);
+    }
+
+    // A new installation where nothing can be written: "Skip setup" still lets the user in,
+    // and a bar above everything says why their changes are not saved until a retry works.
+    void failedSavesAreShownUntilARetryWorks()
+    {
+        Root root({}, true);
+        root.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(root.window));
+        auto *bar = root.window->findChild<QQuickItem *>(QStringLiteral("saveStatus"));
+        QVERIFY(bar);
+        QVERIFY(!bar->isVisible());
+        auto click = [&](const QString &name) {
+            QQuickItem *item = root.window->findChild<QQuickItem *>(name);
+            QVERIFY2(item && item->isVisible(), qPrintable(name));
+            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            QTest::mouseClick(root.window, Qt::LeftButton, {}, centre.toPoint());
+        };
+        click(QStringLiteral("skipButton"));
+        QTRY_VERIFY(root.shell());
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(root.window->findChild<QQuickItem *>(QStringLiteral("saveStatusText"))->property("text").toString(),
+                 QStringLiteral("Orbitra could not save your changes: disk full"));
+        // The bar takes its own room: nothing of the screen lies under it.
+        const QQuickItem *home = root.window->findChild<QQuickItem *>(QStringLiteral("home"));
+        QVERIFY(home->mapToScene(QPointF(0, 0)).y() >= bar->height());
+
+        root.prefs->failWrites = false;
+        click(QStringLiteral("saveRetryButton"));
+        QTRY_VERIFY(!bar->isVisible());
+        QCOMPARE(root.prefs->flag(QStringLiteral("orbitra_onboarding_complete_v1")), std::optional<bool>(true));
+        QVERIFY(root.prefs->text(QStringLiteral("orbitra_data_v1")).has_value());
     }
 
     // A new user clicks and types through the real flow and lands on the shell.

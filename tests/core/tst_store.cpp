@@ -38,6 +38,7 @@ struct Fixture {
     OrbitraStore store{&notifications, &security, &prefs, &clock};
 
     void load() { QCoro::waitFor(store.load()); }
+    Json savedPayload() const { return Json::parse(prefs.values.value(dataKey).toString().toStdString()); }
 };
 
 }  // namespace
@@ -215,6 +216,83 @@ private slots:
         QCOMPARE(announced.count(), 1);
         QCOMPARE(writesSeenAtAnnouncement, (QStringList{onboardingKey, dataKey}));
         QCOMPARE(f.prefs.flag(onboardingKey), std::optional<bool>(true));
+    }
+
+    // A payload that cannot be read and cannot be kept aside is never saved over: the store
+    // says why, every save is refused, and the stored text stays as it was.
+    void unreadablePayloadThatCannotBeKeptIsNeverOverwritten()
+    {
+        Fixture f;
+        const QString stored = QStringLiteral(R"({"bills":[{"id":"b","name":"n","amount":"12","dueDate":"2025-03-05"}]})");
+        f.prefs.values.insert(dataKey, stored);
+        f.prefs.values.insert(onboardingKey, true);
+        f.prefs.failKeepAside = true;
+        f.load();
+        QVERIFY(f.store.readOnlyReason().contains(QStringLiteral("could not be read")));
+        QVERIFY(!orbitra::test::writeErrorOf(f.store.setMonthlyBudget(100)).isEmpty());
+        QVERIFY(!orbitra::test::writeErrorOf(f.store.save()).isEmpty());
+        QCOMPARE(f.prefs.values.value(dataKey).toString(), stored);
+        QCOMPARE(f.store.notice(), QString());
+
+        // Kept aside, the copy is named once and saving goes on.
+        Fixture kept;
+        kept.prefs.values.insert(dataKey, stored);
+        kept.prefs.values.insert(onboardingKey, true);
+        kept.load();
+        QCOMPARE(kept.store.readOnlyReason(), QString());
+        QCOMPARE(kept.store.notice(),
+                 QStringLiteral("Orbitra could not read part of your data. A copy was kept at /kept/orbitra_data_v1."));
+        kept.store.dismissNotice();
+        QCOMPARE(kept.store.notice(), QString());
+        QCoro::waitFor(kept.store.setMonthlyBudget(100));
+        QVERIFY(kept.savedPayload()["monthlyBudget"] == Json(100.0));
+    }
+
+    // A failed write stays on show, whoever started it, until a later one succeeds; that one
+    // carries everything changed since.
+    void failedSaveIsShownUntilALaterOneSucceeds()
+    {
+        Fixture f;
+        f.prefs.values.insert(onboardingKey, true);
+        f.load();
+        QSignalSpy state(&f.store, &OrbitraStore::saveStateChanged);
+        f.prefs.failWrites = true;
+        QCOMPARE(orbitra::test::writeErrorOf(f.store.setMonthlyBudget(250)), QStringLiteral("disk full"));
+        QCOMPARE(f.store.saveError(), QStringLiteral("disk full"));
+        QCOMPARE(orbitra::test::writeErrorOf(f.store.setDarkMode(true)), QStringLiteral("disk full"));
+        QCOMPARE(state.count(), 1);
+
+        f.prefs.failWrites = false;
+        f.store.retrySave();
+        QTRY_COMPARE(f.store.saveError(), QString());
+        QCOMPARE(state.count(), 2);
+        QVERIFY(f.savedPayload()["monthlyBudget"] == Json(250.0));
+        QCOMPARE(f.prefs.flag(QString::fromLatin1(prefkeys::darkMode)), std::optional<bool>(true));
+    }
+
+    // Finishing the first run where nothing can be written still lets the user in.
+    void onboardingCompletesWhenItsWriteFails()
+    {
+        Fixture f;
+        f.load();
+        f.prefs.failWrites = true;
+        QSignalSpy announced(&f.store, &OrbitraStore::changed);
+        QCOMPARE(orbitra::test::writeErrorOf(f.store.completeOnboarding()), QStringLiteral("disk full"));
+        QVERIFY(f.store.onboardingComplete());
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(f.store.saveError(), QStringLiteral("disk full"));
+    }
+
+    // The write is on its way before the screens hear of the change.
+    void changeIsQueuedForWritingBeforeItIsAnnounced()
+    {
+        Fixture f;
+        f.prefs.values.insert(onboardingKey, true);
+        f.load();
+        QStringList writesSeenAtAnnouncement;
+        connect(&f.store, &OrbitraStore::changed, this, [&] { writesSeenAtAnnouncement = f.prefs.writes; });
+        QCoro::waitFor(f.store.setMonthlyBudget(80));
+        QCOMPARE(writesSeenAtAnnouncement, QStringList{dataKey});
     }
 
     void servicesStartInert()

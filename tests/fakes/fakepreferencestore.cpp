@@ -55,6 +55,8 @@ QCoro::Task<> FakePreferenceStore::remove(const QString &key)
 
 QCoro::Task<QString> FakePreferenceStore::keepAside(const QString &key, const QString &value)
 {
+    if (failKeepAside)
+        co_return QString();
     keptAside.append({key, value});
     co_return QStringLiteral("/kept/") + key;
 }

@@ -17,6 +17,7 @@ public:
     QList<QString> writes;             // keys in write order
     QList<QPair<QString, QString>> keptAside;
     bool failWrites = false;
+    bool failKeepAside = false;  // keepAside answers that nothing could be kept
     std::function<void(const QString &key)> onWrite;  // called as each write starts
     int opens = 0;
 
