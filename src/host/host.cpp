@@ -1,30 +1,46 @@
 #include "host.h"
 
 #include "core/appinit.h"
+#include "core/diagnostics.h"
 #include "core/startup.h"
+#include "platform/atomicfile.h"
 #include "platform/desktopcolourscheme.h"
+#include "platform/filepreferencestore.h"
+#include "platform/singleinstance.h"
 #include "windowhost.h"
 #include "x11window.h"
 
 #include <QDBusConnection>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace orbitra {
 
 namespace {
 
+// How long the end of the process waits for writes already on their way to the disk.
+constexpr int writeBoundMs = 10'000;
+
 QtMessageHandler qtMessages = nullptr;
+OrbitraApplication *running = nullptr;
 
 // Qt ends the process with qFatal() when no platform plugin can start, as without a
-// display: an abort, a core dump and, on some desktops, a crash report. Not being able to
-// open a window is a failed start, which leaves quietly with 1 like the others.
+// display, or when the display goes away at the end of a session: an abort, a core dump
+// and, on some desktops, a crash report. It leaves quietly with 1 instead, once the
+// writes already queued are on disk.
 void platformMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (qtMessages)
@@ -32,9 +48,39 @@ void platformMessages(QtMsgType type, const QMessageLogContext &context, const Q
     else
         std::fprintf(stderr, "%s\n", qPrintable(message));
     if (type == QtFatalMsg) {
+        if (running)
+            running->finishWrites(writeBoundMs);
         std::fflush(stderr);
         std::_Exit(1);
     }
+}
+
+// Termination signals (logout, kill, Ctrl+C) become an ordinary close on the event loop,
+// which lets the pending write finish; the handler itself only writes a byte.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+void catchTerminationSignals(QObject *context, const std::function<void()> &quit)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [quit] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(signalPipe[0], &byte, 1);
+        quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -42,6 +88,7 @@ void platformMessages(QtMsgType type, const QMessageLogContext &context, const Q
 int runHost(int &argc, char **argv, std::unique_ptr<PreferenceStore> preferences,
             const std::function<void(QQmlEngine &)> &prepareEngine)
 {
+    ignoreFileSizeSignal();
     qtMessages = qInstallMessageHandler(platformMessages);
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(qtMessages);
@@ -52,6 +99,21 @@ int runHost(int &argc, char **argv, std::unique_ptr<PreferenceStore> preferences
     QGuiApplication::setDesktopFileName(QCoreApplication::applicationName());
     // The host ends the event loop itself, with the exit code start-up decided.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    // One process per data folder: a second start shows the first one's window and leaves.
+    std::optional<SingleInstance> instance;
+    if (!preferences) {
+        const QString path = FilePreferenceStore::defaultPath();
+        instance.emplace(QFileInfo(path).absolutePath());
+        if (instance->claim() == SingleInstance::Claim::Taken) {
+            if (!instance->activateOther(5000))
+                diagnostic(QStringLiteral("Orbitra is already running with the data in %1 (process %2)")
+                                   .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()))
+                                   .arg(instance->otherProcess()));
+            return 0;
+        }
+        preferences = std::make_unique<FilePreferenceStore>(path);
+    }
 
     // The title bar's hint exists only for X11 window managers; on Wayland the compositor or
     // Qt's own decorations choose the frame's colours and there is nothing to set. Asked for
@@ -66,10 +128,23 @@ int runHost(int &argc, char **argv, std::unique_ptr<PreferenceStore> preferences
     if (prepareEngine)
         prepareEngine(engine);
     OrbitraApplication application(&engine, std::move(preferences));
+    running = &application;
     WindowHost host(application, colourScheme ? &*colourScheme : nullptr);
+    if (instance)
+        QObject::connect(&*instance, &SingleInstance::activationRequested, &host, &WindowHost::activate);
+    catchTerminationSignals(&host, [&host] { host.close(); });
     // exit() does nothing before the event loop runs.
     QTimer::singleShot(0, &host, [&host] { host.start(); });
-    return app.exec();
+    const int code = app.exec();
+
+    // Everything the user did is on its way to the disk; once it is there, nothing is left to
+    // do but free memory, which for a large household takes seconds the user would see as a
+    // process that will not go away.
+    if (!application.finishWrites(writeBoundMs))
+        diagnostic(QStringLiteral("Orbitra ended before its last change reached the disk"));
+    instance.reset();  // the lock and the socket go with the process
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 }  // namespace orbitra

@@ -58,11 +58,30 @@ void WindowHost::show(QQuickWindow *window)
     connect(window, &QQuickWindow::frameSwapped, this, [this] { disconnect(m_graphicsFailure); },
             Qt::SingleShotConnection);
 
-    connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+    connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
         if (!visible)
-            leave(0);
+            leave(window->property("exitCode").isValid() ? window->property("exitCode").toInt() : 0);
     });
+    m_window = window;
     window->show();
+}
+
+void WindowHost::activate()
+{
+    // Before the window is shown there is nothing to raise: it comes up in front anyway.
+    if (!m_window || m_leaving)
+        return;
+    if (m_window->windowStates() & Qt::WindowMinimized)
+        m_window->showNormal();
+    m_window->raise();
+    m_window->requestActivate();
+}
+
+void WindowHost::close()
+{
+    if (m_window && m_window->isVisible())
+        m_window->close();
+    leave(0);
 }
 
 void WindowHost::followColourScheme(QQuickWindow *window)

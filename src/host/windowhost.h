@@ -22,6 +22,10 @@ public:
 
     // Call from inside the event loop: leaving it before it runs does nothing.
     QCoro::Task<> start();
+    // Brings the window to the front, as when Orbitra is started a second time.
+    void activate();
+    // Ends the program as closing its window does (a termination signal, the session ending).
+    void close();
 
 private:
     void show(QQuickWindow *window);
@@ -31,6 +35,7 @@ private:
     OrbitraApplication &m_application;
     DesktopColourScheme *m_colourScheme;
     QMetaObject::Connection m_graphicsFailure;
+    QQuickWindow *m_window = nullptr;
     bool m_leaving = false;
 };
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,9 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -89,6 +93,29 @@ public:
         message.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(m_c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
         xcb_flush(m_c);
+    }
+
+    // A plain window of the test's own, mapped over everything else.
+    xcb_window_t cover(int width, int height)
+    {
+        const xcb_window_t window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, uint16_t(width), uint16_t(height), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(m_c, window);
+        readEvents();
+        m_mapped.removeAll(window);
+        return window;
+    }
+
+    // The top-level windows from the bottom of the stack to its top.
+    QList<xcb_window_t> stackingOrder()
+    {
+        const ReplyPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr),
+                                                    &std::free);
+        if (!tree)
+            return {};
+        const xcb_window_t *children = xcb_query_tree_children(tree.get());
+        return QList<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.get()));
     }
 
     // The X resources programs read at start (what xrdb sets); empty removes them.
@@ -216,8 +243,15 @@ private slots:
     void titleBarFollowsTheDesktopScheme();
     void titleBarFollowsChangesOfTheScheme_data();
     void titleBarFollowsChangesOfTheScheme();
+    void secondStartShowsTheFirstAndLeaves();
+    void unreadableDataIsExplainedAndLeftAlone_data();
+    void unreadableDataIsExplainedAndLeftAlone();
+    void fileSizeLimitFailsTheWriteNotTheProgram();
+    void terminationWaitsForThePendingWrite();
 
 private:
+    QProcessEnvironment programEnvironment(const QStringList &env) const;
+    QString dataFile() const { return m_home->path() + QStringLiteral("/data/orbitra/preferences.dat"); }
     // Starts the program over this test's home; env entries are NAME=value.
     void startProgram(const QStringList &env = {}, const QString &program = QStringLiteral(ORBITRA_PROGRAM),
                       const QStringList &arguments = {});
@@ -228,7 +262,14 @@ private:
     void sendSettingChanged(const QByteArray &line);
     // Polls until the window's variant is the expected one, then answers xprop's line.
     QString waitForThemeVariant(quint32 window, const QString &expected, std::chrono::milliseconds limit = 5s);
-    QString programOutput() { return QString::fromLocal8Bit(m_program.readAllStandardError()); }
+    // Everything the program wrote on stderr so far (QVERIFY2 reads its message even when it
+    // passes, so reading must not lose what was read before).
+    QString programOutput()
+    {
+        m_output += QString::fromLocal8Bit(m_program.readAllStandardError());
+        return m_output;
+    }
+    QString m_output;
 
     QTemporaryDir m_scratch;
     QProcess m_xvfb;
@@ -287,6 +328,7 @@ void TestHost::cleanupTestCase()
 
 void TestHost::init()
 {
+    m_output.clear();
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
 }
@@ -304,12 +346,12 @@ void TestHost::cleanup()
     m_home.reset();
 }
 
-void TestHost::startProgram(const QStringList &env, const QString &program, const QStringList &arguments)
+QProcessEnvironment TestHost::programEnvironment(const QStringList &env) const
 {
     const QString home = m_home->path();
     const QString runtime = home + QStringLiteral("/runtime");
-    QVERIFY(QDir().mkpath(runtime));
-    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // Built from nothing, so that nothing of the machine's own session leaks in.
     QProcessEnvironment childEnv;
@@ -326,7 +368,12 @@ void TestHost::startProgram(const QStringList &env, const QString &program, cons
     childEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_busAddress);
     for (const QString &entry : env)
         childEnv.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
-    m_program.setProcessEnvironment(childEnv);
+    return childEnv;
+}
+
+void TestHost::startProgram(const QStringList &env, const QString &program, const QStringList &arguments)
+{
+    m_program.setProcessEnvironment(programEnvironment(env));
     m_program.start(program, arguments);
     QVERIFY2(m_program.waitForStarted(), qPrintable(m_program.errorString()));
 }
@@ -555,6 +602,128 @@ void TestHost::titleBarFollowsChangesOfTheScheme()
     QCOMPARE(waitForThemeVariant(window.id, QStringLiteral("light")), themeVariantLine(QStringLiteral("light")));
 
     closeAndExpectZero(window.id);
+}
+
+// A second start over the same data folder brings the first one's window to the front and
+// leaves with 0, without a window of its own.
+void TestHost::secondStartShowsTheFirstAndLeaves()
+{
+    startProgram();
+    if (QTest::currentTestFailed())
+        return;
+    const Geometry window = waitForWindow();
+    if (QTest::currentTestFailed())
+        return;
+    const xcb_window_t cover = m_x.cover(window.width + 40, window.height + 40);
+    QVERIFY(m_x.stackingOrder().indexOf(cover) > m_x.stackingOrder().indexOf(window.id));
+
+    QProcess second;
+    second.setProcessEnvironment(programEnvironment({}));
+    second.start(QStringLiteral(ORBITRA_PROGRAM), {});
+    QVERIFY2(second.waitForFinished(20'000), "the second start did not leave");
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
+    QTRY_VERIFY(m_x.stackingOrder().indexOf(window.id) > m_x.stackingOrder().indexOf(cover));
+    QCOMPARE(m_x.takeMapped(), QList<xcb_window_t>());
+    QVERIFY(m_program.state() == QProcess::Running);
+    closeAndExpectZero(window.id);
+}
+
+void TestHost::unreadableDataIsExplainedAndLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("FIFO at the data file") << "fifo";
+    QTest::addRow("file of a newer version") << "newer";
+}
+
+// Data that cannot be read at all is not a new installation: a window says which file and
+// why, nothing is moved or written, and closing it leaves with 1. A FIFO never hangs it.
+void TestHost::unreadableDataIsExplainedAndLeftAlone()
+{
+    QFETCH(QString, kind);
+    const QString path = dataFile();
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QByteArray newer = "orbitra-preferences 2\n{\"orbitra_dark_mode\":true}\n";
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(newer) == newer.size());
+    }
+    const QStringList before = QDir(QFileInfo(path).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+
+    startProgram();
+    if (QTest::currentTestFailed())
+        return;
+    const Geometry window = waitForWindow();
+    if (QTest::currentTestFailed())
+        return;
+    m_x.requestClose(window.id);
+    QVERIFY2(m_program.waitForFinished(10'000), "the program did not end when its window was closed");
+    const QString errors = programOutput();
+    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(m_program.exitCode() == 1, qPrintable(errors));
+    QVERIFY2(errors.contains(path), qPrintable(errors));
+    QStringList after = QDir(QFileInfo(path).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    after.removeAll(QStringLiteral("orbitra.lock"));
+    QCOMPARE(after, before);
+    if (kind == QLatin1String("newer")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), newer);
+    }
+}
+
+// Past a file-size limit the kernel would end the process with SIGXFSZ before the write
+// could fail; the write fails instead, and here (a write start-up needs) start-up fails.
+void TestHost::fileSizeLimitFailsTheWriteNotTheProgram()
+{
+    const QString path = dataFile();
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    // Data from before the first-run flag: loading writes the flag, a file of about 4 kB.
+    const QByteArray payload = "{\"expenses\":[" + QByteArray(4000, ' ') + "]}";
+    const QByteArray bytes = "orbitra-preferences 1\n{\"orbitra_data_v1\":" + QByteArray::number(payload.size()) + "}\n" + payload;
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    m_program.setChildProcessModifier([] {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 2048;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    startProgram();
+    m_program.setChildProcessModifier({});
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(m_program.waitForFinished(30'000), "the program did not end");
+    const QString errors = programOutput();
+    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(m_program.exitCode() == 1, qPrintable(errors));
+    QVERIFY2(errors.contains(QLatin1String("could not be saved")), qPrintable(errors));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+}
+
+// SIGTERM (a logout) while a change is on its way to the disk: the process waits for it,
+// then leaves with 0.
+void TestHost::terminationWaitsForThePendingWrite()
+{
+    const QString written = m_home->path() + QStringLiteral("/slow-preferences.txt");
+    m_program.setProcessChannelMode(QProcess::SeparateChannels);
+    startProgram({}, QStringLiteral(HOST_PROBE), {QStringLiteral("slow-write"), written});
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(firstLine(m_program, 30'000), QByteArray("change made"));
+    m_program.terminate();
+    QVERIFY2(m_program.waitForFinished(20'000), "the program did not end");
+    QCOMPARE(m_program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(m_program.exitCode() == 0, qPrintable(programOutput()));
+    QFile file(written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("orbitra_dark_mode=true"));
 }
 
 int main(int argc, char *argv[])
