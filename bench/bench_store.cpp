@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -374,6 +376,56 @@ int main(int argc, char **argv)
         dumpWriteMs.push_back(dumpWatch.ms());
     }
     printFigure("save", median(saveMs), "dump + QSaveFile", median(dumpWriteMs), 2.0);
+
+    // The same save against writing the same text without its checks (the file changed
+    // behind its back, owner-only modes): what the safety costs.
+    const QString uncheckedPath = folder.filePath(QStringLiteral("unchecked.dat"));
+    std::vector<double> uncheckedMs;
+    for (int run = 0; run < o.runs; ++run) {
+        Stopwatch watch;
+        const std::string text = encodePayload(store.data());
+        const QByteArray bytes(text.data(), qsizetype(text.size()));
+        QSaveFile file(uncheckedPath);
+        file.setDirectWriteFallback(false);
+        if (!file.open(QIODevice::WriteOnly) || file.write("header line\n") < 0 || file.write(bytes) != bytes.size()
+            || !file.flush() || !file.commit())
+            fail(QStringLiteral("cannot write %1").arg(uncheckedPath));
+        syncFolder(folder.path());
+        uncheckedMs.push_back(watch.ms());
+    }
+    printFigure("checked save", median(saveMs), "same write, no checks", median(uncheckedMs), 1.1);
+
+    // From a change to its bytes on disk, while the screens take their time over the
+    // announcement (here 500 ms of busy work stands in for them): the write must not wait
+    // for them. Goal: one save plus 50 ms.
+    std::vector<double> landedMs;
+    QMetaObject::Connection screens = QObject::connect(&store, &OrbitraStore::changed, [] {
+        Stopwatch busy;
+        while (busy.ms() < 500) {
+        }
+    });
+    for (int run = 0; run < o.runs; ++run) {
+        const std::optional<FileIdentity> before = identityOf(prefsPath);
+        std::atomic<double> landed{-1};
+        Stopwatch watch;
+        std::thread watcher([&] {
+            while (watch.ms() < 30'000) {
+                if (identityOf(prefsPath) != before) {
+                    landed = watch.ms();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        finish(store.setMonthlyBudget(1000 + run), "a change");
+        watcher.join();
+        if (landed < 0)
+            fail(QStringLiteral("the change never reached the disk"));
+        landedMs.push_back(landed);
+    }
+    QObject::disconnect(screens);
+    std::printf("%-12s %9.1f ms   %-34s %9.1f ms   goal <= save + 50 ms\n", "change->disk", median(landedMs),
+                "one save", median(saveMs));
     std::printf("prefs file   %9.2f MB\n", double(QFileInfo(prefsPath).size()) / 1e6);
     // Before the stages, which hold copies of their own.
     std::printf("peak RSS     %9.1f MB\n", peakRssMb());
