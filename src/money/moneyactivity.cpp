@@ -159,10 +159,31 @@ void appendEscaped(QString &out, QStringView text)
     out += text.mid(from);
 }
 
-// One quoted cell made of the parts joined.
+// Spreadsheets run a text cell that starts with one of these as a formula; a leading
+// apostrophe makes them show it as the text it is.
+bool readsAsFormula(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    switch (text.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One quoted text cell made of the parts joined.
 void appendCell(QString &out, QStringView first, QStringView second = {}, QStringView third = {})
 {
     out += QLatin1Char('"');
+    if (readsAsFormula(!first.isEmpty() ? first : !second.isEmpty() ? second : third))
+        out += QLatin1Char('\'');
     appendEscaped(out, first);
     appendEscaped(out, second);
     appendEscaped(out, third);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStringDecoder>
 #include <QUrl>
 #include <QWindow>
 #include <QtConcurrent/QtConcurrentRun>
@@ -229,7 +230,79 @@ PortalFilter filterFor(const QStringList &extensions)
     return filter;
 }
 
+// One part of a URI's path, percent-decoded and read as UTF-8; nothing when the bytes are not
+// UTF-8, as a name read with replacement characters would be another file than the one chosen.
+std::optional<QString> decodedPart(QStringView encoded)
+{
+    const QByteArray bytes = QByteArray::fromPercentEncoding(encoded.toUtf8());
+    // Kept whole: a name may begin with what looks like a byte-order mark.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// The URI as the dialog answered it, with control characters percent-encoded: QUrl would
+// decode "%2E" and so hide why a path was refused.
+QString shownAsAnswered(const QString &uri)
+{
+    QString shown;
+    shown.reserve(uri.size());
+    for (const QChar c : uri) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            shown += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 }  // namespace
+
+ChosenPath localPathOfChosenUri(const QString &uri)
+{
+    const auto notLocal = [&uri] {
+        QString shown = QUrl(uri).toDisplayString();
+        if (shown.isEmpty())
+            shown = shownAsAnswered(uri);
+        return ChosenPath{{}, shown + QStringLiteral(" is not a file on this computer")};
+    };
+    const auto outside = [&uri] {
+        return ChosenPath{{}, shownAsAnswered(uri) + QStringLiteral(" does not name a file inside the chosen folder")};
+    };
+    const QLatin1String scheme("file:");
+    if (!uri.startsWith(scheme, Qt::CaseInsensitive))
+        return notLocal();
+    QStringView rest = QStringView(uri).mid(scheme.size());
+    if (rest.startsWith(u"//")) {
+        rest = rest.mid(2);
+        const qsizetype end = rest.indexOf(u'/');
+        const QStringView host = end < 0 ? rest : rest.left(end);
+        if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+            return notLocal();
+        rest = end < 0 ? QStringView() : rest.mid(end);
+    }
+
+    // The folder is what the dialog reported, up to the last "/" as written; only the decoded
+    // name may be new, and it must be one name in that folder. A query or fragment means
+    // nothing for a file (the portal encodes "?" and "#" in names).
+    if (!rest.startsWith(u'/') || rest.contains(u'?') || rest.contains(u'#'))
+        return outside();
+    const qsizetype cut = rest.lastIndexOf(u'/');
+    const std::optional<QString> folder = decodedPart(rest.left(cut));
+    const std::optional<QString> name = decodedPart(rest.mid(cut + 1));
+    if (!folder || !name)
+        return outside();
+    const QChar nul(u'\0');
+    const bool nameStays = !name->isEmpty() && *name != QLatin1String(".") && *name != QLatin1String("..")
+                           && !name->contains(u'/') && !name->contains(nul);
+    const QString folderPath = folder->isEmpty() ? QStringLiteral("/") : *folder;
+    const bool folderStays = !folderPath.contains(nul) && QDir::cleanPath(folderPath) == folderPath;
+    if (!nameStays || !folderStays)
+        return outside();
+    return {*folder + QLatin1Char('/') + *name, {}};
+}
 
 FileDialogError::FileDialogError(const QString &description) : std::runtime_error(description.toStdString()) {}
 
@@ -296,12 +369,11 @@ QCoro::Task<std::optional<ChosenFile>> PortalFileDialogs::chooseFileToOpen(QStri
     const std::optional<QStringList> uris = co_await ask(QStringLiteral("OpenFile"), title, options);
     if (!uris || uris->isEmpty())
         co_return std::nullopt;
-    const QUrl url(uris->constFirst());
     // Only a file on this computer can be read; anything else counts as no choice.
-    if (!url.isLocalFile() || url.toLocalFile().isEmpty())
+    const ChosenPath chosen = localPathOfChosenUri(uris->constFirst());
+    if (chosen.path.isEmpty())
         co_return std::nullopt;
-    const QString path = url.toLocalFile();
-    co_return ChosenFile{QFileInfo(path).fileName(), path};
+    co_return ChosenFile{QFileInfo(chosen.path).fileName(), chosen.path};
 }
 
 QCoro::Task<std::optional<QString>> PortalFileDialogs::chooseFileToSave(QString title, QString suggestedName,
@@ -311,11 +383,11 @@ QCoro::Task<std::optional<QString>> PortalFileDialogs::chooseFileToSave(QString 
     const std::optional<QStringList> uris = co_await ask(QStringLiteral("SaveFile"), title, options);
     if (!uris || uris->isEmpty())
         co_return std::nullopt;
-    const QUrl url(uris->constFirst());
     // The user did choose a place; writing nothing there without a word would lose the file.
-    if (!url.isLocalFile() || url.toLocalFile().isEmpty())
-        throw FileDialogError(QStringLiteral("%1 is not a file on this computer").arg(url.toDisplayString()));
-    const QString path = url.toLocalFile();
+    const ChosenPath chosen = localPathOfChosenUri(uris->constFirst());
+    if (chosen.path.isEmpty())
+        throw FileDialogError(chosen.error);
+    const QString path = chosen.path;
     // Written off the UI thread; the snapshot of the bytes goes with the job.
     QFuture<QString> writing = QtConcurrent::run([path, bytes] { return writeAtomically(path, bytes); });
     const QString error = co_await writing;

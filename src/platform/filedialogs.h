@@ -36,14 +36,15 @@ public:
 
     // A single existing file. An empty title leaves the desktop's default; extensions are
     // given without dots ("zip"), and none offers every file type. A chosen file that has no
-    // local path answers nothing, as if cancelled.
+    // safe local path (localPathOfChosenUri) answers nothing, as if cancelled.
     virtual QCoro::Task<std::optional<ChosenFile>> chooseFileToOpen(QString title = {},
                                                                     QStringList allowedExtensions = {}) = 0;
 
     // Offers suggestedName, with no file-type restriction, and writes bytes to the chosen
     // file, creating or atomically replacing it. Answers the path written, or nothing when
     // cancelled (nothing is written then). Throws FileDialogError when the dialog cannot be
-    // shown or the file cannot be written; an existing file is then left as it was.
+    // shown, the choice has no safe local path (localPathOfChosenUri) or the file cannot be
+    // written; nothing is written then, and an existing file is left as it was.
     virtual QCoro::Task<std::optional<QString>> chooseFileToSave(QString title, QString suggestedName,
                                                                  QByteArray bytes) = 0;
 };
@@ -69,6 +70,16 @@ private:
     QDBusConnection m_bus;
     std::chrono::milliseconds m_callTimeout;
 };
+
+// Where a URI the desktop's dialog answered may be read or written: the decoded path, or
+// (path empty) why not. Only a file on this computer (a file: URI with no host or
+// "localhost", and an absolute path) whose decoded name stays in the folder the dialog
+// reported: an encoded "/" or NUL, a "." or ".." segment, or a relative path is refused.
+struct ChosenPath {
+    QString path;
+    QString error;
+};
+ChosenPath localPathOfChosenUri(const QString &uri);
 
 // The dialogs the library uses: the ones installed with setFileDialogs, or else the portal's
 // on the session bus. setFileDialogs leaves ownership with the caller; nullptr restores the

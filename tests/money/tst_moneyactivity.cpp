@@ -132,6 +132,72 @@ private slots:
         QVERIFY2(f.store.moneyCsv().endsWith(QLatin1Char('"') + cell + QLatin1Char('"')), qPrintable(f.store.moneyCsv()));
     }
 
+    // A text cell a spreadsheet would run as a formula is written with a leading apostrophe;
+    // any other text, and the amount, stay exactly as they are.
+    void csvTextCellsNeverRunAsFormulas_data()
+    {
+        QTest::addColumn<QString>("text");  // the expense's description and its category
+        QTest::addColumn<QString>("cell");  // the title cell's contents, and how the details cell starts
+
+        QTest::addRow("equals") << "=HYPERLINK(\"http://x\",\"y\")" << "'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")";
+        QTest::addRow("plus") << "+44 20 7946 0000" << "'+44 20 7946 0000";
+        QTest::addRow("minus") << "-2+3" << "'-2+3";
+        QTest::addRow("at") << "@SUM(A1:A9)" << "'@SUM(A1:A9)";
+        QTest::addRow("tab") << "\t=1+1" << "'\t=1+1";
+        QTest::addRow("carriage return") << "\r=1+1" << "'\r=1+1";
+        QTest::addRow("quote first") << "\"=1\"" << "\"\"=1\"\"";
+        QTest::addRow("letter") << "a=1" << "a=1";
+        QTest::addRow("space then equals") << " =1" << " =1";
+        QTest::addRow("apostrophe already") << "'=1" << "'=1";
+        QTest::addRow("empty") << "" << "";
+    }
+    void csvTextCellsNeverRunAsFormulas()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, cell);
+        StoreFixture f;
+        f.load(StoreData{.expenses = {{QStringLiteral("e"), text, 12.5, at(1, 1), text, {}}}});
+        const QString expected = QStringLiteral("\"Date\",\"Type\",\"Title\",\"Details\",\"Amount GBP\"\r\n"
+                                                "\"2025-03-01 01:00\",\"Outflow\",\"")
+                                 + cell + QStringLiteral("\",\"") + cell + QStringLiteral(" • expense\",\"-12.5\"");
+        QCOMPARE(f.store.moneyCsv(), expected);
+    }
+
+    // Every kind of record guards its own text cells; dates, types, the fixed details and the
+    // (negative) amounts are untouched.
+    void csvGuardsEveryTextCell()
+    {
+        StoreData data = household();
+        data.bills[0].name = QStringLiteral("=Energy");
+        data.bills[0].category = QStringLiteral("+Utilities");
+        data.bills[0].paymentHistory[1].category = QStringLiteral("-Housing");
+        data.expenses[0].description = QStringLiteral("@Lunch");
+        data.expenses[0].category = QStringLiteral("\tFood");
+        data.vehicles[0].name = QStringLiteral("=Van");
+        data.vehicles.append(data.vehicles[0]);
+        data.vehicles[1].id = QStringLiteral("w");
+        data.vehicles[1].name.clear();
+        data.vehicles[1].makeModel.clear();
+        data.vehicles[1].serviceEntries[0].id = QStringLiteral("t");
+        data.vehicles[1].serviceEntries[0].description = QStringLiteral("=Oil");
+        data.vehicles[1].serviceEntries[0].date = at(2, 10);
+        data.incomeSources[0].name = QStringLiteral("\rSalary");
+        data.incomeSources[0].category = QStringLiteral("-Pay");
+        data.savingsGoals[0].name = QStringLiteral("+Holiday");
+        StoreFixture f;
+        f.load(data);
+        const QString expected = QStringLiteral(
+                "\"Date\",\"Type\",\"Title\",\"Details\",\"Amount GBP\"\r\n"
+                "\"2025-03-04 06:00\",\"Income\",\"'\rSalary\",\"'-Pay • income received\",\"1500.0\"\r\n"
+                "\"2025-03-03 09:15\",\"Outflow\",\"'=Energy\",\"'+Utilities • bill payment\",\"-80.0\"\r\n"
+                "\"2025-03-03 09:15\",\"Outflow\",\"'@Lunch\",\"'\tFood • expense\",\"-12.5\"\r\n"
+                "\"2025-03-02 17:45\",\"Outflow\",\"'=Van • Tyres\",\"Transport • vehicle cost\",\"-120.0\"\r\n"
+                "\"2025-03-02 10:00\",\"Outflow\",\" • =Oil\",\"Transport • vehicle cost\",\"-120.0\"\r\n"
+                "\"2025-03-01 08:00\",\"Outflow\",\"'=Energy\",\"'-Housing • bill payment\",\"-79.5\"\r\n"
+                "\"2025-03-01 08:00\",\"Outflow\",\"'+Holiday\",\"Savings • contribution\",\"-0.30000000000000004\"");
+        QCOMPARE(f.store.moneyCsv(), expected);
+    }
+
     void emptyHistoryIsTheHeaderAlone()
     {
         StoreFixture f;

@@ -11,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -208,6 +209,30 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// Every file and folder under root, by relative path, with each file's bytes.
+QMap<QString, QByteArray> treeOf(const QString &root)
+{
+    QMap<QString, QByteArray> tree;
+    const QDir base(root);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        tree.insert(base.relativeFilePath(path), it.fileInfo().isDir() ? QByteArray("(folder)") : contentsOf(path));
+    }
+    return tree;
+}
+
+// Puts the working folder back however the test ends.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const QString &path) : m_previous(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~CurrentFolder() { QDir::setCurrent(m_previous); }
+
+private:
+    QString m_previous;
+};
+
 enum class Failure { PortalEnded, PortalError, PortalVanished, NoPortal, NotLocal, MissingFolder, ReadOnlyFolder, FileTooLarge };
 
 }  // namespace
@@ -230,6 +255,10 @@ private slots:
     void cancelledSaveWritesNothing();
     void failedSaveKeepsTheOldFile_data();
     void failedSaveKeepsTheOldFile();
+    void saveStaysInTheChosenFolder_data();
+    void saveStaysInTheChosenFolder();
+    void chosenUriPaths_data();
+    void chosenUriPaths();
     void openAnswersTheChosenFile_data();
     void openAnswersTheChosenFile();
     void openFailuresAreRaised_data();
@@ -476,6 +505,117 @@ void TestFileDialogs::failedSaveKeepsTheOldFile()
     QCOMPARE(entriesOf(m_folder->path()), QStringList{QStringLiteral("history.csv")});
 }
 
+void TestFileDialogs::saveStaysInTheChosenFolder_data()
+{
+    // {folder} is the chosen folder's path as a URI writes it; the working folder is its parent.
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("written");  // the name written in the chosen folder; empty: refused
+    QTest::addColumn<QString>("error");    // the whole description when refused
+
+    const QString outside = QStringLiteral(" does not name a file inside the chosen folder");
+    const QString notLocal = QStringLiteral(" is not a file on this computer");
+    QTest::addRow("plain") << "file://{folder}/history.csv" << "history.csv" << QString();
+    QTest::addRow("encoded spaces") << "file://{folder}/money%20history%202025.csv" << "money history 2025.csv" << QString();
+    QTest::addRow("UTF-8 name") << "file://{folder}/caf%C3%A9%20%C2%A3.csv" << "café £.csv" << QString();
+    QTest::addRow("localhost") << "file://localhost{folder}/history.csv" << "history.csv" << QString();
+    QTest::addRow("no authority") << "file:{folder}/history.csv" << "history.csv" << QString();
+
+    QTest::addRow("encoded slashes climb out") << "file://{folder}/%2F..%2Fescaped.csv" << QString()
+                                               << "file://{folder}/%2F..%2Fescaped.csv" + outside;
+    QTest::addRow("encoded slash in the name") << "file://{folder}/..%2Fescaped.csv" << QString()
+                                               << "file://{folder}/..%2Fescaped.csv" + outside;
+    QTest::addRow("encoded NUL cuts the name") << "file://{folder}/history.csv%00.txt" << QString()
+                                               << "file://{folder}/history.csv%00.txt" + outside;
+    QTest::addRow("relative name") << "file:escaped.csv" << QString() << "file:escaped.csv" + outside;
+    QTest::addRow("relative name with a line break") << "file:escaped\n.csv" << QString()
+                                                     << "file:escaped%0A.csv" + outside;
+    QTest::addRow("relative folder") << "file:docs/escaped.csv" << QString() << "file:docs/escaped.csv" + outside;
+    QTest::addRow("another host") << "file://otherhost{folder}/history.csv" << QString()
+                                  << "file://otherhost{folder}/history.csv" + notLocal;
+    QTest::addRow("dot-dot segment") << "file://{folder}/../escaped.csv" << QString()
+                                     << "file://{folder}/../escaped.csv" + outside;
+    QTest::addRow("dot-dot and back") << "file://{folder}/../target/history.csv" << QString()
+                                      << "file://{folder}/../target/history.csv" + outside;
+    QTest::addRow("encoded dot-dot as the name") << "file://{folder}/%2E%2E" << QString()
+                                                 << "file://{folder}/%2E%2E" + outside;
+    QTest::addRow("no name") << "file://{folder}/" << QString() << "file://{folder}/" + outside;
+    QTest::addRow("web address") << "http://example.com/history.csv" << QString()
+                                 << "http://example.com/history.csv" + notLocal;
+}
+
+// Whatever the portal answers, Orbitra writes only the one file named in the folder the
+// dialog reported, and nothing at all when the answer would lead anywhere else.
+void TestFileDialogs::saveStaysInTheChosenFolder()
+{
+    QFETCH(QString, uri);
+    QFETCH(QString, written);
+    QFETCH(QString, error);
+    const QString parent = m_folder->filePath(QStringLiteral("parent"));
+    const QString folder = parent + QStringLiteral("/target");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(parent + QStringLiteral("/docs")));
+    writeFile(parent + QStringLiteral("/escaped.csv"), "kept");
+    writeFile(folder + QStringLiteral("/history.csv"), "old");
+    // A relative answer would land beside the chosen folder.
+    const CurrentFolder current(parent);
+    const QString encodedFolder = QUrl::fromLocalFile(folder).path(QUrl::FullyEncoded);
+    uri.replace(QLatin1String("{folder}"), encodedFolder);
+    error.replace(QLatin1String("{folder}"), encodedFolder);
+    const QMap<QString, QByteArray> before = treeOf(m_folder->path());
+    m_chooser->script = {Way::ReplyThenResponse, 0, {uri}, {}};
+
+    const auto outcome = save(QStringLiteral("Export Orbitra money history"), QStringLiteral("history.csv"), "new");
+    waitFor(outcome);
+
+    QMap<QString, QByteArray> expected = before;
+    if (written.isEmpty()) {
+        QCOMPARE(outcome->error, error);
+        QVERIFY2(!outcome->value, qPrintable(outcome->value.value_or(QString())));
+    } else {
+        QCOMPARE(outcome->error, QString());
+        QCOMPARE(outcome->value.value_or(QStringLiteral("(nothing)")), folder + QLatin1Char('/') + written);
+        expected.insert(QStringLiteral("parent/target/") + written, "new");
+    }
+    QCOMPARE(treeOf(m_folder->path()), expected);
+}
+
+void TestFileDialogs::chosenUriPaths_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("path");  // empty: refused
+
+    QTest::addRow("file in the root folder") << "file:///history.csv" << "/history.csv";
+    QTest::addRow("scheme and host in capitals") << "FILE://LOCALHOST/home/me/a.csv" << "/home/me/a.csv";
+    QTest::addRow("encoded folder kept as reported") << "file:///home/me/My%20Files/a.csv" << "/home/me/My Files/a.csv";
+    QTest::addRow("name starting with a byte-order mark") << "file:///home/me/%EF%BB%BFa.csv" << "/home/me/﻿a.csv";
+    QTest::addRow("dots inside a name") << "file:///home/me/...a..csv" << "/home/me/...a..csv";
+    QTest::addRow("percent sign left as written") << "file:///home/me/100%25.csv" << "/home/me/100%.csv";
+
+    QTest::addRow("dot as the name") << "file:///home/me/." << QString();
+    QTest::addRow("dot segment in the folder") << "file:///home/./me/a.csv" << QString();
+    QTest::addRow("encoded dot-dot in the folder") << "file:///home/me/%2E%2E/a.csv" << QString();
+    QTest::addRow("encoded slashes in the folder") << "file:///home/me%2F..%2F..%2Fetc/passwd" << QString();
+    QTest::addRow("NUL in the folder") << "file:///home/me%00/a.csv" << QString();
+    QTest::addRow("not UTF-8") << "file:///home/me/%FF.csv" << QString();
+    QTest::addRow("query") << "file:///home/me/a.csv?x=1" << QString();
+    QTest::addRow("fragment") << "file:///home/me/a.csv#x" << QString();
+    QTest::addRow("host and nothing else") << "file://localhost" << QString();
+    QTest::addRow("user at localhost") << "file://me@localhost/home/me/a.csv" << QString();
+    QTest::addRow("port") << "file://localhost:80/home/me/a.csv" << QString();
+    QTest::addRow("another scheme named like file") << "files:///home/me/a.csv" << QString();
+    QTest::addRow("empty") << "" << QString();
+}
+
+void TestFileDialogs::chosenUriPaths()
+{
+    QFETCH(QString, uri);
+    QFETCH(QString, path);
+
+    const ChosenPath chosen = localPathOfChosenUri(uri);
+    QCOMPARE(chosen.path, path);
+    QCOMPARE(chosen.error.isEmpty(), !path.isEmpty());
+}
+
 void TestFileDialogs::openAnswersTheChosenFile_data()
 {
     QTest::addColumn<QString>("title");
@@ -497,6 +637,13 @@ void TestFileDialogs::openAnswersTheChosenFile_data()
     QTest::addRow("a file without a local path") << QString() << QStringList() << 0u
                                                  << QStringLiteral("https://example.com/statement.pdf") << QString()
                                                  << QString() << QStringList();
+    QTest::addRow("a file on localhost") << QString() << QStringList() << 0u
+                                         << QStringLiteral("file://localhost/home/me/statement.pdf")
+                                         << QStringLiteral("statement.pdf") << QStringLiteral("/home/me/statement.pdf")
+                                         << QStringList();
+    QTest::addRow("a name leaving its folder") << QString() << QStringList() << 0u
+                                               << QStringLiteral("file:///home/me/Documents/%2F..%2F..%2Fetc%2Fpasswd")
+                                               << QString() << QString() << QStringList();
     QTest::addRow("cancelled") << QStringLiteral("Choose a Orbitra backup")
                                << QStringList{QStringLiteral("zip"), QStringLiteral("json")} << 1u << QString()
                                << QString() << QString() << QStringList{QStringLiteral("*.zip"), QStringLiteral("*.json")};
