@@ -2,24 +2,84 @@
 
 #include "core/format.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace orbitra {
 
-FieldReader::FieldReader(const Json &object, const char *record) : m_object(object), m_record(record)
+namespace {
+
+const Json::object_t &membersOf(const Json &object, const char *record)
 {
     if (!object.is_object())
         throw RecordError(QStringLiteral("%1 is not a JSON object").arg(QLatin1StringView(record)));
+    return object.get_ref<const Json::object_t &>();
+}
+
+}  // namespace
+
+FieldReader::FieldReader(const Json &object, const char *record)
+    : m_members(membersOf(object, record)), m_record(record)
+{
+    if (m_members.size() > 64)
+        m_lookedBeyond.resize(m_members.size() - 64);
+}
+
+const Json::object_t::value_type *FieldReader::member(const char *key) const
+{
+    const std::string_view wanted(key);
+    const size_t count = m_members.size();
+    size_t at = m_next;
+    for (size_t tried = 0; tried < count; ++tried, ++at) {
+        if (at == count)
+            at = 0;
+        const std::string &name = m_members.data()[at].first;
+        if (name.size() == wanted.size() && std::memcmp(name.data(), wanted.data(), wanted.size()) == 0) {
+            m_next = at + 1;
+            if (at < 64)
+                m_looked |= quint64(1) << at;
+            else
+                m_lookedBeyond[at - 64] = true;
+            return &m_members.data()[at];
+        }
+    }
+    return nullptr;
 }
 
 const Json *FieldReader::find(const char *key) const
 {
-    const auto it = m_object.find(key);
-    if (it == m_object.end() || it->is_null())
+    // A member that is there but null is known all the same: it is never an unread one.
+    const auto *found = member(key);
+    if (!found || found->second.is_null())
         return nullptr;
-    return &*it;
+    return &found->second;
+}
+
+void FieldReader::skip(const char *key) const
+{
+    member(key);
+}
+
+Json FieldReader::unreadMembers() const
+{
+    const size_t looked = size_t(std::popcount(m_looked))
+                          + size_t(std::count(m_lookedBeyond.begin(), m_lookedBeyond.end(), true));
+    // The common case, every member known, costs this comparison and nothing else.
+    if (looked == m_members.size())
+        return Json();
+    Json unread(Json::value_t::object);
+    Json::object_t &members = unread.get_ref<Json::object_t &>();
+    members.reserve(m_members.size() - looked);
+    for (size_t at = 0; at < m_members.size(); ++at) {
+        const bool wasLooked = at < 64 ? (m_looked >> at) & 1 : bool(m_lookedBeyond[at - 64]);
+        if (!wasLooked)
+            members.emplace_back(m_members.data()[at]);  // keys are unique already: no look-up
+    }
+    return unread;
 }
 
 void FieldReader::fail(const char *key, const char *problem) const
@@ -309,6 +369,16 @@ void JsonTreeWriter::add(const char *key, Json value)
     m_json.get_ref<Json::object_t &>().emplace_back(key, std::move(value));
 }
 
+void JsonTreeWriter::members(const Json &extra)
+{
+    if (!extra.is_object())
+        return;
+    // Unread keys are never among the record's own (each of those was looked up).
+    Json::object_t &members = m_json.get_ref<Json::object_t &>();
+    for (const auto &member : extra.get_ref<const Json::object_t &>())
+        members.emplace_back(member);
+}
+
 void JsonTreeWriter::field(const char *key, const QString &value)
 {
     add(key, textJson(value));
@@ -371,6 +441,23 @@ JsonTextWriter::JsonTextWriter(std::string &out) : m_out(out)
 void JsonTextWriter::close()
 {
     m_out += '}';
+}
+
+void JsonTextWriter::members(const Json &extra)
+{
+    if (!extra.is_object() || extra.empty())
+        return;
+    // dump()'s own serializer writes them, so keys and values are escaped and numbers
+    // written exactly as in the tree's text; its "{...}" then loses its braces.
+    const size_t at = m_out.size();
+    nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char>(m_out), ' ');
+    serializer.dump(extra, false, false, 0);
+    m_out.pop_back();
+    if (m_first)
+        m_out.erase(at, 1);
+    else
+        m_out[at] = ',';
+    m_first = false;
 }
 
 void JsonTextWriter::name(const char *key)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace orbitra {
 
@@ -23,6 +24,9 @@ public:
 // Reads the fields of one JSON object by the record rules: a required field that is
 // missing, null or of the wrong kind throws RecordError; an optional field that is
 // missing or null gives its default, and one of the wrong kind throws.
+//
+// Every member a read looks up (null or not) counts as known; the others are what
+// unreadMembers() gives back, for the record to keep and write again.
 class FieldReader {
 public:
     FieldReader(const Json &object, const char *record);
@@ -63,11 +67,26 @@ public:
     const Json *find(const char *key) const;  // nullptr when missing or null
     [[noreturn]] void fail(const char *key, const char *problem) const;
 
+    // Counts a key as known without reading it: one the record writes but reads only in
+    // some cases (a legacy key), so that it is never kept as an unknown member.
+    void skip(const char *key) const;
+    // The members no read looked up, in their order, as an object; null when there are
+    // none. Call after the last read.
+    Json unreadMembers() const;
+
 private:
     qint64 toWhole(const char *key, const Json &value, qint64 min, qint64 max) const;
+    const Json::object_t::value_type *member(const char *key) const;
 
-    const Json &m_object;
+    const Json::object_t &m_members;
     const char *m_record;
+    // Which members were looked up: a bit each for the first 64, which is every member of
+    // any record this version writes, and a list only for a larger object.
+    mutable quint64 m_looked = 0;
+    mutable std::vector<bool> m_lookedBeyond;
+    // Records are read in the order they are written, so each search starts just after the
+    // member found last and nearly always ends at its first comparison.
+    mutable size_t m_next = 0;
 };
 
 Json dateJson(const DateTime &date);
@@ -110,6 +129,12 @@ private:
     size_t m_fields = 0;
 };
 
+// The count of members in a record's unread members (null or an object).
+inline size_t memberCount(const Json &extra)
+{
+    return extra.is_object() ? extra.size() : 0;
+}
+
 class JsonTreeWriter {
 public:
     explicit JsonTreeWriter(size_t fields);
@@ -132,6 +157,8 @@ public:
     // Any other type (an int, a C string) would convert silently to one of the above.
     template <typename Value>
     void field(const char *key, const Value &value) = delete;
+    // A record's unread members, after its fields.
+    void members(const Json &extra);
 
     Json take() { return std::move(m_json); }
 
@@ -170,6 +197,8 @@ public:
     }
     template <typename Value>
     void field(const char *key, const Value &value) = delete;
+    // A record's unread members, after its fields, as dump() writes them.
+    void members(const Json &extra);
 
 private:
     void name(const char *key);
@@ -178,14 +207,16 @@ private:
     bool m_first = true;
 };
 
-// The tree and the text of a record whose fields Fields::write(record, writer) lists.
+// The tree and the text of a record whose fields Fields::write(record, writer) lists,
+// followed by the members it did not read (record.extra).
 template <typename Fields, typename Record>
 Json jsonTreeOf(const Record &record)
 {
     JsonFieldCounter counter;
     Fields::write(record, counter);
-    JsonTreeWriter tree(counter.fields());
+    JsonTreeWriter tree(counter.fields() + memberCount(record.extra));
     Fields::write(record, tree);
+    tree.members(record.extra);
     return tree.take();
 }
 
@@ -194,6 +225,7 @@ void appendJsonTextOf(std::string &out, const Record &record)
 {
     JsonTextWriter text(out);
     Fields::write(record, text);
+    text.members(record.extra);
     text.close();
 }
 

@@ -109,6 +109,7 @@ BillPayment BillPayment::fromJson(const Json &object)
     p.dueDate = r.requiredDate("dueDate");
     p.amount = r.requiredAmount("amount");
     p.category = r.optionalText("category");
+    p.extra = r.unreadMembers();
     return p;
 }
 
@@ -157,7 +158,10 @@ Bill Bill::fromJson(const Json &object)
     b.amount = r.requiredAmount("amount");
     b.dueDate = r.requiredDate("dueDate");
     // Older data had only the "recurring" flag, which meant monthly; it is read only then.
+    // Otherwise it is still ours, written from the recurrence, and never an unread member.
     const std::optional<QString> recurrence = r.optionalText("recurrence");
+    if (recurrence)
+        r.skip("recurring");
     b.recurrence = recurrence ? *recurrence
                    : r.flag("recurring", true) ? QStringLiteral("monthly")
                                                : QStringLiteral("none");
@@ -166,6 +170,7 @@ Bill Bill::fromJson(const Json &object)
     const std::optional<QString> category = r.optionalText("category");
     b.category = category ? *category : inferCategoryFromName(b.name);
     b.paid = r.flag("paid", false);
+    b.extra = r.unreadMembers();
     return b;
 }
 
@@ -190,6 +195,7 @@ IncomeReceipt IncomeReceipt::fromJson(const Json &object)
     receipt.category = r.text("category", QStringLiteral("Other income"));
     // Minted last, so that an unreadable entry does not use up an identifier.
     receipt.id = id ? *id : newId();
+    receipt.extra = r.unreadMembers();
     return receipt;
 }
 
@@ -228,6 +234,7 @@ IncomeSource IncomeSource::fromJson(const Json &object)
     s.warningDays = r.wholeList("warningDays", {1, 0});
     s.receipts = r.records<IncomeReceipt>("receipts");
     s.active = r.flag("active", true);
+    s.extra = r.unreadMembers();
     return s;
 }
 
@@ -251,6 +258,7 @@ DailyExpense DailyExpense::fromJson(const Json &object)
     e.date = r.requiredDate("date");
     e.category = r.text("category", QStringLiteral("Other"));
     e.notes = r.text("notes", QString());
+    e.extra = r.unreadMembers();
     return e;
 }
 
@@ -272,6 +280,7 @@ SavingsContribution SavingsContribution::fromJson(const Json &object)
     c.date = r.requiredDate("date");
     c.amount = r.amount("amount", 0);
     c.id = id ? *id : newId();
+    c.extra = r.unreadMembers();
     return c;
 }
 
@@ -305,6 +314,7 @@ SavingsGoal SavingsGoal::fromJson(const Json &object)
     g.currentAmount = r.amount("currentAmount", 0);
     g.targetDate = r.optionalDate("targetDate");
     g.contributions = r.records<SavingsContribution>("contributions");
+    g.extra = r.unreadMembers();
     return g;
 }
 

@@ -92,6 +92,7 @@ ServiceEntry ServiceEntry::fromJson(const Json &object)
     e.cost = r.requiredAmount("cost");
     e.mileage = r.requiredWhole("mileage");
     e.notes = r.text("notes", QString());
+    e.extra = r.unreadMembers();
     return e;
 }
 
@@ -135,6 +136,7 @@ Vehicle Vehicle::fromJson(const Json &object)
     v.serviceDueMileage = r.optionalWhole("serviceDueMileage");
     v.warningDays = r.wholeList("warningDays", {30, 7, 0});
     v.serviceEntries = r.records<ServiceEntry>("serviceEntries");
+    v.extra = r.unreadMembers();
     return v;
 }
 
@@ -179,6 +181,7 @@ OrbitraDocument OrbitraDocument::fromJson(const Json &object)
     d.warningDays = r.wholeList("warningDays", {30, 7, 0});
     d.managed = r.flag("managed", false);
     d.lastOpenedAt = r.optionalDate("lastOpenedAt");
+    d.extra = r.unreadMembers();
     return d;
 }
 
@@ -230,6 +233,7 @@ OrbitraReminder OrbitraReminder::fromJson(const Json &object)
     m.notes = r.text("notes", QString());
     m.allDay = r.flag("allDay", false);
     m.recurrence = r.text("recurrence", QStringLiteral("none"));
+    m.extra = r.unreadMembers();
     return m;
 }
 

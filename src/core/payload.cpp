@@ -208,6 +208,7 @@ StoreData readPayloadObject(const Json &payload)
     data.incomeSources = r.records<IncomeSource>("incomeSources");
     data.savingsGoals = r.records<SavingsGoal>("savingsGoals");
     data.monthlyBudget = r.amount("monthlyBudget", 0);
+    data.extra = r.unreadMembers();
     return data;
 }
 

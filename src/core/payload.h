@@ -11,7 +11,9 @@
 
 namespace orbitra {
 
-// Everything the data payload holds: the seven record lists and the monthly budget.
+// Everything the data payload holds: the seven record lists and the monthly budget, and
+// in `extra` the payload's members this version does not read (a newer version's list),
+// kept in their order and written back after the budget; null when there are none.
 struct StoreData {
     QList<Bill> bills;
     QList<OrbitraReminder> reminders;
@@ -21,6 +23,7 @@ struct StoreData {
     QList<IncomeSource> incomeSources;
     QList<SavingsGoal> savingsGoals;
     double monthlyBudget = 0;
+    Json extra{};
 
     friend bool operator==(const StoreData &, const StoreData &) = default;
 };

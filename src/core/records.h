@@ -13,12 +13,20 @@ namespace orbitra {
 // Records are immutable values: a change builds a new record (often with copyWith) that
 // takes the old one's place in the store. fromJson throws RecordError for a record that
 // cannot be read; toJson writes the keys in the stored order.
+//
+// Each stored record keeps in `extra` the members of its object that this version does not
+// read (written by a newer one), in their order, and writes them back after its own keys:
+// data is never lost by saving it with an older version. `extra` is null when there are
+// none, as for every record built in code; copyWith keeps it, == compares it. (Its {}
+// lets records be brace-built from their other fields without a missing-field warning.)
 
 struct BillPayment {
     DateTime paidAt;
     DateTime dueDate;
     double amount = 0;
     std::optional<QString> category;
+
+    Json extra{};  // see above
 
     Json toJson() const;
     static BillPayment fromJson(const Json &object);
@@ -50,6 +58,8 @@ struct Bill {
     Bill copyWith(bool paid, const Changes &changes) const;
     Bill copyWith(bool paid) const;
 
+    Json extra{};  // see above
+
     Json toJson() const;
     static Bill fromJson(const Json &object);
     friend bool operator==(const Bill &, const Bill &) = default;
@@ -61,6 +71,8 @@ struct IncomeReceipt {
     DateTime cycleDate;
     double amount = 0;
     QString category = QStringLiteral("Other income");
+
+    Json extra{};  // see above
 
     Json toJson() const;
     static IncomeReceipt fromJson(const Json &object);
@@ -87,6 +99,8 @@ struct IncomeSource {
     };
     IncomeSource copyWith(const Changes &changes) const;
 
+    Json extra{};  // see above
+
     Json toJson() const;
     static IncomeSource fromJson(const Json &object);
     friend bool operator==(const IncomeSource &, const IncomeSource &) = default;
@@ -100,6 +114,8 @@ struct DailyExpense {
     QString category = QStringLiteral("Other");
     QString notes;
 
+    Json extra{};  // see above
+
     Json toJson() const;
     static DailyExpense fromJson(const Json &object);
     friend bool operator==(const DailyExpense &, const DailyExpense &) = default;
@@ -109,6 +125,8 @@ struct SavingsContribution {
     QString id;
     DateTime date;
     double amount = 0;
+
+    Json extra{};  // see above
 
     Json toJson() const;
     static SavingsContribution fromJson(const Json &object);
@@ -129,6 +147,8 @@ struct SavingsGoal {
     };
     SavingsGoal copyWith(const Changes &changes) const;
 
+    Json extra{};  // see above
+
     Json toJson() const;
     static SavingsGoal fromJson(const Json &object);
     friend bool operator==(const SavingsGoal &, const SavingsGoal &) = default;
@@ -141,6 +161,8 @@ struct ServiceEntry {
     double cost = 0;
     qint64 mileage = 0;
     QString notes;
+
+    Json extra{};  // see above
 
     Json toJson() const;
     static ServiceEntry fromJson(const Json &object);
@@ -196,6 +218,8 @@ struct Vehicle {
 
     Vehicle copyWith(qint64 mileage, const std::optional<QList<ServiceEntry>> &serviceEntries = std::nullopt) const;
 
+    Json extra{};  // see above
+
     Json toJson() const;
     static Vehicle fromJson(const Json &object);
     friend bool operator==(const Vehicle &, const Vehicle &) = default;
@@ -222,6 +246,8 @@ struct OrbitraDocument {
         std::optional<QString> path{};
     };
     OrbitraDocument copyWith(const Changes &changes) const;
+
+    Json extra{};  // see above
 
     Json toJson() const;
     static OrbitraDocument fromJson(const Json &object);
@@ -252,6 +278,8 @@ struct OrbitraReminder {
         std::optional<QString> recurrence{};
     };
     OrbitraReminder copyWith(const Changes &changes) const;
+
+    Json extra{};  // see above
 
     Json toJson() const;
     static OrbitraReminder fromJson(const Json &object);

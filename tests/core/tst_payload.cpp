@@ -165,6 +165,18 @@ std::variant<Json, QString> checkingParse(std::string_view text)
     }
 }
 
+// A payload with members this version does not read at every level: beside the lists,
+// in records and in their histories, with keys and texts that need escaping.
+StoreData withUnknownMembers()
+{
+    return readPayload(
+        "{\"shoppingLists\":[{\"id\":\"l\",\"items\":[\"milk\",\"\\\"eggs\\\"\"]}],\"bills\":[{\"id\":\"b\","
+        "\"name\":\"Rent\",\"amount\":900,\"dueDate\":\"2025-03-01\",\"pay\\u0001\\\\ment \u00e9\":{\"by\":\"card\"},"
+        "\"paymentHistory\":[{\"paidAt\":\"2025-02-01\",\"dueDate\":\"2025-02-01\",\"amount\":900,\"ref\":[1,2.5,null]}]}],"
+        "\"vehicles\":[{\"id\":\"v\",\"serviceEntries\":[{\"id\":\"s\",\"date\":\"2025-01-01\",\"description\":\"Oil\","
+        "\"cost\":50,\"mileage\":9,\"garage\":\"A1\"}]}],\"monthlyBudget\":1500,\"sync\":{\"rev\":7,\"at\":null}}");
+}
+
 QByteArray nested(int levels, const QByteArray &inside)
 {
     return QByteArray(levels, '[') + inside + QByteArray(levels, ']');
@@ -186,6 +198,7 @@ private slots:
         QTest::addRow("awkward numbers") << awkwardNumbers();
         QTest::addRow("not finite") << notFinite();
         QTest::addRow("empties and edges") << emptiesAndEdges();
+        QTest::addRow("unknown members") << withUnknownMembers();
         QTest::addRow("nothing") << StoreData();
     }
     void textIsTheTreeDump()
@@ -220,6 +233,37 @@ private slots:
         std::string written;
         appendJsonText(written, text);
         QCOMPARE(QByteArray::fromStdString(written), QByteArray::fromStdString(Json(utf8).dump()));
+    }
+
+    // Members of the payload this version does not read (a newer version's list) are
+    // written back after the budget, in their order, by both writers; a known one that is
+    // null is not among them.
+    void unknownPayloadMembersAreKept_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray empty = R"("bills":[],"reminders":[],"documents":[],"vehicles":[],"expenses":[],"incomeSources":[],"savingsGoals":[],"monthlyBudget":)";
+        QTest::addRow("a newer version's list")
+            << QByteArray(R"({"bills":[],"shoppingLists":[{"id":"l1","items":["milk"]}],"monthlyBudget":20})")
+            << "{" + empty + R"(20.0,"shoppingLists":[{"id":"l1","items":["milk"]}]})";
+        QTest::addRow("around and between the lists, in order")
+            << QByteArray(R"({"first":{"b":1,"a":2},"monthlyBudget":5.5,"second":"x","savingsGoals":null,"third":[null]})")
+            << "{" + empty + R"(5.5,"first":{"b":1,"a":2},"second":"x","third":[null]})";
+        QTest::addRow("known members null") << QByteArray(R"({"bills":null,"monthlyBudget":null,"vehicles":null})")
+                                            << "{" + empty + "0.0}";
+    }
+    void unknownPayloadMembersAreKept()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QByteArray, written);
+        const StoreData data = readPayload(std::string_view(input.constData(), size_t(input.size())));
+        QCOMPARE(QByteArray::fromStdString(encodePayload(data)), written);
+        QCOMPARE(QByteArray::fromStdString(dataPayload(data).dump()), written);
+        QVERIFY(readPayload(encodePayload(data)) == data);
+        // Equality sees them: a payload without them is another payload.
+        StoreData without = data;
+        without.extra = Json();
+        QCOMPARE(without == data, data.extra.is_null());
     }
 
     void householdReadsBack()

@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/jsonread.h"
+#include "core/payload.h"
 #include "core/records.h"
 #include "fakes/testsupport.h"
 
@@ -37,6 +38,71 @@ const char *const fullBill =
     R"({"paidAt":"2025-02-05T14:23:45.123456","dueDate":"2025-02-05T00:00:00.000","amount":10.99,"category":"Subscriptions"},)"
     R"({"paidAt":"2025-01-05T09:00:00.000","dueDate":"2025-01-05T00:00:00.000","amount":12.0,"category":null}],)"
     R"("category":"Subscriptions","paid":false})";
+
+// Members no version of these records writes: a scalar, an object and a list (their own
+// members in an order no sort gives), and a null, which is kept like any other value.
+const char *const unknownMembers =
+    R"("futureScalar":42,"futureObject":{"z":1,"a":[true,null],"m":"é"},"futureList":[1.5,"two",{"three":3}],"futureNull":null)";
+
+// The stored form with the unknown members after its own keys.
+QString withUnknown(const QString &stored)
+{
+    return stored.chopped(1) + QLatin1Char(',') + QLatin1String(unknownMembers) + QLatin1Char('}');
+}
+
+// One record read from a stored object, written both ways.
+struct Rewritten {
+    QString tree;                    // toJson().dump()
+    QString text;                    // appendJson
+    bool readsBackEqual = false;     // the text reads back to an equal record
+    bool equalWithoutUnread = false; // == ignored the unread members
+    Json unread;
+};
+
+template <typename Record>
+Rewritten rewrite(const Json &object)
+{
+    const Record record = Record::fromJson(object);
+    Rewritten out;
+    out.tree = fromStd(record.toJson().dump());
+    std::string text;
+    appendJson(text, record);
+    out.text = fromStd(text);
+    out.readsBackEqual = Record::fromJson(Json::parse(text)) == record;
+    Record plain = record;
+    plain.extra = Json();
+    out.equalWithoutUnread = plain == record;
+    out.unread = record.extra;
+    return out;
+}
+
+Rewritten rewrite(const QString &type, const QString &text)
+{
+    static const QHash<QString, Rewritten (*)(const Json &)> kinds{
+        {"Bill", &rewrite<Bill>},
+        {"BillPayment", &rewrite<BillPayment>},
+        {"IncomeSource", &rewrite<IncomeSource>},
+        {"IncomeReceipt", &rewrite<IncomeReceipt>},
+        {"DailyExpense", &rewrite<DailyExpense>},
+        {"SavingsGoal", &rewrite<SavingsGoal>},
+        {"SavingsContribution", &rewrite<SavingsContribution>},
+        {"Vehicle", &rewrite<Vehicle>},
+        {"ServiceEntry", &rewrite<ServiceEntry>},
+        {"OrbitraDocument", &rewrite<OrbitraDocument>},
+        {"OrbitraReminder", &rewrite<OrbitraReminder>},
+    };
+    return kinds.value(type)(Json::parse(toStd(text)));
+}
+
+QStringList keysOf(const Json &object)
+{
+    QStringList keys;
+    if (object.is_object()) {
+        for (auto it = object.begin(); it != object.end(); ++it)
+            keys.append(fromStd(it.key()));
+    }
+    return keys;
+}
 
 }  // namespace
 
@@ -86,7 +152,7 @@ private slots:
             << R"({"id":"b","name":"Window cleaner","amount":12.0,"dueDate":"2025-03-05T00:00:00.000","recurrence":"none","recurring":false,"warningDays":[3,0],"paymentHistory":[],"category":"Other","paid":false})";
         QTest::addRow("no recurrence keys, category inferred") << "Bill"
             << R"({"id":"b","name":"Netflix Premium","amount":15.99,"dueDate":"2025-03-05T00:00:00","warningDays":[7.9,0],"extra":1})"
-            << R"({"id":"b","name":"Netflix Premium","amount":15.99,"dueDate":"2025-03-05T00:00:00.000","recurrence":"monthly","recurring":true,"warningDays":[7,0],"paymentHistory":[],"category":"Subscriptions","paid":false})";
+            << R"({"id":"b","name":"Netflix Premium","amount":15.99,"dueDate":"2025-03-05T00:00:00.000","recurrence":"monthly","recurring":true,"warningDays":[7,0],"paymentHistory":[],"category":"Subscriptions","paid":false,"extra":1})";
         QTest::addRow("recurrence wins over recurring") << "Bill"
             << R"({"id":"b","name":"Rent","amount":900,"dueDate":"2025-03-01","recurrence":"yearly","recurring":false,"category":null,"paid":null,"warningDays":null})"
             << R"({"id":"b","name":"Rent","amount":900.0,"dueDate":"2025-03-01T00:00:00.000","recurrence":"yearly","recurring":true,"warningDays":[3,0],"paymentHistory":[],"category":"Housing","paid":false})";
@@ -126,6 +192,124 @@ private slots:
         QFETCH(QString, input);
         QFETCH(QString, written);
         QCOMPARE(readAndWrite(type, input), written);
+    }
+
+    // Members a newer version wrote are kept, in their order, after the record's own keys,
+    // by both writers; a known key that is null is the record's own, not kept.
+    void unknownMembersAreKept_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QStringList>("unread");
+        const QStringList future{"futureScalar", "futureObject", "futureList", "futureNull"};
+        const QString stored[][2] = {
+            {"Bill", fullBill},
+            {"BillPayment", R"({"paidAt":"2025-02-05T14:23:45.123456","dueDate":"2025-02-05T00:00:00.000","amount":10.99,"category":null})"},
+            {"IncomeSource", R"({"id":"i1","name":"Salary","amount":2450.0,"nextDate":"2025-03-28T00:00:00.000","recurrence":"monthly","category":"Salary","warningDays":[1,0],"receipts":[],"active":true})"},
+            {"IncomeReceipt", R"({"id":"r1","receivedAt":"2025-02-28T12:00:00.000","cycleDate":"2025-02-28T00:00:00.000","amount":2450.0,"category":"Salary"})"},
+            {"DailyExpense", R"({"id":"e1","description":"Coffee","amount":3.2,"date":"2025-03-05T00:00:00.000","category":"Food & Dining","notes":""})"},
+            {"SavingsGoal", R"({"id":"s1","name":"Holiday","targetAmount":1500.0,"currentAmount":250.0,"targetDate":null,"contributions":[]})"},
+            {"SavingsContribution", R"({"id":"c1","date":"2025-03-01T10:00:00.000","amount":250.0})"},
+            {"Vehicle", R"({"id":"v1","name":"","makeModel":"Ford Focus","registration":"AB12 CDE","mileage":48250,"motDue":"2025-06-01T00:00:00.000","taxDue":null,"insuranceDue":null,"serviceDue":null,"serviceDueMileage":null,"warningDays":[30,7,0],"serviceEntries":[]})"},
+            {"ServiceEntry", R"({"id":"se1","date":"2024-09-01T00:00:00.000","description":"Full service","cost":189.99,"mileage":41000,"notes":""})"},
+            {"OrbitraDocument", R"({"id":"d1","name":"Passport","path":"/p/passport.pdf","addedAt":"2025-01-01T10:00:00.000","category":"Identity","notes":"","tags":["travel"],"favorite":true,"expiryDate":null,"warningDays":[90,30],"managed":true,"lastOpenedAt":null})"},
+            {"OrbitraReminder", R"({"id":"m1","title":"Dentist","when":"2025-03-05T14:30:00.000","warningMinutes":[60],"done":false,"category":"Health","location":"","notes":"","allDay":false,"recurrence":"none"})"},
+        };
+        for (const auto &[type, text] : stored)
+            QTest::addRow("%s", qPrintable(type)) << type << withUnknown(text) << withUnknown(text) << future;
+
+        QTest::addRow("between known keys: after them, in order") << "DailyExpense"
+            << R"({"first":1,"id":"e","description":"x","second":[2],"amount":1.0,"date":"2025-03-05T00:00:00.000","category":"Other","third":{},"notes":""})"
+            << R"({"id":"e","description":"x","amount":1.0,"date":"2025-03-05T00:00:00.000","category":"Other","notes":"","first":1,"second":[2],"third":{}})"
+            << QStringList{"first", "second", "third"};
+        QTest::addRow("defaults filled in, unknown kept") << "OrbitraReminder"
+            << R"({"id":"m","later":"x","title":"Call","when":"2025-03-05"})"
+            << R"({"id":"m","title":"Call","when":"2025-03-05T00:00:00.000","warningMinutes":[60],"done":false,"category":"Personal","location":"","notes":"","allDay":false,"recurrence":"none","later":"x"})"
+            << QStringList{"later"};
+        QTest::addRow("known keys null, not kept") << "Vehicle"
+            << R"({"id":"v","name":null,"mileage":null,"motDue":null,"warningDays":null,"serviceEntries":null,"kept":null})"
+            << R"({"id":"v","name":"","makeModel":"Vehicle","registration":"","mileage":0,"motDue":null,"taxDue":null,"insuranceDue":null,"serviceDue":null,"serviceDueMileage":null,"warningDays":[30,7,0],"serviceEntries":[],"kept":null})"
+            << QStringList{"kept"};
+        QTest::addRow("inside a bill's payments") << "Bill"
+            << R"({"id":"b","name":"Rent","amount":900.0,"dueDate":"2025-03-01T00:00:00.000","recurrence":"monthly","recurring":true,"warningDays":[3,0],"paymentHistory":[{"paidAt":"2025-02-01T00:00:00.000","dueDate":"2025-02-01T00:00:00.000","amount":900.0,"category":"Housing","method":"card"}],"category":"Housing","paid":false})"
+            << R"({"id":"b","name":"Rent","amount":900.0,"dueDate":"2025-03-01T00:00:00.000","recurrence":"monthly","recurring":true,"warningDays":[3,0],"paymentHistory":[{"paidAt":"2025-02-01T00:00:00.000","dueDate":"2025-02-01T00:00:00.000","amount":900.0,"category":"Housing","method":"card"}],"category":"Housing","paid":false})"
+            << QStringList();
+        QTest::addRow("inside a vehicle's services and beside them") << "Vehicle"
+            << R"({"id":"v","name":"","makeModel":"Van","registration":"","mileage":10,"motDue":null,"taxDue":null,"insuranceDue":null,"serviceDue":null,"serviceDueMileage":null,"warningDays":[],"serviceEntries":[{"id":"s","date":"2025-01-01T00:00:00.000","description":"Oil","cost":50.0,"mileage":9,"notes":"","garage":{"name":"A1"}}],"fuel":"diesel"})"
+            << R"({"id":"v","name":"","makeModel":"Van","registration":"","mileage":10,"motDue":null,"taxDue":null,"insuranceDue":null,"serviceDue":null,"serviceDueMileage":null,"warningDays":[],"serviceEntries":[{"id":"s","date":"2025-01-01T00:00:00.000","description":"Oil","cost":50.0,"mileage":9,"notes":"","garage":{"name":"A1"}}],"fuel":"diesel"})"
+            << QStringList{"fuel"};
+        // An ordinary literal: moc misreads escaped quotes inside raw strings. Keys and
+        // values that dump() escapes, or writes as UTF-8.
+        const QString awkward = "\"q\\\"u\u00f6te\\\\ \\u0001 \\n \u2028 \U0001F642\":\"line\\nbreak \\\" \\u001f\"";
+        QTest::addRow("keys and texts that need escaping") << "SavingsContribution"
+            << "{\"id\":\"c\",\"date\":\"2025-03-01T00:00:00.000\",\"amount\":1.0," + awkward + "}"
+            << "{\"id\":\"c\",\"date\":\"2025-03-01T00:00:00.000\",\"amount\":1.0," + awkward + "}"
+            << QStringList{QStringLiteral("q\"u\u00f6te\\ \u0001 \n \u2028 \U0001F642")};
+        // Known keys among more members than the first 64, and after them.
+        QString many = "{";
+        QString manyWritten = R"({"id":"e","description":"Expense","amount":2.5,"date":"2025-03-05T00:00:00.000","category":"Other","notes":"")";
+        QStringList manyKeys;
+        for (int i = 0; i < 70; ++i) {
+            const QString member = QStringLiteral("\"k%1\":%1,").arg(i);
+            many += member;
+            manyWritten += QLatin1Char(',') + member.chopped(1);
+            manyKeys.append(QStringLiteral("k%1").arg(i));
+        }
+        many += R"("amount":2.5,"id":"e","date":"2025-03-05"})";
+        QTest::addRow("more members than a word of bits") << "DailyExpense" << many << manyWritten + "}" << manyKeys;
+    }
+    void unknownMembersAreKept()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, input);
+        QFETCH(QString, written);
+        QFETCH(QStringList, unread);
+        const Rewritten out = rewrite(type, input);
+        QCOMPARE(out.tree, written);
+        QCOMPARE(out.text, written);
+        QCOMPARE(keysOf(out.unread), unread);
+        QVERIFY(out.readsBackEqual);
+        QCOMPARE(out.equalWithoutUnread, unread.isEmpty());
+    }
+
+    // Bills write "recurring" from their recurrence and read it only in older data without
+    // one: it is always the bill's own key, written once, and never kept as an unknown one.
+    void recurringFlagIsTheBillsOwn_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QStringList>("unread");
+        QTest::addRow("disagreeing with the recurrence") << "Bill"
+            << R"({"id":"b","name":"Rent","amount":900.0,"dueDate":"2025-03-01T00:00:00.000","recurrence":"none","recurring":true,"warningDays":[3,0],"paymentHistory":[],"category":"Housing","paid":false})"
+            << R"({"id":"b","name":"Rent","amount":900.0,"dueDate":"2025-03-01T00:00:00.000","recurrence":"none","recurring":false,"warningDays":[3,0],"paymentHistory":[],"category":"Housing","paid":false})"
+            << QStringList();
+        QTest::addRow("not a flag, beside a recurrence") << "Bill"
+            << R"({"id":"b","name":"Rent","amount":900,"dueDate":"2025-03-01","recurring":"yes","recurrence":"weekly","category":"Housing"})"
+            << R"({"id":"b","name":"Rent","amount":900.0,"dueDate":"2025-03-01T00:00:00.000","recurrence":"weekly","recurring":true,"warningDays":[3,0],"paymentHistory":[],"category":"Housing","paid":false})"
+            << QStringList();
+        QTest::addRow("legacy flag alone, among unknown members") << "Bill"
+            << R"({"id":"b","later":1,"name":"Gym","amount":30,"dueDate":"2025-03-01","recurring":false,"category":"Health","after":2})"
+            << R"({"id":"b","name":"Gym","amount":30.0,"dueDate":"2025-03-01T00:00:00.000","recurrence":"none","recurring":false,"warningDays":[3,0],"paymentHistory":[],"category":"Health","paid":false,"later":1,"after":2})"
+            << QStringList{"later", "after"};
+        QTest::addRow("null recurrence, legacy flag") << "Bill"
+            << R"({"id":"b","name":"Gym","amount":30,"dueDate":"2025-03-01","recurrence":null,"recurring":false,"category":"Health"})"
+            << R"({"id":"b","name":"Gym","amount":30.0,"dueDate":"2025-03-01T00:00:00.000","recurrence":"none","recurring":false,"warningDays":[3,0],"paymentHistory":[],"category":"Health","paid":false})"
+            << QStringList();
+        QTest::addRow("both null") << "Bill"
+            << R"({"id":"b","name":"Gym","amount":30,"dueDate":"2025-03-01","recurrence":null,"recurring":null,"category":"Health"})"
+            << R"({"id":"b","name":"Gym","amount":30.0,"dueDate":"2025-03-01T00:00:00.000","recurrence":"monthly","recurring":true,"warningDays":[3,0],"paymentHistory":[],"category":"Health","paid":false})"
+            << QStringList();
+        // Income sources never wrote the flag: one there is a newer version's, and kept.
+        QTest::addRow("an income source's is unknown") << "IncomeSource"
+            << R"({"id":"i","nextDate":"2025-03-28","recurring":false,"recurrence":"none"})"
+            << R"({"id":"i","name":"Income","amount":0.0,"nextDate":"2025-03-28T00:00:00.000","recurrence":"none","category":"Other income","warningDays":[1,0],"receipts":[],"active":true,"recurring":false})"
+            << QStringList{"recurring"};
+    }
+    void recurringFlagIsTheBillsOwn()
+    {
+        unknownMembersAreKept();
     }
 
     void unreadable_data()
@@ -223,6 +407,40 @@ private slots:
 
         const OrbitraReminder reminder = OrbitraReminder::fromJson(Json::parse(R"({"id":"m","title":"t","when":"2025-03-05"})"));
         QCOMPARE(reminder.copyWith({.title = QStringLiteral("u"), .done = true}).location, reminder.location);
+    }
+
+    // A changed copy keeps what it did not read; the change itself still shows.
+    void copyWithKeepsUnknownMembers()
+    {
+        const QString suffix = QStringLiteral(R"(,"future":{"b":2,"a":[1]}})");
+        const auto read = [&](const char *stored) { return Json::parse(toStd(QString::fromUtf8(stored).chopped(1) + suffix)); };
+        const auto check = [&](const auto &copy, const auto &original, const char *changed) {
+            QVERIFY(!original.extra.is_null());
+            QCOMPARE(fromStd(copy.extra.dump()), fromStd(original.extra.dump()));
+            std::string text;
+            appendJson(text, copy);
+            QVERIFY2(QString::fromStdString(text).endsWith(suffix), text.c_str());
+            QVERIFY2(QString::fromStdString(text).contains(QLatin1String(changed)), text.c_str());
+        };
+
+        const Bill bill = Bill::fromJson(read(fullBill));
+        check(bill.copyWith(true, {.name = QStringLiteral("Netflix 4K")}), bill, R"("name":"Netflix 4K")");
+        check(bill.copyWith(true), bill, R"("paid":true)");
+        const IncomeSource income = IncomeSource::fromJson(read(R"({"id":"i","nextDate":"2025-03-28"})"));
+        check(income.copyWith({.active = false}), income, R"("active":false)");
+        const SavingsGoal goal = SavingsGoal::fromJson(read(R"({"id":"s"})"));
+        check(goal.copyWith({.currentAmount = 20.0}), goal, R"("currentAmount":20.0)");
+        const Vehicle vehicle = Vehicle::fromJson(read(R"({"id":"v","mileage":100})"));
+        check(vehicle.copyWith(250), vehicle, R"("mileage":250)");
+        const OrbitraDocument document =
+            OrbitraDocument::fromJson(read(R"({"id":"d","name":"n","path":"p","addedAt":"2025-01-01"})"));
+        check(document.copyWith({.favorite = true}), document, R"("favorite":true)");
+        const OrbitraReminder reminder = OrbitraReminder::fromJson(read(R"({"id":"m","title":"t","when":"2025-03-05"})"));
+        check(reminder.copyWith({.done = true}), reminder, R"("done":true)");
+
+        // Records made in code have none, and write only their own keys.
+        QVERIFY(Bill{}.extra.is_null() && Vehicle{}.extra.is_null());
+        QVERIFY(!Bill{}.toJson().contains("future"));
     }
 
     void derivedValues()

@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/store.h"
 #include "fakes/fakepreferencestore.h"
+#include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 #include "notifications/notificationservice.h"
 #include "security/securityservice.h"
@@ -151,6 +152,43 @@ private slots:
 
         // What was saved loads back to the same state.
         Fixture again;
+        again.prefs.values = f.prefs.values;
+        again.load();
+        QCOMPARE(again.store.data(), f.store.data());
+    }
+
+    // What a newer version stored and this one does not read survives a change and its
+    // save: the payload's own new list after the budget, a changed record's members after
+    // its keys; a record added here has none.
+    void unknownMembersSurviveAChangeAndSave()
+    {
+        orbitra::test::StoreFixture f;
+        f.prefs.values.insert(dataKey, QStringLiteral(
+            R"({"shoppingLists":[{"id":"l1","items":["milk","eggs"]}],"bills":[{"id":"b1","name":"Rent","amount":900.0,)"
+            R"("dueDate":"2025-03-01T00:00:00.000","recurrence":"monthly","recurring":true,"autopay":{"day":1},"category":"Housing"}],)"
+            R"("monthlyBudget":1500,"sync":{"rev":7}})"));
+        f.prefs.values.insert(onboardingKey, true);
+        f.load();
+        QCoro::waitFor(f.store.toggleBill(QStringLiteral("b1")));
+        QCoro::waitFor(f.store.addBill(QStringLiteral("Water"), 30, DateTime(QDate(2025, 3, 20)), QStringLiteral("monthly"),
+                                       {3, 0}, QStringLiteral("Utilities")));
+
+        const Json saved = f.savedPayload();
+        QStringList keys;
+        for (auto it = saved.begin(); it != saved.end(); ++it)
+            keys.append(fromStd(it.key()));
+        QCOMPARE(keys, (QStringList{"bills", "reminders", "documents", "vehicles", "expenses", "incomeSources",
+                                    "savingsGoals", "monthlyBudget", "shoppingLists", "sync"}));
+        QCOMPARE(fromStd(saved["shoppingLists"].dump()), QStringLiteral(R"([{"id":"l1","items":["milk","eggs"]}])"));
+        QCOMPARE(fromStd(saved["sync"].dump()), QStringLiteral(R"({"rev":7})"));
+        const Json &paid = saved["bills"][0];
+        QCOMPARE(paid["paymentHistory"].size(), size_t(1));  // the change was saved
+        QCOMPARE(fromStd(paid.back().dump()), QStringLiteral(R"({"day":1})"));
+        QCOMPARE(fromStd(std::prev(paid.end()).key()), QStringLiteral("autopay"));
+        QCOMPARE(saved["bills"][1].size(), Bill{}.toJson().size());
+
+        // And it loads back to the same state.
+        orbitra::test::StoreFixture again;
         again.prefs.values = f.prefs.values;
         again.load();
         QCOMPARE(again.store.data(), f.store.data());

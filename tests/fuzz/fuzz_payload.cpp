@@ -9,8 +9,10 @@
 //   documented failure of stored data; everything else escapes and terminates);
 // - a sanitizer report (ASan, UBSan; UBSan is built non-recoverable);
 // - a payload or record that reads, but whose written form does not read back to an
-//   equal value: the store saves what it loaded, so such data would be lost or changed
-//   on the next save;
+//   equal value (members it does not know included): the store saves what it loaded, so
+//   such data would be lost or changed on the next save;
+// - a record or payload whose compact text (appendJson, encodePayload) is not its tree's
+//   dump();
 // - a date parseIso accepts whose date text (toIsoText) parseIso does not read back to
 //   the same date-time;
 // - parseMoneyInput returning a value that is not finite;
@@ -96,6 +98,8 @@ std::string describeDifference(const StoreData &before, const StoreData &after)
     if (before.monthlyBudget != after.monthlyBudget || std::isnan(before.monthlyBudget))
         out += "monthlyBudget: " + std::to_string(before.monthlyBudget) + " vs " +
                std::to_string(after.monthlyBudget) + "\n";
+    if (before.extra != after.extra)
+        out += "unknown members: " + clipped(before.extra.dump()) + " vs " + clipped(after.extra.dump()) + "\n";
     return out;
 }
 
@@ -112,6 +116,8 @@ void checkPayload(std::string_view text)
     // Histories without "id" got fresh ids in the first read, and those ids are written,
     // so the first read and its read-back must already be equal.
     const std::string written = encodePayload(*first);
+    if (const std::string tree = dataPayload(*first).dump(); tree != written)
+        fail("the payload's text is not its tree's dump()", "text: " + clipped(written) + "\ntree: " + clipped(tree));
     std::optional<StoreData> second;
     try {
         second = readPayload(written);
@@ -141,6 +147,11 @@ void checkRecord(const Json &object, const char *name)
         return;
     }
     const Json written = record->toJson();
+    std::string text;
+    appendJson(text, *record);
+    if (text != written.dump())
+        fail("a record's text is not its tree's dump()",
+             std::string(name) + "\ntext: " + clipped(text) + "\ntree: " + clipped(written.dump()));
     std::optional<Record> again;
     try {
         again = Record::fromJson(written);
