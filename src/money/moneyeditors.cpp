@@ -408,7 +408,8 @@ bool IncomeEditor::confirm()
     const std::optional<double> amount = amountFrom(m_amountText);
     if (!m_store || name.isEmpty() || !amount || !(*amount > 0))
         return false;
-    IncomeSource source;
+    // An edit starts from the stored record, so members a newer version wrote stay with it.
+    IncomeSource source = m_income.value_or(IncomeSource{});
     source.id = m_income ? m_income->id : newId(m_store->clock());
     source.name = name;
     source.amount = *amount;
@@ -487,7 +488,7 @@ bool ExpenseEditor::confirm()
     const std::optional<double> amount = amountFrom(m_amountText);
     if (!m_store || description.isEmpty() || !amount || !(*amount > 0))
         return false;
-    DailyExpense expense;
+    DailyExpense expense = m_expense.value_or(DailyExpense{});
     expense.id = m_expense ? m_expense->id : newId(m_store->clock());
     expense.description = description;
     expense.amount = *amount;
@@ -563,7 +564,7 @@ bool SavingsGoalEditor::confirm()
     const double current = amountFrom(m_currentText).value_or(0);
     if (!m_store || name.isEmpty() || !target || !(*target > 0) || !(current >= 0))
         return false;
-    SavingsGoal goal;
+    SavingsGoal goal = m_goal.value_or(SavingsGoal{});
     goal.id = m_goal ? m_goal->id : newId(m_store->clock());
     goal.name = name;
     goal.targetAmount = *target;

@@ -25,6 +25,12 @@ QDateTime midnight(int year, int month, int day)
     return QDateTime(QDate(year, month, day), QTime(0, 0));
 }
 
+// Members a newer version wrote into a record; an edit keeps them.
+Json newerMembers()
+{
+    return Json::parse(R"({"receiptScan":"r.png","shared":true})");
+}
+
 // A store over fakes, loaded with `data`.
 struct Store : StoreFixture {
     explicit Store(const StoreData &data = {})
@@ -328,6 +334,7 @@ private slots:
     {
         StoreData data;
         data.incomeSources = {retiredSource()};
+        data.incomeSources[0].extra = newerMembers();
         Store store(data);
         IncomeEditor editor;
         open(editor, store, QStringLiteral("i1"));
@@ -346,6 +353,7 @@ private slots:
         QCOMPARE(source.recurrence, QStringLiteral("monthly"));
         QCOMPARE(source.warningDays, (QList<int>{3, 0}));
         QCOMPARE(source.nextDate, retiredSource().nextDate);
+        QVERIFY(source.extra == newerMembers());
     }
 
     // The dialog closes only once the store has saved the removal.
@@ -435,6 +443,7 @@ private slots:
     {
         StoreData data;
         data.expenses = {DailyExpense{"e1", "Lunch", 9.5, at(2025, 3, 4, 13), "Food & Dining", "Cafe"}};
+        data.expenses[0].extra = newerMembers();
         Store store(data);
         ExpenseEditor editor;
         open(editor, store, QStringLiteral("e1"));
@@ -448,6 +457,7 @@ private slots:
         QCOMPARE(store.store.expenses().size(), 1);
         QCOMPARE(store.store.expenses().first().id, QStringLiteral("e1"));
         QCOMPARE(store.store.expenses().first().date, at(2025, 3, 3));
+        QVERIFY(store.store.expenses().first().extra == newerMembers());
     }
 
     void goalConfirm_data()
@@ -495,6 +505,7 @@ private slots:
         StoreData data;
         SavingsGoal g = holiday();
         g.currentAmount = 300;
+        g.extra = newerMembers();
         data.savingsGoals = {g};
         Store store(data);
         const double savedBefore = store.store.savingsContributionsForMonth(fixtureNow);
@@ -510,6 +521,7 @@ private slots:
         QTRY_COMPARE(store.store.savingsGoals().first().currentAmount, 500.0);
         const SavingsGoal &saved = store.store.savingsGoals().first();
         QCOMPARE(saved.contributions, holiday().contributions);
+        QVERIFY(saved.extra == newerMembers());
         QVERIFY(!saved.targetDate);
         QCOMPARE(store.store.savingsContributionsForMonth(fixtureNow), savedBefore);
 
