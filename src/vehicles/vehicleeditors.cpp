@@ -57,10 +57,13 @@ QList<int> intsOf(const QVariantList &values)
 
 std::optional<qint64> parseWholeNumber(const QString &text)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString trimmed = text.trimmed();
+    // Digits, or digits in groups of three with thousands commas as an odometer is read out
+    // ("48,250"); a comma anywhere else is not a number the user meant.
+    static const QRegularExpression whole(QStringLiteral("^[+-]?(?:[0-9]+|[0-9]{1,3}(?:,[0-9]{3})+)$"));
+    QString trimmed = text.trimmed();
     if (!whole.match(trimmed).hasMatch())
         return std::nullopt;
+    trimmed.remove(QLatin1Char(','));
     bool ok = false;
     const qint64 value = trimmed.toLongLong(&ok);
     // Digits beyond the range of a mileage are not a mileage either.
@@ -264,7 +267,8 @@ std::optional<Vehicle> VehicleEditor::build() const
     if (targetReading != Reading::Empty && targetReading != Reading::Valid)
         return std::nullopt;
 
-    Vehicle vehicle;
+    // An edit starts from the stored record, so members a newer version wrote stay with it.
+    Vehicle vehicle = m_existing.value_or(Vehicle{});
     vehicle.id = m_existing ? m_existing->id : newId(clockOf(m_store));
     vehicle.name = m_nickname.trimmed();
     vehicle.makeModel = m_makeModel.trimmed();

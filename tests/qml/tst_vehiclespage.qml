@@ -117,14 +117,14 @@ Item {
             compare(findChild(inDialog(details, "historyEntry"), "listTitle").text, "Full service")
             verify(inDialog(details, "mileageBanner").visible)
 
-            // A mileage typed with a comma is refused; a plain one goes through.
+            // A mileage with a stray comma is refused; one written with thousands commas goes through.
             mouseClick(inDialog(details, "updateMileageButton"))
             dialog = openedDialog("mileageDialog")
-            fill(dialog, "mileageField", "52,000")
+            fill(dialog, "mileageField", "52,00")
             keyClick(Qt.Key_Return)
             verify(dialog.opened)
-            compare(inDialog(dialog, "mileageFieldInput").text, "52,000")
-            fill(dialog, "mileageField", "52000")
+            compare(inDialog(dialog, "mileageFieldInput").text, "52,00")
+            fill(dialog, "mileageField", "52,000")
             keyClick(Qt.Key_Return)
             closedDialog("mileageDialog")
             tryCompare(inDialog(details, "detailsSummary"), "text", "AB12 CDE • 52,000 miles")

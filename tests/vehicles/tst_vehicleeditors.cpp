@@ -21,6 +21,7 @@ Vehicle stored()
 {
     Vehicle v;
     v.id = QStringLiteral("v1");
+    v.extra = Json::parse(R"({"fuel":"diesel"})");
     v.name = QStringLiteral("Family car");
     v.makeModel = QStringLiteral("Ford Fiesta");
     v.registration = QStringLiteral("AB12 CDE");
@@ -59,7 +60,14 @@ private slots:
         QTest::addRow("spaces around") << "  60000 \t" << std::optional<qint64>(60000);
         QTest::addRow("minus") << "-5" << std::optional<qint64>(-5);
         QTest::addRow("plus") << "+7" << std::optional<qint64>(7);
-        QTest::addRow("thousands separator") << "48,250" << std::optional<qint64>();
+        QTest::addRow("thousands separator") << "48,250" << std::optional<qint64>(48250);
+        QTest::addRow("millions") << " 1,234,567 " << std::optional<qint64>(1234567);
+        QTest::addRow("signed with separator") << "-1,000" << std::optional<qint64>(-1000);
+        QTest::addRow("comma in the wrong place") << "48,25" << std::optional<qint64>();
+        QTest::addRow("group of four") << "4,8250" << std::optional<qint64>();
+        QTest::addRow("leading comma") << ",250" << std::optional<qint64>();
+        QTest::addRow("trailing comma") << "48," << std::optional<qint64>();
+        QTest::addRow("decimal comma") << "48,250.5" << std::optional<qint64>();
         QTest::addRow("decimal point") << "4.5" << std::optional<qint64>();
         QTest::addRow("empty") << "" << std::optional<qint64>();
         QTest::addRow("sign alone") << "-" << std::optional<qint64>();
@@ -145,11 +153,15 @@ private slots:
             << "Ford Fiesta" << "   " << "1" << "" << false << "" << qint64(0) << std::optional<qint64>();
         QTest::addRow("no make and model")
             << " " << "AB12" << "1" << "" << false << "" << qint64(0) << std::optional<qint64>();
+        QTest::addRow("mileage with a thousands comma")
+            << "Ford Fiesta" << "AB12" << "48,250" << "" << true << "AB12" << qint64(48250) << std::optional<qint64>();
+        QTest::addRow("target with a thousands comma")
+            << "Ford Fiesta" << "AB12" << "1" << "60,000" << true << "AB12" << qint64(1) << std::optional<qint64>(60000);
         // Refused rather than stored as 0 or none: the odometer and the target would be lost.
-        QTest::addRow("mileage with a comma")
-            << "Ford Fiesta" << "AB12" << "48,250" << "" << false << "" << qint64(0) << std::optional<qint64>();
-        QTest::addRow("target with a comma")
-            << "Ford Fiesta" << "AB12" << "1" << "60,000" << false << "" << qint64(0) << std::optional<qint64>();
+        QTest::addRow("mileage with a stray comma")
+            << "Ford Fiesta" << "AB12" << "48,25" << "" << false << "" << qint64(0) << std::optional<qint64>();
+        QTest::addRow("target with a stray comma")
+            << "Ford Fiesta" << "AB12" << "1" << "6,00" << false << "" << qint64(0) << std::optional<qint64>();
         QTest::addRow("negative mileage")
             << "Ford Fiesta" << "AB12" << "-5" << "" << false << "" << qint64(0) << std::optional<qint64>();
     }
@@ -212,6 +224,7 @@ private slots:
         QCOMPARE(v.taxDue, std::optional<DateTime>(DateTime(QDate(2025, 8, 9))));
         QVERIFY(!v.serviceDueMileage);
         QCOMPARE(v.serviceEntries, stored().serviceEntries);
+        QVERIFY(v.extra == stored().extra);  // what a newer version stored stays
         QCOMPARE(f.notifications.cancelled.first(), QStringLiteral("vehicle:v1:MOT:60"));
     }
 
@@ -258,8 +271,9 @@ private slots:
         QTest::addRow("cost n/a") << "Tyres" << "n/a" << "1" << false << 0.0 << qint64(0) << qint64(48250);
         QTest::addRow("negative cost") << "Tyres" << "£-20" << "1" << false << 0.0 << qint64(0) << qint64(48250);
         QTest::addRow("no work") << "  " << "5" << "1" << false << 0.0 << qint64(0) << qint64(48250);
+        QTest::addRow("mileage with a thousands comma") << "Tyres" << "5" << "52,000" << true << 5.0 << qint64(52000) << qint64(52000);
         // Refused, not swapped for the odometer: the entry would record a reading never given.
-        QTest::addRow("mileage with a comma") << "Tyres" << "5" << "52,000" << false << 0.0 << qint64(0) << qint64(48250);
+        QTest::addRow("mileage with a stray comma") << "Tyres" << "5" << "52,00" << false << 0.0 << qint64(0) << qint64(48250);
     }
     void serviceEntryChecks()
     {
@@ -304,7 +318,8 @@ private slots:
         QTest::addRow("higher") << "50100" << true << qint64(50100);
         QTest::addRow("lower is accepted") << " 1200 " << true << qint64(1200);
         QTest::addRow("zero") << "0" << true << qint64(0);
-        QTest::addRow("comma") << "48,300" << false << qint64(48250);
+        QTest::addRow("thousands comma") << "48,300" << true << qint64(48300);
+        QTest::addRow("stray comma") << "48,30" << false << qint64(48250);
         QTest::addRow("negative") << "-1" << false << qint64(48250);
         QTest::addRow("empty") << "" << false << qint64(48250);
     }
