@@ -42,7 +42,11 @@ namespace {
 const DateTime pictureTime(QDate(2025, 3, 5), 10, 30);
 
 
-// Writes the preference file a profile starts from.
+// The preference file of the profile being pictured, for pictures that change it.
+QString profilePath;
+
+// Writes the preference file a profile starts from: "empty", "sample" (a household),
+// "damaged" (records that cannot be read) or "newer" (a file of a later version).
 void writeProfile(const QString &path, const QString &profile, bool dark)
 {
     Json prefs = Json::object();
@@ -50,12 +54,16 @@ void writeProfile(const QString &path, const QString &profile, bool dark)
     if (profile == QLatin1String("sample")) {
         prefs["orbitra_onboarding_complete_v1"] = true;
         prefs["orbitra_data_v1"] = encodePayload(generateHousehold(6, 8, 2025, pictureTime));
+    } else if (profile == QLatin1String("damaged")) {
+        prefs["orbitra_onboarding_complete_v1"] = true;
+        prefs["orbitra_data_v1"] = R"({"bills":[{"id":"b","name":"Rent","amount":"nine hundred"}]})";
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
-    file.write(QByteArray::fromStdString(prefs.dump()));
+    file.write(profile == QLatin1String("newer") ? QByteArray("orbitra-preferences 2\n{}\n")
+                                                 : QByteArray::fromStdString(prefs.dump()));
 }
 
 bool takeShots(const QString &outDir, const QString &profile, bool dark, int width, const QList<Shot> &shots)
@@ -63,6 +71,7 @@ bool takeShots(const QString &outDir, const QString &profile, bool dark, int wid
     QTemporaryDir home;
     const QString prefsPath = home.filePath(QStringLiteral("preferences.json"));
     writeProfile(prefsPath, profile, dark);
+    profilePath = prefsPath;
 
     ManualClock clock(pictureTime);
     setAppClock(&clock);
@@ -137,12 +146,26 @@ int main(int argc, char *argv[])
 
     tabs += moneyShots();
     tabs += vehicleShots();
+    // Last: the file is changed behind the store's back, so every later save is refused.
+    tabs.append({QStringLiteral("save-failed"), [](QQuickWindow *window) {
+                     auto *store = window->property("store").value<OrbitraStore *>();
+                     QFile file(profilePath);
+                     if (file.open(QIODevice::WriteOnly))
+                         file.write("{}");
+                     file.close();
+                     if (store)
+                         store->retrySave();
+                 }});
+    const QList<Shot> damaged{{QStringLiteral("data-kept-aside"), [](QQuickWindow *) {}}};
+    const QList<Shot> newer{{QStringLiteral("data-error"), [](QQuickWindow *) {}}};
 
     bool ok = true;
     for (const bool dark : {false, true}) {
         for (const int width : {1280, 700}) {
             ok = takeShots(outDir, QStringLiteral("empty"), dark, width, onboarding) && ok;
             ok = takeShots(outDir, QStringLiteral("sample"), dark, width, tabs) && ok;
+            ok = takeShots(outDir, QStringLiteral("damaged"), dark, width, damaged) && ok;
+            ok = takeShots(outDir, QStringLiteral("newer"), dark, width, newer) && ok;
         }
     }
     return ok ? 0 : 1;
