@@ -27,7 +27,7 @@ run_reach=$(reach "$run_list")
 test_reach=$(reach "$test_list")
 # ... and the packages the files below belong to.
 programs=(clang++ llvm-symbolizer Xvfb xvfb-run xauth dbus-daemon xwininfo xprop desktop-file-validate
-  appstreamcli)
+  appstreamcli dpkg-shlibdeps)
 modules=$(grep -rhoE '^\s*import\s+Qt[A-Za-z.]*' "$source_dir/src" --include='*.qml' | awk '{ print $2 }' | sort -u)
 tool_paths=("$qml_dir/QtTest/qmldir")
 for program in "${programs[@]}"; do
