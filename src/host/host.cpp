@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlEngine>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -97,6 +98,9 @@ int runHost(int &argc, char **argv, std::unique_ptr<PreferenceStore> preferences
     QGuiApplication::setApplicationDisplayName(QCoreApplication::applicationName());
     // Matches orbitra.desktop; on X11 WM_CLASS already follows the application name.
     QGuiApplication::setDesktopFileName(QCoreApplication::applicationName());
+    // The installed theme's icon, so that it follows the desktop's scaling; the bundled one
+    // when Orbitra runs from its build folder.
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("orbitra"), QIcon(QStringLiteral(":/icons/orbitra.svg"))));
     // The host ends the event loop itself, with the exit code start-up decided.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
