@@ -377,14 +377,17 @@ int main(int argc, char **argv)
     }
     printFigure("save", median(saveMs), "dump + QSaveFile", median(dumpWriteMs), 2.0);
 
-    // The same save against writing the same text without its checks (the file changed
-    // behind its back, owner-only modes): what the safety costs.
+    // The same save against writing the same text without the checks the save gained (a file
+    // changed behind its back, owner-only modes, the failure shown): what the safety costs.
     const QString uncheckedPath = folder.filePath(QStringLiteral("unchecked.dat"));
     std::vector<double> uncheckedMs;
     for (int run = 0; run < o.runs; ++run) {
         Stopwatch watch;
         const std::string text = encodePayload(store.data());
         const QByteArray bytes(text.data(), qsizetype(text.size()));
+        // The store checked the text was UTF-8 before these checks came; that stays in both.
+        if (!QByteArrayView(bytes).isValidUtf8())
+            fail(QStringLiteral("the payload is not UTF-8"));
         QSaveFile file(uncheckedPath);
         file.setDirectWriteFallback(false);
         if (!file.open(QIODevice::WriteOnly) || file.write("header line\n") < 0 || file.write(bytes) != bytes.size()
@@ -393,7 +396,7 @@ int main(int argc, char **argv)
         syncFolder(folder.path());
         uncheckedMs.push_back(watch.ms());
     }
-    printFigure("checked save", median(saveMs), "same write, no checks", median(uncheckedMs), 1.1);
+    printFigure("checked save", median(saveMs), "same write, no new checks", median(uncheckedMs), 1.1);
 
     // From a change to its bytes on disk, while the screens take their time over the
     // announcement (here 500 ms of busy work stands in for them): the write must not wait
