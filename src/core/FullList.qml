@@ -90,6 +90,10 @@ FocusScope {
         spacing: full.spacing
         model: full.model
         delegate: full.delegate
+        // Rows that scroll out are kept and given the next record's roles instead of being
+        // made again; a delegate with state of its own (an open swipe) resets it in
+        // ListView.onPooled.
+        reuseItems: true
         footer: Item { width: 1; height: Style.pagePadding }
         ScrollBar.vertical: scrollBar
         Accessible.role: Accessible.List
