@@ -176,6 +176,50 @@ private slots:
         QTRY_VERIFY(home.find(page, QStringLiteral("pageFlickable"))->isVisible());
         QTRY_VERIFY(!home.find(page, QStringLiteral("fullList")));
     }
+
+    // A bill paid from the middle of the whole list moves to its next due date; the list
+    // stays where it was.
+    void billPaidFromTheWholeListKeepsThePlace()
+    {
+        Household home(m_stored);
+        home.window->resize(1000, 800);
+        home.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(home.window));
+        home.shell()->setProperty("index", 1);
+        QQuickItem *page = home.find(home.shell(), QStringLiteral("moneyPage"));
+        auto *money = page->property("model").value<MoneyPageModel *>();
+        MoneyRowsModel *bills = money->upcomingBills();
+        QVERIFY(bills->count() > 1000);
+        QMetaObject::invokeMethod(home.find(home.find(page, QStringLiteral("billsPreview")), QStringLiteral("showAllButton")),
+                                  "clicked");
+        QQuickItem *list = home.find(page, QStringLiteral("fullList"));
+        QVERIFY(list);
+        QCOMPARE(list->property("count").toInt(), bills->count());
+
+        list->setProperty("contentY", 40000.0);
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY([&] {
+            for (QQuickItem *candidate : Household::rows(list, QStringLiteral("billRow_"))) {
+                const qreal y = candidate->mapToItem(list, QPointF(0, 0)).y();
+                if (candidate->isVisible() && y >= 0 && y + candidate->height() <= list->height()
+                    && textOf(candidate, "rowAction") == QLatin1String("Paid & advance")) {
+                    row = candidate;
+                    return true;
+                }
+            }
+            return false;
+        }());
+        const QString id = row->objectName().mid(QStringLiteral("billRow_").size());
+        const QString before = bills->row(bills->indexOf(id)).line;
+        QCOMPARE(textOf(row, "rowLine"), before);
+        const qreal at = list->property("contentY").toReal();
+
+        QMetaObject::invokeMethod(row->findChild<QQuickItem *>(QStringLiteral("rowAction")), "clicked");
+        QTRY_VERIFY(bills->row(bills->indexOf(id)).line != before);
+        QCOMPARE(list->property("count").toInt(), bills->count());
+        QVERIFY2(qAbs(list->property("contentY").toReal() - at) < 200,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(at).arg(list->property("contentY").toReal())));
+    }
 };
 
 int main(int argc, char *argv[])
