@@ -78,14 +78,14 @@ int runBare(QGuiApplication &app)
 }
 
 // Scrolling: after the first frame, `list` moves down by `step` pixels a frame until its
-// end; the child prints the longest and the median time between frames.
+// end; the child prints the longest and the median time between frames, and `visitMs`.
 constexpr qreal scrollStep = 600;
 
-void scrollToEnd(QQuickWindow *window, QQuickItem *list)
+void scrollToEnd(QQuickWindow *window, QQuickItem *list, double visitMs = 0)
 {
     auto times = std::make_shared<std::vector<double>>();
     auto last = std::make_shared<qint64>(0);
-    QObject::connect(window, &QQuickWindow::frameSwapped, list, [window, list, times, last] {
+    QObject::connect(window, &QQuickWindow::frameSwapped, list, [window, list, times, last, visitMs] {
         const qint64 now = nowNs();
         if (*last)
             times->push_back(double(now - *last) / 1e6);
@@ -93,8 +93,8 @@ void scrollToEnd(QQuickWindow *window, QQuickItem *list)
         if (list->property("atYEnd").toBool() && !times->empty()) {
             std::vector<double> sorted = *times;
             std::sort(sorted.begin(), sorted.end());
-            std::printf("scroll %.2f %.2f %zu %d %.2f\n", sorted.back(), sorted[sorted.size() / 2], sorted.size(),
-                        list->property("count").toInt(), sorted[sorted.size() * 99 / 100]);
+            std::printf("scroll %.2f %.2f %zu %d %.2f %.2f\n", sorted.back(), sorted[sorted.size() / 2], sorted.size(),
+                        list->property("count").toInt(), sorted[sorted.size() * 99 / 100], visitMs);
             std::fflush(stdout);
             QCoreApplication::exit(0);
             return;
@@ -125,7 +125,8 @@ int runBareScroll(QGuiApplication &app, int rows)
     return app.exec();
 }
 
-// The Money tab's "Show all" list of expenses, scrolled from its first row to its last.
+// The Money tab's first visit (built then, not at start), timed to its first frame; then its
+// "Show all" list of expenses, scrolled from its first row to its last.
 void scrollExpenses(QQuickWindow *window)
 {
     auto *shell = window->findChild<QQuickItem *>(QStringLiteral("shell"));
@@ -133,6 +134,7 @@ void scrollExpenses(QQuickWindow *window)
         QCoreApplication::exit(1);
         return;
     }
+    const qint64 visiting = nowNs();
     shell->setProperty("index", 1);
     auto *page = shell->findChild<QQuickItem *>(QStringLiteral("moneyPage"));
     auto *preview = page ? page->findChild<QQuickItem *>(QStringLiteral("expensesPreview")) : nullptr;
@@ -141,15 +143,18 @@ void scrollExpenses(QQuickWindow *window)
         QCoreApplication::exit(1);
         return;
     }
-    QMetaObject::invokeMethod(button, "clicked");
-    auto *list = page->findChild<QQuickItem *>(QStringLiteral("fullList"));
-    if (!list) {
-        QCoreApplication::exit(1);
-        return;
-    }
-    // From the list's own first frame on.
-    QObject::connect(window, &QQuickWindow::frameSwapped, list, [window, list] { scrollToEnd(window, list); },
-                     Qt::SingleShotConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, page, [window, page, button, visiting] {
+        const double visitMs = double(nowNs() - visiting) / 1e6;
+        QMetaObject::invokeMethod(button, "clicked");
+        auto *list = page->findChild<QQuickItem *>(QStringLiteral("fullList"));
+        if (!list) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        // From the list's own first frame on.
+        QObject::connect(window, &QQuickWindow::frameSwapped, list,
+                         [window, list, visitMs] { scrollToEnd(window, list, visitMs); }, Qt::SingleShotConnection);
+    }, Qt::SingleShotConnection);
 }
 
 // What the program does at start, up to its first frame; with `scroll`, then the expenses.
@@ -261,6 +266,7 @@ struct Scroll {
     int frames = 0;
     int rows = 0;
     double p99Ms = 0;
+    double visitMs = 0;  // the Money tab's first visit, to its first frame
 };
 
 // The run whose longest frame is the median of the runs' longest frames.
@@ -269,7 +275,7 @@ Scroll measureScroll(const QStringList &arguments, const QString &profile, int r
     std::vector<Scroll> all;
     for (const QList<QByteArray> &words : runChild(arguments, profile, runs))
         all.push_back({words.value(2).toDouble(), words.value(3).toDouble(), words.value(4).toInt(), words.value(5).toInt(),
-                       words.value(6).toDouble()});
+                       words.value(6).toDouble(), words.value(7).toDouble()});
     std::sort(all.begin(), all.end(), [](const Scroll &a, const Scroll &b) { return a.longestMs < b.longestMs; });
     return all[all.size() / 2];
 }
@@ -329,6 +335,9 @@ int main(int argc, char *argv[])
 
     const Scroll orbitra = measureScroll({QStringLiteral("scroll")}, largest, runs);
     const Scroll plain = measureScroll({QStringLiteral("bare-scroll"), QString::number(orbitra.rows)}, {}, runs);
+    std::printf("first visit of the Money tab, %d records per list: %8.1f ms to its first frame   "
+                "baseline: first frame of the bare window (process start included) %8.1f ms\n",
+                largestRecords, orbitra.visitMs, bare.ms);
     std::printf("scrolling %d expenses top to bottom, %.0f px a frame, %d frames: longest frame %6.2f ms, 99th percentile "
                 "%6.2f ms, median %6.2f ms   goal: longest <= 16.7 ms\n",
                 orbitra.rows, scrollStep, orbitra.frames, orbitra.longestMs, orbitra.p99Ms, orbitra.medianMs);
