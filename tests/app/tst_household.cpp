@@ -219,6 +219,10 @@ private slots:
         QCOMPARE(list->property("count").toInt(), bills->count());
         QVERIFY2(qAbs(list->property("contentY").toReal() - at) < 200,
                  qPrintable(QStringLiteral("%1 -> %2").arg(at).arg(list->property("contentY").toReal())));
+
+        // Escape closes the list as Back does.
+        QTest::keyClick(home.window, Qt::Key_Escape);
+        QTRY_VERIFY(home.find(page, QStringLiteral("pageFlickable"))->isVisible());
     }
 };
 
