@@ -1,7 +1,9 @@
 // Time from process start to the first frame on screen, for Orbitra over an empty profile
-// and over a sample household, each beside a bare Qt Quick window with one rectangle started
-// the same way in the same run; with the peak memory of each. Needs an X server (tools/bench
-// runs it under Xvfb).
+// and over households of 1,000, 3,000 and 10,000 records per list, each beside a bare Qt
+// Quick window with one rectangle started the same way in the same run; with the peak memory
+// of each. Then the longest frame while the whole expenses list of the largest household
+// scrolls from top to bottom, beside a bare ListView of as many plain rows scrolled the same
+// way. Needs an X server (tools/bench runs it under Xvfb).
 
 #include "householdgenerator.h"
 
@@ -11,6 +13,8 @@
 #include "platform/filepreferencestore.h"
 
 #include <QCommandLineParser>
+#include <QDirIterator>
+#include <QQuickItem>
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -48,11 +52,13 @@ double peakRssMb()
     return 0;
 }
 
-// In the child: report the first frame of `window` and leave.
+// In the child: report the first frame of `window`, and when its root was made, and leave.
 void reportFirstFrame(QQuickWindow *window)
 {
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
-        std::printf("frame %lld rss %.1f\n", static_cast<long long>(nowNs()), peakRssMb());
+    const qint64 root = nowNs();
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [root] {
+        std::printf("frame %lld rss %.1f root %lld\n", static_cast<long long>(nowNs()), peakRssMb(),
+                    static_cast<long long>(root));
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }, Qt::SingleShotConnection);
@@ -71,49 +77,153 @@ int runBare(QGuiApplication &app)
     return app.exec();
 }
 
-// What the program does at start, up to its first frame.
-int runOrbitra(QGuiApplication &app)
+// Scrolling: after the first frame, `list` moves down by `step` pixels a frame until its
+// end; the child prints the longest and the median time between frames, and `visitMs`.
+constexpr qreal scrollStep = 600;
+
+void scrollToEnd(QQuickWindow *window, QQuickItem *list, double visitMs = 0)
+{
+    auto times = std::make_shared<std::vector<double>>();
+    auto last = std::make_shared<qint64>(0);
+    QObject::connect(window, &QQuickWindow::frameSwapped, list, [window, list, times, last, visitMs] {
+        const qint64 now = nowNs();
+        if (*last)
+            times->push_back(double(now - *last) / 1e6);
+        *last = now;
+        if (list->property("atYEnd").toBool() && !times->empty()) {
+            std::vector<double> sorted = *times;
+            std::sort(sorted.begin(), sorted.end());
+            std::printf("scroll %.2f %.2f %zu %d %.2f %.2f\n", sorted.back(), sorted[sorted.size() / 2], sorted.size(),
+                        list->property("count").toInt(), sorted[sorted.size() * 99 / 100], visitMs);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+            return;
+        }
+        list->setProperty("contentY", list->property("contentY").toReal() + scrollStep);
+        window->update();
+    });
+    window->update();
+}
+
+int runBareScroll(QGuiApplication &app, int rows)
+{
+    QQmlApplicationEngine engine;
+    engine.setInitialProperties({{QStringLiteral("rows"), rows}});
+    engine.loadData("import QtQuick\n"
+                    "Window { required property int rows; width: 1280; height: 720; visible: true; color: \"#F2F2F2\"\n"
+                    "  ListView { objectName: \"list\"; anchors.fill: parent; spacing: 8; model: rows\n"
+                    "    delegate: Rectangle { required property int index; width: ListView.view.width; height: 72\n"
+                    "      radius: 22; color: \"white\"\n"
+                    "      Text { x: 16; y: 14; text: \"Row \" + index; font.pixelSize: 15; font.bold: true }\n"
+                    "      Text { x: 16; y: 38; text: \"Shopping • 5 Mar\"; font.pixelSize: 13 } } } }\n");
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    auto *list = window->findChild<QQuickItem *>(QStringLiteral("list"));
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, list] { scrollToEnd(window, list); },
+                     Qt::SingleShotConnection);
+    return app.exec();
+}
+
+// The Money tab's first visit (built then, not at start), timed to its first frame; then its
+// "Show all" list of expenses, scrolled from its first row to its last.
+void scrollExpenses(QQuickWindow *window)
+{
+    auto *shell = window->findChild<QQuickItem *>(QStringLiteral("shell"));
+    if (!shell) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    const qint64 visiting = nowNs();
+    shell->setProperty("index", 1);
+    auto *page = shell->findChild<QQuickItem *>(QStringLiteral("moneyPage"));
+    auto *preview = page ? page->findChild<QQuickItem *>(QStringLiteral("expensesPreview")) : nullptr;
+    auto *button = preview ? preview->findChild<QObject *>(QStringLiteral("showAllButton")) : nullptr;
+    if (!button) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    QObject::connect(window, &QQuickWindow::frameSwapped, page, [window, page, button, visiting] {
+        const double visitMs = double(nowNs() - visiting) / 1e6;
+        QMetaObject::invokeMethod(button, "clicked");
+        auto *list = page->findChild<QQuickItem *>(QStringLiteral("fullList"));
+        if (!list) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        // From the list's own first frame on.
+        QObject::connect(window, &QQuickWindow::frameSwapped, list,
+                         [window, list, visitMs] { scrollToEnd(window, list, visitMs); }, Qt::SingleShotConnection);
+    }, Qt::SingleShotConnection);
+}
+
+// What the program does at start, up to its first frame; with `scroll`, then the expenses.
+int runOrbitra(QGuiApplication &app, bool scroll)
 {
     initLibrary();
     QQmlEngine engine;
     OrbitraApplication application(&engine);
-    auto starting = [](OrbitraApplication &orbitra) -> QCoro::Task<> {
+    auto starting = [](OrbitraApplication &orbitra, bool scroll) -> QCoro::Task<> {
         QQuickWindow *window = co_await orbitra.start();
         if (!window) {
             QCoreApplication::exit(1);
             co_return;
         }
-        reportFirstFrame(window);
+        if (scroll)
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [window] { scrollExpenses(window); },
+                             Qt::SingleShotConnection);
+        else
+            reportFirstFrame(window);
         window->show();
-    }(application);
+    }(application, scroll);
     return app.exec();
 }
 
-// A profile folder: empty, or a household with a few years of history.
-void writeProfile(const QString &dataHome, bool sample)
+// A profile folder holding a household of `records` per list, none for an empty profile.
+// Answers the size of its data file in MB.
+double writeProfile(const QString &dataHome, int records)
 {
-    if (!sample)
-        return;
-    const QString path = dataHome + QStringLiteral("/orbitra/preferences.json");
+    if (records <= 0)
+        return 0;
+    const QString path = dataHome + QStringLiteral("/orbitra/preferences.dat");
     QDir().mkpath(QFileInfo(path).absolutePath());
-    FilePreferenceStore prefs(path);
-    QCoro::waitFor(prefs.open());
-    QCoro::waitFor(prefs.setFlag(QStringLiteral("orbitra_onboarding_complete_v1"), true));
-    const StoreData data = generateHousehold(25, 24, 7, DateTime(QDate::currentDate(), 9));
-    QCoro::waitFor(prefs.setText(QStringLiteral("orbitra_data_v1"), fromStd(encodePayload(data))));
+    {
+        FilePreferenceStore prefs(path);
+        QCoro::waitFor(prefs.open());
+        QCoro::waitFor(prefs.setFlag(QStringLiteral("orbitra_onboarding_complete_v1"), true));
+        const StoreData data = generateHousehold(records, 24, 7, DateTime(QDate::currentDate(), 9));
+        QCoro::waitFor(prefs.setText(QStringLiteral("orbitra_data_v1"), fromStd(encodePayload(data))));
+    }
+    return double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+}
+
+// A fresh copy of `from` for one start, since the program may write to its profile.
+void copyProfile(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
 }
 
 struct Figures {
     double ms = 0;
     double rssMb = 0;
+    double afterRootMs = 0;  // from the root made (the store loaded) to the first frame
 };
 
-Figures measure(const QString &mode, bool sample, int runs)
+// Starts the child `runs` times in a profile copied from `profile`; answers the words of each
+// run's last output line.
+std::vector<QList<QByteArray>> runChild(const QStringList &arguments, const QString &profile, int runs)
 {
-    std::vector<double> times, memory;
+    std::vector<QList<QByteArray>> outputs;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir home;
-        writeProfile(home.filePath(QStringLiteral("data")), sample);
+        if (!profile.isEmpty())
+            copyProfile(profile, home.filePath(QStringLiteral("data")));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
@@ -122,19 +232,52 @@ Figures measure(const QString &mode, bool sample, int runs)
         QProcess child;
         child.setProcessEnvironment(env);
         const qint64 started = nowNs();
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode});
-        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
-            std::fprintf(stderr, "bench_startup: the %s child failed: %s\n", qPrintable(mode),
+        child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
+        if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "bench_startup: the %s child failed: %s\n", qPrintable(arguments.join(' ')),
                          child.readAllStandardError().constData());
             std::exit(1);
         }
-        const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
-        times.push_back(double(words.value(1).toLongLong() - started) / 1e6);
-        memory.push_back(words.value(3).toDouble());
+        QList<QByteArray> words = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+        words.prepend(QByteArray::number(started));
+        outputs.push_back(words);
+    }
+    return outputs;
+}
+
+Figures measure(const QString &mode, const QString &profile, int runs)
+{
+    std::vector<double> times, memory, afterRoot;
+    for (const QList<QByteArray> &words : runChild({mode}, profile, runs)) {
+        // started, "frame", ns, "rss", MB, "root", ns
+        times.push_back(double(words.value(2).toLongLong() - words.value(0).toLongLong()) / 1e6);
+        memory.push_back(words.value(4).toDouble());
+        afterRoot.push_back(double(words.value(2).toLongLong() - words.value(6).toLongLong()) / 1e6);
     }
     std::sort(times.begin(), times.end());
     std::sort(memory.begin(), memory.end());
-    return {times[times.size() / 2], memory[memory.size() / 2]};
+    std::sort(afterRoot.begin(), afterRoot.end());
+    return {times[times.size() / 2], memory[memory.size() / 2], afterRoot[afterRoot.size() / 2]};
+}
+
+struct Scroll {
+    double longestMs = 0;
+    double medianMs = 0;
+    int frames = 0;
+    int rows = 0;
+    double p99Ms = 0;
+    double visitMs = 0;  // the Money tab's first visit, to its first frame
+};
+
+// The run whose longest frame is the median of the runs' longest frames.
+Scroll measureScroll(const QStringList &arguments, const QString &profile, int runs)
+{
+    std::vector<Scroll> all;
+    for (const QList<QByteArray> &words : runChild(arguments, profile, runs))
+        all.push_back({words.value(2).toDouble(), words.value(3).toDouble(), words.value(4).toInt(), words.value(5).toInt(),
+                       words.value(6).toDouble(), words.value(7).toDouble()});
+    std::sort(all.begin(), all.end(), [](const Scroll &a, const Scroll &b) { return a.longestMs < b.longestMs; });
+    return all[all.size() / 2];
 }
 
 }  // namespace
@@ -144,7 +287,15 @@ int main(int argc, char *argv[])
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--child") {
             QGuiApplication app(argc, argv);
-            return QByteArray(argv[i + 1]) == "bare" ? runBare(app) : runOrbitra(app);
+            const QByteArray mode = argv[i + 1];
+            if (mode == "bare")
+                return runBare(app);
+            // A household written to $XDG_DATA_HOME, for starting and profiling the program by hand.
+            if (mode == "write")
+                return writeProfile(qEnvironmentVariable("XDG_DATA_HOME"), i + 2 < argc ? QByteArray(argv[i + 2]).toInt() : 0) > 0 ? 0 : 1;
+            if (mode == "bare-scroll")
+                return runBareScroll(app, i + 2 < argc ? QByteArray(argv[i + 2]).toInt() : 0);
+            return runOrbitra(app, mode == "scroll");
         }
     }
 
@@ -152,7 +303,7 @@ int main(int argc, char *argv[])
     initLibrary();
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("runs"), QStringLiteral("Starts of each program (median)."), QStringLiteral("n"),
-                      QStringLiteral("7")});
+                      QStringLiteral("5")});
     parser.addOption({QStringLiteral("records"), QStringLiteral("Ignored here.")});
     parser.parse(app.arguments());
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
@@ -161,14 +312,37 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const Figures bare = measure(QStringLiteral("bare"), false, runs);
-    const Figures empty = measure(QStringLiteral("orbitra"), false, runs);
-    const Figures sample = measure(QStringLiteral("orbitra"), true, runs);
-    for (const auto &[name, f] : {std::pair{"first frame, empty profile ", empty}, std::pair{"first frame, sample household", sample}}) {
-        std::printf("%s %8.1f ms   baseline (bare Qt Quick window) %8.1f ms   ratio %.2f   goal <= 1.5\n", name, f.ms,
-                    bare.ms, f.ms / bare.ms);
-        std::printf("%s %8.1f MB   peak RSS of the bare window     %8.1f MB\n", "  peak RSS                   ", f.rssMb,
-                    bare.rssMb);
+    QTemporaryDir profiles;
+    const Figures bare = measure(QStringLiteral("bare"), {}, runs);
+    std::printf("bench_startup: median of %d starts; households get 24 history entries per record\n", runs);
+    std::printf("first frame, bare Qt Quick window                %8.1f ms   peak RSS %7.1f MB   "
+                "root made to first frame %6.1f ms\n", bare.ms, bare.rssMb, bare.afterRootMs);
+    QString largest;
+    int largestRecords = 0;
+    for (const int records : {0, 1000, 3000, 10000}) {
+        const QString profile = profiles.filePath(QString::number(records));
+        const double mb = writeProfile(profile, records);
+        const Figures f = measure(QStringLiteral("orbitra"), records ? profile : QString(), runs);
+        std::printf("first frame, %5d records per list (%6.1f MB) %8.1f ms   peak RSS %7.1f MB   "
+                    "root made to first frame %6.1f ms   ratio to bare: time %.2f, memory %.2f   goal <= 1.5\n",
+                    records, mb, f.ms, f.rssMb, f.afterRootMs, f.ms / bare.ms, f.rssMb / bare.rssMb);
+        std::fflush(stdout);
+        if (records > largestRecords) {
+            largest = profile;
+            largestRecords = records;
+        }
     }
+
+    const Scroll orbitra = measureScroll({QStringLiteral("scroll")}, largest, runs);
+    const Scroll plain = measureScroll({QStringLiteral("bare-scroll"), QString::number(orbitra.rows)}, {}, runs);
+    std::printf("first visit of the Money tab, %d records per list: %8.1f ms to its first frame   "
+                "baseline: first frame of the bare window (process start included) %8.1f ms\n",
+                largestRecords, orbitra.visitMs, bare.ms);
+    std::printf("scrolling %d expenses top to bottom, %.0f px a frame, %d frames: longest frame %6.2f ms, 99th percentile "
+                "%6.2f ms, median %6.2f ms   goal: longest <= 16.7 ms\n",
+                orbitra.rows, scrollStep, orbitra.frames, orbitra.longestMs, orbitra.p99Ms, orbitra.medianMs);
+    std::printf("  baseline: bare ListView of %d plain rows, %d frames:     longest frame %6.2f ms, 99th percentile "
+                "%6.2f ms, median %6.2f ms\n",
+                plain.rows, plain.frames, plain.longestMs, plain.p99Ms, plain.medianMs);
     return 0;
 }

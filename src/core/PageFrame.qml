@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import Orbitra
 
 // The frame of every tab: one area that can always scroll, its column centred and at most
-// 900 px wide, with the title, subtitle and actions above the page's own content.
+// 900 px wide, with the title, subtitle and actions above the page's own content. A long
+// list of the page opens over it (showList, from a ListPreview's "Show all"); the page
+// beneath keeps its scroll position until the list is closed.
 Item {
     id: frame
 
@@ -13,13 +15,42 @@ Item {
     property list<Item> actions
     default property alias content: body.data
 
+    // The list shown over the page: {title, model, delegate, spacing}, or null.
+    property var openList: null
+    readonly property Item fullList: listLoader.item
+
+    function showList(title, model, delegate, spacing) {
+        openList = { title: title, model: model, delegate: delegate, spacing: spacing === undefined ? 8 : spacing }
+    }
+    function closeList() {
+        openList = null
+    }
+
     Accessible.role: Accessible.Pane
-    Accessible.name: title
+    Accessible.name: openList ? openList.title : title
+
+    Loader {
+        id: listLoader
+        anchors.fill: parent
+        active: frame.openList !== null
+        visible: active
+        focus: active
+        sourceComponent: FullList {
+            focus: true
+            title: frame.openList ? frame.openList.title : ""
+            model: frame.openList ? frame.openList.model : null
+            delegate: frame.openList ? frame.openList.delegate : null
+            spacing: frame.openList ? frame.openList.spacing : 8
+            onCloseRequested: frame.closeList()
+        }
+        onLoaded: item.forceActiveFocus()
+    }
 
     Flickable {
         id: flick
         objectName: "pageFlickable"
         anchors.fill: parent
+        visible: !listLoader.active
         clip: true
         // One pixel more than the view, so the page scrolls even when it is short.
         contentHeight: Math.max(column.implicitHeight + 2 * Style.pagePadding, height + 1)

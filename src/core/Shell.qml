@@ -2,14 +2,23 @@ import QtQuick
 import QtQuick.Layouts
 import Orbitra
 
-// The six tabs. All pages stay alive in the stack, so each keeps its own state (scroll
-// position, filters, search text) while another tab is shown.
+// The six tabs. A tab's page is built on its first visit, so start-up builds only the tab
+// on show; once built a page stays alive in the stack and keeps its own state (scroll
+// position, filters, an opened list) while another tab is shown.
 Item {
     id: shell
     objectName: "shell"
 
     required property OrbitraStore store
     property int index: 0
+
+    // One tab of the stack: empty until first shown.
+    component Tab: Loader {
+        readonly property bool current: StackLayout.isCurrentItem
+        active: false
+        onCurrentChanged: if (current) active = true
+        Component.onCompleted: if (current) active = true
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -22,12 +31,12 @@ Item {
             Layout.fillHeight: true
             currentIndex: shell.index
 
-            HomePage { store: shell.store }
-            MoneyPage { store: shell.store }
-            CalendarPage { store: shell.store }
-            VehiclesPage { store: shell.store }
-            DocumentsPage { store: shell.store }
-            ProfilePage { store: shell.store }
+            Tab { sourceComponent: HomePage { store: shell.store } }
+            Tab { sourceComponent: MoneyPage { store: shell.store } }
+            Tab { sourceComponent: CalendarPage { store: shell.store } }
+            Tab { sourceComponent: VehiclesPage { store: shell.store } }
+            Tab { sourceComponent: DocumentsPage { store: shell.store } }
+            Tab { sourceComponent: ProfilePage { store: shell.store } }
         }
 
         NavigationBar {

@@ -37,9 +37,11 @@ void WindowHost::show(QQuickWindow *window)
 {
     // Qt Quick draws only into an exposed window, so the window cannot stay unmapped until
     // its first frame is ready. The nearest honest equivalent: map it only once start() has
-    // built the whole root, hidden; have the X server fill it with the page colour (the
-    // window's colour) until Qt Quick has drawn; and count start-up as over at the first
-    // frame swapped.
+    // built the whole root, hidden, with the tab on show built and nothing of it left to load
+    // later (other tabs wait for their first visit, long lists build only their first rows),
+    // so that the first frame Qt Quick lays out and draws is that tab; have the X server fill
+    // the window with the page colour (the window's colour) for the few hundred milliseconds
+    // until then; and count start-up as over at the first frame swapped.
     window->create();
     x11::setBackground(window, window->color());
     connect(window, &QQuickWindow::colorChanged, this, [window](const QColor &colour) {

@@ -8,6 +8,7 @@ import Orbitra
 // text and list comes from MoneyPageModel; this file lays them out and opens dialogs.
 PageFrame {
     id: page
+    objectName: "moneyPage"
 
     required property OrbitraStore store
     readonly property alias model: money
@@ -249,26 +250,11 @@ PageFrame {
             buttonName: "newGoalButton"
             onButtonClicked: page.openDialog("goal")
         }
-        Repeater {
+        ListPreview {
+            objectName: "goalsPreview"
+            title: "Savings goals"
             model: money.goals
-            delegate: SavingsGoalCard {
-                required property string rowId
-                required property string title
-                required line
-                required property string amount
-                required property string actionLabel
-                required property real share
-                required property bool done
-                objectName: "goalCard_" + rowId
-                Layout.fillWidth: true
-                name: title
-                amountText: amount
-                percent: actionLabel
-                progress: share
-                reached: done
-                onContribute: page.openDialog("contribution", rowId)
-                onEdit: page.openDialog("goal", rowId)
-            }
+            delegate: goalDelegate
         }
         EmptyCard {
             objectName: "goalsEmpty"
@@ -289,23 +275,11 @@ PageFrame {
             buttonName: "addIncomeButton"
             onButtonClicked: page.openDialog("income")
         }
-        Repeater {
+        ListPreview {
+            objectName: "incomePreview"
+            title: "Income & paydays"
             model: money.incomes
-            delegate: MoneyRecordRow {
-                required property string rowId
-                required property string glyph
-                required title
-                required line
-                required amount
-                required property string actionLabel
-                objectName: "incomeRow_" + rowId
-                Layout.fillWidth: true
-                tappable: true
-                icon: glyph
-                actionText: actionLabel
-                onTapped: page.openDialog("income", rowId)
-                onActionClicked: money.receiveIncome(rowId)
-            }
+            delegate: incomeDelegate
         }
         EmptyCard {
             objectName: "incomeEmpty"
@@ -326,33 +300,11 @@ PageFrame {
             buttonName: "addExpenseButton"
             onButtonClicked: page.openDialog("expense")
         }
-        Repeater {
+        ListPreview {
+            objectName: "expensesPreview"
+            title: "Daily expenses"
             model: money.expenses
-            delegate: MoneySwipeRow {
-                id: expenseRow
-                required property string rowId
-                required property string glyph
-                required property string title
-                required property string line
-                required property string amount
-                objectName: "expenseRow_" + rowId
-                Layout.fillWidth: true
-                name: [title, line, amount].join(", ")
-                onClicked: page.openDialog("expense", rowId)
-                onRemoveRequested: money.deleteExpense(rowId)
-                contentItem: ListCard {
-                    icon: expenseRow.glyph
-                    title: expenseRow.title
-                    subtitle: expenseRow.line
-                    trailing: expenseRow.amount
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: parent.radius
-                        color: Style.text
-                        opacity: expenseRow.pressedLook
-                    }
-                }
-            }
+            delegate: expenseDelegate
         }
         EmptyCard {
             objectName: "expensesEmpty"
@@ -433,32 +385,11 @@ PageFrame {
     // 9. Upcoming bills
     Section {
         SectionTitle { Layout.fillWidth: true; text: "Upcoming bills" }
-        Repeater {
+        ListPreview {
+            objectName: "billsPreview"
+            title: "Upcoming bills"
             model: money.upcomingBills
-            delegate: MoneySwipeRow {
-                id: billRow
-                required property string rowId
-                required property string glyph
-                required property string title
-                required property string line
-                required property string amount
-                required property string actionLabel
-                objectName: "billRow_" + rowId
-                Layout.fillWidth: true
-                name: [title, line, amount].join(", ")
-                onClicked: page.openDialog("bill", rowId)
-                onRemoveRequested: money.deleteBill(rowId)
-                contentItem: MoneyRecordRow {
-                    objectName: "billCard"
-                    icon: billRow.glyph
-                    title: billRow.title
-                    line: billRow.line
-                    amount: billRow.amount
-                    actionText: billRow.actionLabel
-                    pressedLook: billRow.pressedLook
-                    onActionClicked: money.toggleBill(billRow.rowId)
-                }
-            }
+            delegate: billDelegate
         }
         EmptyCard {
             objectName: "billsEmpty"
@@ -473,22 +404,11 @@ PageFrame {
     Section {
         visible: money.paidBills.count > 0
         SectionTitle { Layout.fillWidth: true; text: "Paid one-off bills" }
-        Repeater {
+        ListPreview {
+            objectName: "paidBillsPreview"
+            title: "Paid one-off bills"
             model: money.paidBills
-            delegate: ListCard {
-                required property string rowId
-                required property string glyph
-                required title
-                required property string line
-                required property string amount
-                objectName: "paidBill_" + rowId
-                icon: glyph
-                Layout.fillWidth: true
-                subtitle: line
-                trailing: amount
-                tappable: true
-                onTapped: money.toggleBill(rowId)
-            }
+            delegate: paidBillDelegate
         }
     }
 
@@ -529,5 +449,123 @@ PageFrame {
         icon: "insights"
         title: money.bannerTitle
         message: money.bannerText
+    }
+
+    // The rows of the long lists, shared by each section's first rows and its "Show all"
+    // list. Each takes its width from the column or list it is placed in.
+    Component {
+        id: goalDelegate
+        SavingsGoalCard {
+            required property string rowId
+            required property string title
+            required line
+            required property string amount
+            required property string actionLabel
+            required property real share
+            required property bool done
+            objectName: "goalCard_" + rowId
+            width: parent ? parent.width : 0
+            name: title
+            amountText: amount
+            percent: actionLabel
+            progress: share
+            reached: done
+            onContribute: page.openDialog("contribution", rowId)
+            onEdit: page.openDialog("goal", rowId)
+        }
+    }
+
+    Component {
+        id: incomeDelegate
+        MoneyRecordRow {
+            required property string rowId
+            required property string glyph
+            required title
+            required line
+            required amount
+            required property string actionLabel
+            objectName: "incomeRow_" + rowId
+            width: parent ? parent.width : 0
+            tappable: true
+            icon: glyph
+            actionText: actionLabel
+            onTapped: page.openDialog("income", rowId)
+            onActionClicked: money.receiveIncome(rowId)
+        }
+    }
+
+    Component {
+        id: expenseDelegate
+        MoneySwipeRow {
+            id: expenseRow
+            required property string rowId
+            required property string glyph
+            required property string title
+            required property string line
+            required property string amount
+            objectName: "expenseRow_" + rowId
+            width: parent ? parent.width : 0
+            name: [title, line, amount].join(", ")
+            onClicked: page.openDialog("expense", rowId)
+            onRemoveRequested: money.deleteExpense(rowId)
+            contentItem: ListCard {
+                icon: expenseRow.glyph
+                title: expenseRow.title
+                subtitle: expenseRow.line
+                trailing: expenseRow.amount
+                Rectangle {
+                    anchors.fill: parent
+                    radius: parent.radius
+                    color: Style.text
+                    opacity: expenseRow.pressedLook
+                }
+            }
+        }
+    }
+
+    Component {
+        id: billDelegate
+        MoneySwipeRow {
+            id: billRow
+            required property string rowId
+            required property string glyph
+            required property string title
+            required property string line
+            required property string amount
+            required property string actionLabel
+            objectName: "billRow_" + rowId
+            width: parent ? parent.width : 0
+            name: [title, line, amount].join(", ")
+            onClicked: page.openDialog("bill", rowId)
+            onRemoveRequested: money.deleteBill(rowId)
+            contentItem: MoneyRecordRow {
+                objectName: "billCard"
+                icon: billRow.glyph
+                title: billRow.title
+                line: billRow.line
+                amount: billRow.amount
+                actionText: billRow.actionLabel
+                pressedLook: billRow.pressedLook
+                onActionClicked: money.toggleBill(billRow.rowId)
+            }
+        }
+    }
+
+    Component {
+        id: paidBillDelegate
+        ListCard {
+            required property string rowId
+            required property string glyph
+            required title
+            required property string line
+            required property string amount
+            objectName: "paidBill_" + rowId
+            width: parent ? parent.width : 0
+            icon: glyph
+            subtitle: line
+            trailing: amount
+            tappable: true
+            onTapped: money.toggleBill(rowId)
+        }
     }
 }

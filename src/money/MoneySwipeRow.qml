@@ -51,6 +51,8 @@ SwipeDelegate {
     }
 
     swipe.onCompleted: row.removeRequested()
+    // In a list that reuses its rows, a row scrolled away must not come back half swiped.
+    ListView.onPooled: row.swipe.close()
 
     Rectangle {
         anchors.fill: parent

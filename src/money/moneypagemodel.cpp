@@ -33,28 +33,27 @@ QList<Record> sortedByDate(const QList<Record> &records, Keep keep, DateOf dateO
     return sorted;
 }
 
-// The `count` newest expenses, newest first; equal dates keep store order. One pass with a
-// short list, as the whole list would be sorted only to show its head.
-QList<DailyExpense> newestExpenses(const QList<DailyExpense> &expenses, int count)
+// Every expense, newest first; equal dates keep store order.
+QList<DailyExpense> newestFirst(const QList<DailyExpense> &expenses)
 {
-    std::vector<int> top;
-    top.reserve(size_t(count) + 1);
-    for (int i = 0; i < expenses.size(); ++i) {
-        const DateTime &date = expenses[i].date;
-        if (int(top.size()) == count && !(date > expenses[top.back()].date))
-            continue;
-        // After every kept expense of the same date or newer: those came first in the store.
-        const auto at = std::upper_bound(top.begin(), top.end(), date,
-                                         [&](const DateTime &d, int kept) { return d > expenses[kept].date; });
-        top.insert(at, i);
-        if (int(top.size()) > count)
-            top.pop_back();
-    }
-    QList<DailyExpense> newest;
-    newest.reserve(qsizetype(top.size()));
-    for (int i : top)
-        newest.append(expenses[i]);
-    return newest;
+    std::vector<int> order(size_t(expenses.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return expenses[a].date > expenses[b].date; });
+    QList<DailyExpense> sorted;
+    sorted.reserve(expenses.size());
+    for (int i : order)
+        sorted.append(expenses[i]);
+    return sorted;
+}
+
+template <typename Record>
+QStringList idsOf(const QList<Record> &records)
+{
+    QStringList ids;
+    ids.reserve(records.size());
+    for (const Record &record : records)
+        ids.append(record.id);
+    return ids;
 }
 
 }  // namespace
@@ -190,24 +189,27 @@ void MoneyPageModel::recompute()
         m_incomeList = sortedByDate(
             store.incomeSources(), [](const IncomeSource &s) { return s.active; },
             [](const IncomeSource &s) -> const DateTime & { return s.nextDate; });
-        m_expenseList = newestExpenses(store.expenses(), shownExpenses);
+        m_expenseList = newestFirst(store.expenses());
         m_goalList = store.savingsGoals();
         m_activityList = store.moneyActivities(shownActivities);
         m_recurringList = store.recurringByCategory();
         m_spendingList = store.spendingByCategoryForMonth(m_now);
     }
 
-    m_goals.reset(int(m_goalList.size()), [this](int i) { return savingsGoalRow(m_goalList[i]); });
-    m_incomes.reset(int(m_incomeList.size()), [this](int i) { return incomeSourceRow(m_incomeList[i]); });
-    m_expenses.reset(int(m_expenseList.size()), [this](int i) { return expenseRow(m_expenseList[i]); });
+    m_goals.reset(int(m_goalList.size()), [this](int i) { return savingsGoalRow(m_goalList[i]); }, idsOf(m_goalList));
+    m_incomes.reset(int(m_incomeList.size()), [this](int i) { return incomeSourceRow(m_incomeList[i]); },
+                    idsOf(m_incomeList));
+    m_expenses.reset(int(m_expenseList.size()), [this](int i) { return expenseRow(m_expenseList[i]); },
+                     idsOf(m_expenseList));
     m_recurring.reset(int(m_recurringList.size()), [this](int i) {
         return categorySpendRow(m_recurringList[i].first, m_recurringList[i].second, m_commitments);
     });
     m_spending.reset(int(m_spendingList.size()), [this](int i) {
         return categorySpendRow(m_spendingList[i].first, m_spendingList[i].second, m_figures.totalSpent);
     });
-    m_upcoming.reset(int(m_upcomingList.size()), [this](int i) { return upcomingBillRow(m_upcomingList[i]); });
-    m_paid.reset(int(m_paidList.size()), [this](int i) { return paidBillRow(m_paidList[i]); });
+    m_upcoming.reset(int(m_upcomingList.size()), [this](int i) { return upcomingBillRow(m_upcomingList[i]); },
+                     idsOf(m_upcomingList));
+    m_paid.reset(int(m_paidList.size()), [this](int i) { return paidBillRow(m_paidList[i]); }, idsOf(m_paidList));
     m_activities.reset(int(m_activityList.size()), [this](int i) { return activityRow(m_activityList[i]); });
     emit changed();
 }

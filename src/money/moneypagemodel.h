@@ -53,7 +53,6 @@ class MoneyPageModel : public QObject {
     Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed)
 
 public:
-    static constexpr int shownExpenses = 8;
     static constexpr int shownActivities = 14;
 
     explicit MoneyPageModel(QObject *parent = nullptr);

@@ -2,24 +2,19 @@
 
 namespace orbitra {
 
-MoneyRowsModel::MoneyRowsModel(QObject *parent) : QAbstractListModel(parent) {}
+MoneyRowsModel::MoneyRowsModel(QObject *parent) : RowsModel(parent) {}
 
-void MoneyRowsModel::reset(int count, Maker maker)
+void MoneyRowsModel::reset(int count, Maker maker, const QStringList &ids)
 {
-    beginResetModel();
-    const bool countMoved = count != m_count;
-    m_count = std::max(0, count);
-    m_maker = std::move(maker);
-    m_made.clear();
-    m_made.resize(size_t(m_count));
-    endResetModel();
-    if (countMoved)
-        emit countChanged();
+    replaceRows(count, ids, [&] {
+        m_maker = std::move(maker);
+        m_made.assign(size_t(std::max(0, count)), std::nullopt);
+    });
 }
 
 const MoneyRow &MoneyRowsModel::row(int index) const
 {
-    Q_ASSERT(index >= 0 && index < m_count);
+    Q_ASSERT(index >= 0 && index < count());
     std::optional<MoneyRow> &slot = m_made[size_t(index)];
     if (!slot)
         slot = m_maker(index);
@@ -29,15 +24,15 @@ const MoneyRow &MoneyRowsModel::row(int index) const
 QList<MoneyRow> MoneyRowsModel::rows() const
 {
     QList<MoneyRow> all;
-    all.reserve(m_count);
-    for (int i = 0; i < m_count; ++i)
+    all.reserve(count());
+    for (int i = 0; i < count(); ++i)
         all.append(row(i));
     return all;
 }
 
 QVariantMap MoneyRowsModel::get(int index) const
 {
-    if (index < 0 || index >= m_count)
+    if (index < 0 || index >= count())
         return {};
     const MoneyRow &r = row(index);
     return {{QStringLiteral("rowId"), r.id},         {QStringLiteral("glyph"), r.icon},
@@ -46,14 +41,9 @@ QVariantMap MoneyRowsModel::get(int index) const
             {QStringLiteral("share"), r.share},      {QStringLiteral("done"), r.done}};
 }
 
-int MoneyRowsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_count;
-}
-
 QVariant MoneyRowsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_count)
+    if (!index.isValid() || index.row() < 0 || index.row() >= count())
         return {};
     const MoneyRow &r = row(index.row());
     switch (role) {

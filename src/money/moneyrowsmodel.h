@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "core/rowsmodel.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -29,10 +30,9 @@ struct MoneyRow {
 // A list of money rows whose texts are made only when a row is first read. The screen
 // rebuilds on every store change; a list of ten thousand bills then costs a sort, not ten
 // thousand sets of formatted dates, until the rows are actually shown.
-class MoneyRowsModel : public QAbstractListModel {
+class MoneyRowsModel : public RowsModel {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { IdRole = Qt::UserRole + 1, IconRole, TitleRole, LineRole, AmountRole, ActionRole, ShareRole, DoneRole };
@@ -40,22 +40,17 @@ public:
 
     explicit MoneyRowsModel(QObject *parent = nullptr);
 
-    // Replaces every row: `count` rows, row i made by maker(i) when first read.
-    void reset(int count, Maker maker);
-    int count() const { return m_count; }
+    // Replaces every row: `count` rows, row i made by maker(i) when first read. Rows of
+    // records name them in `ids` (one per row), so that views follow a record that moves.
+    void reset(int count, Maker maker, const QStringList &ids = {});
     const MoneyRow &row(int index) const;
     QList<MoneyRow> rows() const;  // every row, made now; for tests and tools
     Q_INVOKABLE QVariantMap get(int index) const;
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-signals:
-    void countChanged();
-
 private:
-    int m_count = 0;
     Maker m_maker;
     mutable std::vector<std::optional<MoneyRow>> m_made;
 };

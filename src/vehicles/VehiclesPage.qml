@@ -132,23 +132,12 @@ PageFrame {
         text: "My vehicles"
     }
 
-    ColumnLayout {
+    ListPreview {
         objectName: "vehicleList"
-        Layout.fillWidth: true
-        visible: pageModel.hasVehicles
+        title: "My vehicles"
+        model: pageModel.vehicles
+        delegate: vehicleDelegate
         spacing: Style.gap
-
-        Repeater {
-            model: pageModel.vehicles
-
-            delegate: VehicleCard {
-                required property var modelData
-                objectName: "vehicleCard"
-                Layout.fillWidth: true
-                vehicle: modelData
-                onTapped: page.openDetails(modelData.vehicle)
-            }
-        }
     }
 
     EmptyCard {
@@ -157,5 +146,17 @@ PageFrame {
         visible: !pageModel.hasVehicles
         icon: "directions_car"
         message: "Add your first vehicle to track MOT, tax, insurance and servicing."
+    }
+
+    // A vehicle's card, in the first rows above and in the "Show all" list.
+    Component {
+        id: vehicleDelegate
+        VehicleCard {
+            required property var modelData
+            objectName: "vehicleCard"
+            width: parent ? parent.width : 0
+            vehicle: modelData
+            onTapped: page.openDetails(modelData.vehicle)
+        }
     }
 }

@@ -94,10 +94,11 @@ void VehiclesPageModel::setStore(OrbitraStore *store)
 void VehiclesPageModel::recompute()
 {
     m_alerts.clear();
-    m_vehicles.clear();
     if (!m_store) {
         m_vehicleCount = QStringLiteral("0");
         m_recordedSpend = money(0);
+        m_vehicleList.clear();
+        m_vehicles.reset({}, {});
         emit changed();
         return;
     }
@@ -115,9 +116,13 @@ void VehiclesPageModel::recompute()
                                     {QStringLiteral("subtitle"), longDate(alert.date)},
                                     {QStringLiteral("trailing"), alert.statusText()}});
     }
-    m_vehicles.reserve(vehicles.size());
+    m_vehicleList = vehicles;
+    m_now = now;
+    QStringList ids;
+    ids.reserve(vehicles.size());
     for (const Vehicle &vehicle : vehicles)
-        m_vehicles.append(vehicleCard(vehicle, now));
+        ids.append(vehicle.id);
+    m_vehicles.reset(ids, [this](int i) { return vehicleCard(m_vehicleList[i], m_now); });
     emit changed();
 }
 

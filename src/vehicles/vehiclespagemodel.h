@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records.h"
+#include "core/rowsmodel.h"
 #include "core/store.h"
 
 #include <QObject>
@@ -37,7 +38,7 @@ class VehiclesPageModel : public QObject {
     Q_PROPERTY(QString vehicleCount READ vehicleCount NOTIFY changed)
     Q_PROPERTY(QString recordedSpend READ recordedSpendText NOTIFY changed)
     Q_PROPERTY(QVariantList alerts READ alerts NOTIFY changed)
-    Q_PROPERTY(QVariantList vehicles READ vehicles NOTIFY changed)
+    Q_PROPERTY(orbitra::VariantRowsModel *vehicles READ vehicles CONSTANT)
     Q_PROPERTY(bool hasVehicles READ hasVehicles NOTIFY changed)
 
 public:
@@ -49,8 +50,9 @@ public:
     QString recordedSpendText() const { return m_recordedSpend; }
     // At most five: {vehicleId, icon, title, subtitle, trailing}.
     QVariantList alerts() const { return m_alerts; }
-    QVariantList vehicles() const { return m_vehicles; }
-    bool hasVehicles() const { return !m_vehicles.isEmpty(); }
+    // One card per vehicle (vehicleCard), made when first shown.
+    VariantRowsModel *vehicles() { return &m_vehicles; }
+    bool hasVehicles() const { return m_vehicles.count() > 0; }
 
     void recompute();
 
@@ -63,7 +65,9 @@ private:
     QString m_vehicleCount;
     QString m_recordedSpend;
     QVariantList m_alerts;
-    QVariantList m_vehicles;
+    QList<Vehicle> m_vehicleList;
+    DateTime m_now;
+    VariantRowsModel m_vehicles;
 };
 
 }  // namespace orbitra

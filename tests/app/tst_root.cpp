@@ -48,10 +48,12 @@ struct Root {
         return item ? QString::fromLatin1(item->metaObject()->className()) : QString();
     }
     QQuickItem *shell() const { return window->findChild<QQuickItem *>(QStringLiteral("shell")); }
+    // The tab's page, or null while the tab has not been shown.
     QQuickItem *page(int index) const
     {
         auto *pages = window->findChild<QQuickItem *>(QStringLiteral("pages"));
-        return pages ? pages->childItems().value(index) : nullptr;
+        QQuickItem *tab = pages ? pages->childItems().value(index) : nullptr;
+        return tab ? tab->property("item").value<QQuickItem *>() : nullptr;
     }
     template <typename T = QQuickItem>
     T *inPage(int index, const QString &name) const
@@ -181,10 +183,16 @@ private slots:
     void eachTabKeepsItsStateAcrossSwitches()
     {
         Root root(setUp);
+        // Only the tab on show is built before the window is.
+        QVERIFY(root.page(0));
+        for (int i = 1; i < 6; ++i)
+            QVERIFY2(!root.page(i), qPrintable(QString::number(i)));
         root.window->show();
         QQuickItem *shell = root.shell();
         QVERIFY(shell);
         shell->setProperty("index", 2);
+        QQuickItem *calendarPage = root.page(2);
+        QVERIFY(calendarPage);
         auto *calendar = root.inPage<QQuickItem>(2, QStringLiteral("pageFlickable"));
         QVERIFY(calendar);
         // Even a short page scrolls, so a position is always there to keep.
@@ -193,6 +201,7 @@ private slots:
         shell->setProperty("index", 1);
         QVERIFY(!root.page(2)->isVisible());
         shell->setProperty("index", 2);
+        QCOMPARE(root.page(2), calendarPage);
         QVERIFY(root.page(2)->isVisible());
         QCOMPARE(calendar->property("contentY").toReal(), 1.0);
     }
@@ -206,10 +215,12 @@ private slots:
         root.clock.set(DateTime(QDate(2025, 3, 5), 19));
         QCoro::waitFor(root.store().setMonthlyBudget(100));
         QCOMPARE(subtitle->property("text").toString(), QStringLiteral("Good evening • Wednesday, 5 March"));
-        // Every tab shows its own frame title.
+        // Every tab shows its own frame title once visited.
         const QStringList titles{"Orbitra", "Money", "Calendar", "Vehicles", "Documents", "Profile"};
-        for (int i = 0; i < titles.size(); ++i)
+        for (int i = 0; i < titles.size(); ++i) {
+            root.shell()->setProperty("index", i);
             QCOMPARE(root.inPage<QQuickItem>(i, QStringLiteral("pageTitle"))->property("text").toString(), titles[i]);
+        }
     }
 
     void themeFollowsDarkMode()

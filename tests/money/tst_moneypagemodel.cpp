@@ -472,7 +472,9 @@ private slots:
         Page page(data);
         MoneyPageModel &m = page.model;
 
-        QCOMPARE(page.titles(m.expenses()), (QStringList{"E2", "E5", "E4", "E9", "E0", "E8", "E3", "E7"}));
+        // Every expense, newest first, equal moments in store order: the page shows the head.
+        QCOMPARE(page.titles(m.expenses()),
+                 (QStringList{"E2", "E5", "E4", "E9", "E0", "E8", "E3", "E7", "E1", "E6", "Old"}));
         QCOMPARE(m.expenses()->row(0).line, QStringLiteral("Shopping • 5 Mar"));
         QCOMPARE(m.expenses()->row(2).line, QStringLiteral("Shopping • 4 Mar • Corner shop"));
         QCOMPARE(m.expenses()->row(2).icon, QStringLiteral("shopping_bag"));
@@ -484,7 +486,7 @@ private slots:
 
         m.deleteExpense("2");
         QTRY_COMPARE(m.expenses()->row(0).title, QStringLiteral("E5"));
-        QCOMPARE(m.expenses()->count(), 8);
+        QCOMPARE(m.expenses()->count(), 10);
     }
 
     void categoryBreakdowns()

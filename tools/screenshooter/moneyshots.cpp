@@ -22,9 +22,9 @@ QQuickItem *moneyPage(QQuickWindow *window)
     auto *shell = window->findChild<QQuickItem *>(QStringLiteral("shell"));
     if (!shell)
         return nullptr;
+    // The tab's page is built on its first visit, here.
     shell->setProperty("index", 1);
-    auto *pages = shell->findChild<QQuickItem *>(QStringLiteral("pages"));
-    return pages && pages->childItems().size() > 1 ? pages->childItems().at(1) : nullptr;
+    return shell->findChild<QQuickItem *>(QStringLiteral("moneyPage"));
 }
 
 void scrollTo(QQuickWindow *window, double fraction)
@@ -94,6 +94,18 @@ QList<Shot> moneyShots()
                       [fraction](QQuickWindow *window) { scrollTo(window, fraction); },
                       [](QQuickWindow *window) { scrollTo(window, 0); }});
     }
+    // The whole expenses list, as "Show all" opens it over the page.
+    shots.append({QStringLiteral("money-all-expenses"),
+                  [](QQuickWindow *window) {
+                      QQuickItem *page = moneyPage(window);
+                      auto *preview = page ? page->findChild<QQuickItem *>(QStringLiteral("expensesPreview")) : nullptr;
+                      if (auto *button = preview ? preview->findChild<QObject *>(QStringLiteral("showAllButton")) : nullptr)
+                          QMetaObject::invokeMethod(button, "clicked");
+                  },
+                  [](QQuickWindow *window) {
+                      if (QQuickItem *page = moneyPage(window))
+                          QMetaObject::invokeMethod(page, "closeList");
+                  }});
     shots.append({QStringLiteral("money-add-menu"),
                   [](QQuickWindow *window) {
                       if (QQuickItem *page = moneyPage(window)) {

@@ -158,6 +158,9 @@ QList<Shot> vehicleShots()
          }},
         {QStringLiteral("vehicles-page-cards"), [](QQuickWindow *window) { scrollPage(window, 560); },
          [](QQuickWindow *window) { scrollPage(window, 0); }},
+        // The end of the list: past eight vehicles, "Show all".
+        {QStringLiteral("vehicles-page-end"), [](QQuickWindow *window) { scrollPage(window, 1e9); },
+         [](QQuickWindow *window) { scrollPage(window, 0); }},
         {QStringLiteral("vehicle-details"), showDetails, closeAll},
         {QStringLiteral("vehicle-add"),
          [](QQuickWindow *window) {

@@ -1,0 +1,237 @@
+// A household with years of records opens at once: the window's first frame carries the
+// tab's content, and the long lists still reach every record.
+
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/json.h"
+#include "core/payload.h"
+#include "core/startup.h"
+#include "core/store.h"
+#include "fakes/fakepreferencestore.h"
+#include "fakes/testsupport.h"
+#include "householdgenerator.h"
+#include "money/moneypagemodel.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orbitra;
+using orbitra::test::FakePreferenceStore;
+
+namespace {
+
+constexpr int recordsPerList = 3000;
+const DateTime today(QDate(2025, 3, 5), 9, 15);
+
+// The real root over an in-memory copy of the household's stored text.
+struct Household {
+    ManualClock clock{today};
+    QQmlEngine engine;
+    std::unique_ptr<OrbitraApplication> application;
+    QQuickWindow *window = nullptr;
+
+    explicit Household(const QString &stored)
+    {
+        auto prefs = std::make_unique<FakePreferenceStore>();
+        prefs->values = {{QStringLiteral("orbitra_data_v1"), stored},
+                         {QStringLiteral("orbitra_onboarding_complete_v1"), true}};
+        application = std::make_unique<OrbitraApplication>(&engine, std::move(prefs), &clock);
+        window = QCoro::waitFor(application->start());
+    }
+    QQuickItem *shell() const { return window->findChild<QQuickItem *>(QStringLiteral("shell")); }
+    QQuickItem *find(QQuickItem *in, const QString &name) const { return in ? in->findChild<QQuickItem *>(name) : nullptr; }
+    // The items under `in` (by visual parent: a view's rows have no QObject parent) whose
+    // object name starts with `prefix`.
+    static QList<QQuickItem *> rows(QQuickItem *in, const QString &prefix)
+    {
+        QList<QQuickItem *> found;
+        for (QQuickItem *item : in->childItems()) {
+            if (item->objectName().startsWith(prefix))
+                found << item;
+            found += rows(item, prefix);
+        }
+        return found;
+    }
+    static QQuickItem *row(QQuickItem *in, const QString &name)
+    {
+        const QList<QQuickItem *> found = rows(in, name);
+        for (QQuickItem *item : found) {
+            if (item->objectName() == name)
+                return item;
+        }
+        return nullptr;
+    }
+};
+
+QString textOf(QQuickItem *item, const char *name)
+{
+    auto *text = item ? item->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
+    return text ? text->property("text").toString() : QStringLiteral("(none)");
+}
+
+}  // namespace
+
+class TestHousehold : public QObject {
+    Q_OBJECT
+
+    QString m_stored;
+    StoreData m_data;
+
+private slots:
+    void initTestCase()
+    {
+        m_data = generateHousehold(recordsPerList, 12, 2025, today);
+        m_stored = fromStd(encodePayload(m_data));
+    }
+
+    // Only the tab on show is built before the window is, and the first frame that is drawn
+    // already has it laid out.
+    void firstFrameCarriesTheTab()
+    {
+        Household home(m_stored);
+        QVERIFY(home.window);
+        QVERIFY(home.shell());
+        auto *pages = home.find(home.shell(), QStringLiteral("pages"));
+        QCOMPARE(pages->childItems().size(), 6);
+        for (int i = 1; i < 6; ++i)
+            QVERIFY(!pages->childItems().at(i)->property("item").value<QQuickItem *>());
+
+        QSignalSpy frames(home.window, &QQuickWindow::frameSwapped);
+        QString titleAtFirstFrame;
+        qreal titleWidth = 0;
+        connect(home.window, &QQuickWindow::beforeSynchronizing, this, [&] {
+            if (!titleAtFirstFrame.isEmpty())
+                return;
+            auto *title = home.find(home.shell(), QStringLiteral("pageTitle"));
+            titleAtFirstFrame = title ? title->property("text").toString() : QStringLiteral("(none)");
+            titleWidth = title ? title->width() : 0;
+        }, Qt::DirectConnection);
+        home.window->show();
+        QVERIFY(frames.wait(30000));
+        QCOMPARE(titleAtFirstFrame, QStringLiteral("Orbitra"));
+        QVERIFY(titleWidth > 0);
+    }
+
+    // The Money tab builds the first eight expenses; "Show all" opens all 3,000, built as
+    // they scroll into view, down to the oldest, which a swipe deletes without losing the place.
+    void expensesReachTheirLastRecord()
+    {
+        Household home(m_stored);
+        home.window->resize(1000, 800);
+        home.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(home.window));
+        home.shell()->setProperty("index", 1);
+        QQuickItem *page = home.find(home.shell(), QStringLiteral("moneyPage"));
+        QVERIFY(page);
+        auto *money = page->property("model").value<MoneyPageModel *>();
+        QCOMPARE(money->expenses()->count(), recordsPerList);
+
+        QQuickItem *preview = home.find(page, QStringLiteral("expensesPreview"));
+        QCOMPARE(Household::rows(preview, QStringLiteral("expenseRow_")).size(), 8);
+        QQuickItem *showAll = home.find(preview, QStringLiteral("showAllButton"));
+        QVERIFY(showAll->isVisible());
+        QCOMPARE(showAll->property("text").toString(), QStringLiteral("Show all 3,000"));
+        QMetaObject::invokeMethod(showAll, "clicked");
+
+        QQuickItem *list = home.find(page, QStringLiteral("fullList"));
+        QVERIFY(list);
+        QVERIFY(list->isVisible());
+        QVERIFY(!home.find(page, QStringLiteral("pageFlickable"))->isVisible());
+        QCOMPARE(list->property("count").toInt(), recordsPerList);
+        QVERIFY(Household::rows(list, QStringLiteral("expenseRow_")).size() < 40);
+
+        // The oldest expense: the earliest date, and of equal dates the last stored.
+        const DailyExpense *oldest = &m_data.expenses.first();
+        for (const DailyExpense &e : m_data.expenses) {
+            if (!(e.date > oldest->date))
+                oldest = &e;
+        }
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QQuickItem *last = nullptr;
+        QTRY_VERIFY((last = Household::row(list, QStringLiteral("expenseRow_") + oldest->id)));
+        QTRY_VERIFY(last->isVisible());
+        const QPointF bottom = last->mapToItem(list, QPointF(0, last->height()));
+        QVERIFY2(bottom.y() <= list->height() + 1 && bottom.y() > 0, qPrintable(QString::number(bottom.y())));
+        QCOMPARE(textOf(last, "listTitle"), oldest->description);
+        QString line = oldest->category + QStringLiteral(" • ") + shortDate(oldest->date);
+        if (!oldest->notes.isEmpty())
+            line += QStringLiteral(" • ") + oldest->notes;
+        QCOMPARE(textOf(last, "listSubtitle"), line);
+        QCOMPARE(textOf(last, "listTrailing"), orbitra::money(oldest->amount));
+        QVERIFY(Household::rows(list, QStringLiteral("expenseRow_")).size() < 40);
+
+        // Deleting a row at the end keeps the list where it was.
+        const qreal atEnd = list->property("contentY").toReal();
+        QVERIFY(atEnd > 1000);
+        QMetaObject::invokeMethod(last, "removeRequested");
+        QTRY_COMPARE(list->property("count").toInt(), recordsPerList - 1);
+        QVERIFY(list->property("contentY").toReal() > atEnd - 200);
+
+        // Back: the page again, where it was.
+        QMetaObject::invokeMethod(home.find(page, QStringLiteral("fullListBack")), "clicked");
+        QTRY_VERIFY(home.find(page, QStringLiteral("pageFlickable"))->isVisible());
+        QTRY_VERIFY(!home.find(page, QStringLiteral("fullList")));
+    }
+
+    // A bill paid from the middle of the whole list moves to its next due date; the list
+    // stays where it was.
+    void billPaidFromTheWholeListKeepsThePlace()
+    {
+        Household home(m_stored);
+        home.window->resize(1000, 800);
+        home.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(home.window));
+        home.shell()->setProperty("index", 1);
+        QQuickItem *page = home.find(home.shell(), QStringLiteral("moneyPage"));
+        auto *money = page->property("model").value<MoneyPageModel *>();
+        MoneyRowsModel *bills = money->upcomingBills();
+        QVERIFY(bills->count() > 1000);
+        QMetaObject::invokeMethod(home.find(home.find(page, QStringLiteral("billsPreview")), QStringLiteral("showAllButton")),
+                                  "clicked");
+        QQuickItem *list = home.find(page, QStringLiteral("fullList"));
+        QVERIFY(list);
+        QCOMPARE(list->property("count").toInt(), bills->count());
+
+        list->setProperty("contentY", 40000.0);
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY([&] {
+            for (QQuickItem *candidate : Household::rows(list, QStringLiteral("billRow_"))) {
+                const qreal y = candidate->mapToItem(list, QPointF(0, 0)).y();
+                if (candidate->isVisible() && y >= 0 && y + candidate->height() <= list->height()
+                    && textOf(candidate, "rowAction") == QLatin1String("Paid & advance")) {
+                    row = candidate;
+                    return true;
+                }
+            }
+            return false;
+        }());
+        const QString id = row->objectName().mid(QStringLiteral("billRow_").size());
+        const QString before = bills->row(bills->indexOf(id)).line;
+        QCOMPARE(textOf(row, "rowLine"), before);
+        const qreal at = list->property("contentY").toReal();
+
+        QMetaObject::invokeMethod(row->findChild<QQuickItem *>(QStringLiteral("rowAction")), "clicked");
+        QTRY_VERIFY(bills->row(bills->indexOf(id)).line != before);
+        QCOMPARE(list->property("count").toInt(), bills->count());
+        QVERIFY2(qAbs(list->property("contentY").toReal() - at) < 200,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(at).arg(list->property("contentY").toReal())));
+
+        // Escape closes the list as Back does.
+        QTest::keyClick(home.window, Qt::Key_Escape);
+        QTRY_VERIFY(home.find(page, QStringLiteral("pageFlickable"))->isVisible());
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    orbitra::test::initTestSupport();
+    TestHousehold test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_household.moc"
