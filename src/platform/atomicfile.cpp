@@ -41,6 +41,19 @@ std::optional<FileIdentity> identityOf(const QString &path)
 #endif
 }
 
+std::optional<FileIdentity> identityOfOpenFile(int fd)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return identityFrom(st);
+#else
+    Q_UNUSED(fd)
+    return std::nullopt;
+#endif
+}
+
 void syncFolder(const QString &folder)
 {
 #ifdef Q_OS_UNIX
@@ -99,21 +112,13 @@ QString writeFileAtomically(const QString &path, const QByteArrayList &parts, Fi
         file.cancelWriting();
         return QStringLiteral("cannot write %1: %2").arg(shown, error);
     }
-#ifdef Q_OS_UNIX
     // The rename keeps the inode, size and time of what was written.
-    struct stat st {};
-    const bool known = ::fstat(file.handle(), &st) == 0;
-#endif
+    const std::optional<FileIdentity> identity = identityOfOpenFile(file.handle());
     if (!file.commit())
         return QStringLiteral("cannot save %1: %2").arg(shown, file.errorString());
     syncFolder(QFileInfo(path).absolutePath());
-    if (written) {
-#ifdef Q_OS_UNIX
-        *written = known ? identityFrom(st) : identityOf(path).value_or(FileIdentity{});
-#else
-        *written = identityOf(path).value_or(FileIdentity{});
-#endif
-    }
+    if (written)
+        *written = identity ? *identity : identityOf(path).value_or(FileIdentity{});
     return {};
 }
 

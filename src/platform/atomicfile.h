@@ -20,6 +20,8 @@ struct FileIdentity {
 
 // The identity of the file at path (following links), or none when there is none.
 std::optional<FileIdentity> identityOf(const QString &path);
+// The identity of an open file.
+std::optional<FileIdentity> identityOfOpenFile(int fd);
 
 // Writes the parts, one after another, to path through a temporary file that replaces it only
 // once everything is on disk, then syncs the folder so that the rename itself is durable. The

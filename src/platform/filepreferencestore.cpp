@@ -177,8 +177,7 @@ QString openForReading(const QString &path, QFile &file, std::optional<FileIdent
         ::close(fd);
         return QStringLiteral("it is not a regular file");
     }
-    identity = FileIdentity{quint64(opened.st_dev), quint64(opened.st_ino), qint64(opened.st_size),
-                            qint64(opened.st_mtim.tv_sec) * 1'000'000'000 + opened.st_mtim.tv_nsec};
+    identity = identityOfOpenFile(fd);
     file.setFileName(path);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
