@@ -16,6 +16,8 @@ Button {
     font.pixelSize: 15
     font.weight: Font.DemiBold
     Accessible.name: text
+    // Qt Quick's own press action does nothing for a screen reader in this Qt version.
+    Accessible.onPressAction: button.clicked()
 
     Keys.onReturnPressed: button.clicked()
     Keys.onEnterPressed: button.clicked()

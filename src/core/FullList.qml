@@ -28,29 +28,11 @@ FocusScope {
         width: full.columnWidth
         spacing: 12
 
-        RoundButton {
-            id: back
+        IconButton {
             objectName: "fullListBack"
-            implicitWidth: 48
-            implicitHeight: 48
-            Accessible.name: "Back"
-            ToolTip.visible: hovered
-            ToolTip.text: "Back"
-            ToolTip.delay: 600
+            iconName: "arrow_back"
+            label: "Back"
             onClicked: full.closeRequested()
-            contentItem: Icon { name: "arrow_back" }
-            background: Rectangle {
-                radius: width / 2
-                color: Style.secondaryContainer
-                Rectangle {
-                    anchors.fill: parent
-                    radius: parent.radius
-                    color: Style.text
-                    opacity: back.down ? 0.14 : back.hovered ? 0.07 : 0
-                }
-                border.width: back.visualFocus ? 2 : 0
-                border.color: Style.primary
-            }
         }
 
         ColumnLayout {

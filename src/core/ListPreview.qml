@@ -45,7 +45,7 @@ Column {
         iconName: "expand_more"
         font.pixelSize: 13
         implicitHeight: 34
-        Accessible.name: "Show all " + preview.title.toLowerCase()
+        Accessible.name: text + " " + preview.title.toLowerCase()
         onClicked: {
             let frame = preview.parent
             while (frame && frame.showList === undefined)

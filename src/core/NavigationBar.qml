@@ -34,7 +34,9 @@ Rectangle {
         Repeater {
             model: bar.destinations
 
-            delegate: AbstractButton {
+            // A TabButton, so that a screen reader hears a page tab; it is not checkable here,
+            // the bar's index says which tab is current.
+            delegate: TabButton {
                 id: destination
 
                 required property var modelData
@@ -46,9 +48,15 @@ Rectangle {
                 Layout.fillHeight: true
                 focusPolicy: Qt.TabFocus
                 checkable: false
-                Accessible.role: Accessible.PageTab
+                padding: 0
+                topInset: 0
+                bottomInset: 0
                 Accessible.name: modelData.label
-                Accessible.checked: current
+                Accessible.selected: current
+                // Qt Quick's own press action does nothing for a screen reader in this Qt version.
+                Accessible.onPressAction: bar.selected(index)
+                Keys.onReturnPressed: bar.selected(index)
+                Keys.onEnterPressed: bar.selected(index)
                 onClicked: bar.selected(index)
 
                 contentItem: Column {

@@ -19,11 +19,45 @@ Item {
     property var openList: null
     readonly property Item fullList: listLoader.item
 
+    // The control that opened the list gets the focus back when it closes.
+    property Item listOpener: null
+
     function showList(title, model, delegate, spacing) {
+        listOpener = frame.Window.activeFocusItem
         openList = { title: title, model: model, delegate: delegate, spacing: spacing === undefined ? 8 : spacing }
     }
     function closeList() {
         openList = null
+        if (listOpener && listOpener.visible)
+            listOpener.forceActiveFocus(Qt.TabFocusReason)
+        listOpener = null
+    }
+
+    // Scrolls the page so that the control with the keyboard focus is in full view, with a
+    // little room around it; a control already in view leaves the page where it is.
+    function revealFocus() {
+        const item = frame.Window.activeFocusItem
+        if (!item || listLoader.active || !flick.visible)
+            return
+        let inside = item.parent
+        while (inside && inside !== flick.contentItem)
+            inside = inside.parent
+        if (!inside)
+            return
+        const room = 16
+        const top = item.mapToItem(flick.contentItem, 0, 0).y
+        const bottom = top + item.height
+        let y = flick.contentY
+        if (bottom + room > y + flick.height)
+            y = bottom + room - flick.height
+        if (top - room < y)
+            y = top - room
+        flick.contentY = Math.max(0, Math.min(y, flick.contentHeight - flick.height))
+    }
+
+    Connections {
+        target: frame.Window.window
+        function onActiveFocusItemChanged() { frame.revealFocus() }
     }
 
     Accessible.role: Accessible.Pane
@@ -96,6 +130,8 @@ Item {
                         color: Style.textMuted
                         font.pixelSize: 15
                         wrapMode: Text.WordWrap
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                 }
 

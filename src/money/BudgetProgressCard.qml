@@ -13,6 +13,8 @@ Card {
 
     implicitWidth: 320
     implicitHeight: column.implicitHeight + 40
+    Accessible.name: ["Monthly budget", figures.headroom || "", figures.ratio || "", figures.spentLine || ""]
+                     .filter(part => part.length > 0).join(", ")
 
     ColumnLayout {
         id: column

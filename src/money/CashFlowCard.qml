@@ -11,6 +11,8 @@ Card {
 
     implicitWidth: 320
     implicitHeight: column.implicitHeight + 40
+    Accessible.name: ["This month", figures.pillText || "", figures.explanation || ""]
+                     .filter(part => part.length > 0).join(", ")
 
     ColumnLayout {
         id: column

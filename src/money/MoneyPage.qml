@@ -35,53 +35,20 @@ PageFrame {
     }
 
     actions: [
-        RoundButton {
-            id: budgetButton
+        IconButton {
             objectName: "budgetButton"
-            implicitWidth: 48
-            implicitHeight: 48
-            Accessible.name: "Monthly budget"
-            ToolTip.visible: hovered
-            ToolTip.text: "Monthly budget"
-            ToolTip.delay: 600
+            iconName: "savings"
+            label: "Monthly budget"
             onClicked: page.openDialog("budget")
-            contentItem: Icon { name: "savings"; color: Style.textSecondaryContainer }
-            background: Rectangle {
-                radius: width / 2
-                color: Style.secondaryContainer
-                Rectangle {
-                    anchors.fill: parent
-                    radius: parent.radius
-                    color: Style.text
-                    opacity: budgetButton.down ? 0.14 : budgetButton.hovered ? 0.07 : 0
-                }
-                border.width: budgetButton.visualFocus ? 2 : 0
-                border.color: Style.primary
-            }
         },
-        RoundButton {
+        IconButton {
             id: addButton
             objectName: "addButton"
-            implicitWidth: 48
-            implicitHeight: 48
-            Accessible.name: "Add money item"
+            iconName: "add"
+            label: "Add money item"
+            tone: "primary"
             ToolTip.visible: hovered && !addMenu.visible
-            ToolTip.text: "Add money item"
-            ToolTip.delay: 600
             onClicked: addMenu.open()
-            contentItem: Icon { name: "add"; color: Style.textPrimary }
-            background: Rectangle {
-                radius: width / 2
-                color: Style.primary
-                Rectangle {
-                    anchors.fill: parent
-                    radius: parent.radius
-                    color: Style.textPrimary
-                    opacity: addButton.down ? 0.16 : addButton.hovered ? 0.08 : 0
-                }
-                border.width: addButton.visualFocus ? 2 : 0
-                border.color: Style.text
-            }
 
             Menu {
                 id: addMenu
@@ -104,6 +71,10 @@ PageFrame {
         property string key
         property string glyph
         Accessible.name: text
+        Accessible.onPressAction: {
+            addMenu.close()
+            page.openDialog(key)
+        }
         onTriggered: page.openDialog(key)
         contentItem: RowLayout {
             spacing: 14
@@ -420,6 +391,8 @@ PageFrame {
             Text {
                 objectName: "historyCount"
                 text: money.historyCount
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 color: Style.textMuted
                 font.pixelSize: 13
             }

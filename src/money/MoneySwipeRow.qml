@@ -23,6 +23,7 @@ SwipeDelegate {
     focusPolicy: Qt.StrongFocus
     Accessible.name: name
     Accessible.description: "Swipe left or press Delete to delete"
+    Accessible.onPressAction: row.clicked()
 
     // How the card shows a press or hover while the row takes the taps.
     readonly property real pressedLook: row.down ? 0.12 : row.hovered ? 0.05 : 0

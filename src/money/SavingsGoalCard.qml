@@ -21,7 +21,7 @@ Card {
 
     implicitWidth: 320
     implicitHeight: column.implicitHeight + 40
-    Accessible.name: name + ", " + line + ", " + amountText
+    Accessible.name: [name, line, amountText, percent].filter(part => part.length > 0).join(", ")
 
     ColumnLayout {
         id: column
@@ -73,18 +73,15 @@ Card {
                 }
             }
 
-            RoundButton {
-                id: editButton
+            IconButton {
                 objectName: "editGoalButton"
-                flat: true
                 implicitWidth: 44
                 implicitHeight: 44
-                Accessible.name: "Edit goal"
-                ToolTip.visible: hovered
-                ToolTip.text: "Edit goal"
-                ToolTip.delay: 600
+                iconName: "edit"
+                iconSize: 20
+                label: "Edit goal"
+                tone: "flat"
                 onClicked: card.edit()
-                contentItem: Icon { name: "edit"; size: 20 }
             }
         }
 

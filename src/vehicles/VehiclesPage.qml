@@ -23,48 +23,12 @@ PageFrame {
     }
 
     actions: [
-        AbstractButton {
-            id: addButton
+        IconButton {
             objectName: "addVehicleButton"
-            implicitWidth: 48
-            implicitHeight: 48
-            focusPolicy: Qt.StrongFocus
-            hoverEnabled: true
-            Accessible.role: Accessible.Button
-            Accessible.name: "Add vehicle"
-            ToolTip.visible: hovered
-            ToolTip.text: "Add vehicle"
-            ToolTip.delay: 600
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
+            iconName: "add"
+            label: "Add vehicle"
+            tone: "primary"
             onClicked: page.addVehicle()
-
-            contentItem: Icon {
-                name: "add"
-                color: Style.textPrimary
-            }
-
-            background: Rectangle {
-                radius: width / 2
-                color: Style.primary
-
-                Rectangle {
-                    anchors.fill: parent
-                    radius: parent.radius
-                    color: Style.textPrimary
-                    opacity: addButton.down ? 0.16 : addButton.hovered ? 0.08 : 0
-                }
-
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.margins: -3
-                    radius: width / 2
-                    color: "transparent"
-                    border.width: 2
-                    border.color: Style.primary
-                    visible: addButton.visualFocus
-                }
-            }
         }
     ]
 

@@ -94,6 +94,26 @@ QList<Shot> moneyShots()
                       [fraction](QQuickWindow *window) { scrollTo(window, fraction); },
                       [](QQuickWindow *window) { scrollTo(window, 0); }});
     }
+    // Keyboard focus as Tab leaves it: on the add button, then on an expense row, which
+    // the page scrolls into view.
+    for (const char *name : {"addButton", "expensesPreview"}) {
+        shots.append({QStringLiteral("money-focus-%1").arg(QLatin1String(name)),
+                      [name](QQuickWindow *window) {
+                          QQuickItem *page = moneyPage(window);
+                          auto *item = page ? page->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
+                          if (item && QLatin1String(name) == QLatin1String("expensesPreview"))
+                              item = item->findChild<QQuickItem *>(QStringLiteral("previewRows"));
+                          if (item && !item->childItems().isEmpty() && QLatin1String(name) != QLatin1String("addButton"))
+                              item = item->childItems().first();
+                          if (item)
+                              item->forceActiveFocus(Qt::TabFocusReason);
+                          settle(200);
+                      },
+                      [](QQuickWindow *window) {
+                          window->contentItem()->forceActiveFocus();
+                          scrollTo(window, 0);
+                      }});
+    }
     // The whole expenses list, as "Show all" opens it over the page.
     shots.append({QStringLiteral("money-all-expenses"),
                   [](QQuickWindow *window) {

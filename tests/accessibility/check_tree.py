@@ -1,0 +1,130 @@
+"""Reads the running program's accessibility tree over AT-SPI, as a screen reader does, and
+checks what a screen reader user relies on: the sections are page tabs, every control that
+takes focus has a name, and pressing controls through AT-SPI does what clicking does."""
+
+import sys
+import time
+
+import pyatspi
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL:", message)
+
+
+def wait_for(find, seconds=20.0):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def nodes(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from nodes(child)
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def find_app():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "orbitra":
+            return app
+    return None
+
+
+def find(app, role, name, only_showing=True):
+    for node in nodes(app):
+        if node.getRoleName() == role and node.name == name and (not only_showing or showing(node)):
+            return node
+    return None
+
+
+def press(node):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if "Press" not in names:
+        fail(f"{node.getRoleName()} {node.name!r} has no Press action (it has {names})")
+        return
+    action.doAction(names.index("Press"))
+
+
+def check_controls_named(app, where):
+    for node in nodes(app):
+        state = node.getState()
+        if not (state.contains(pyatspi.STATE_SHOWING) and state.contains(pyatspi.STATE_FOCUSABLE)):
+            continue
+        role = node.getRoleName()
+        if role in ("scroll bar",):
+            continue
+        if not node.name.strip():
+            fail(f"{where}: a focusable {role} has no name")
+
+
+app = wait_for(find_app)
+if app is None:
+    print("FAIL: the program never appeared on the accessibility bus")
+    sys.exit(1)
+
+tabs = wait_for(lambda: find(app, "page tab list", "Sections"))
+if tabs is None:
+    fail("no page tab list named \"Sections\"")
+    sys.exit(1)
+tab_names = [child.name for child in tabs if child.getRoleName() == "page tab"]
+if tab_names != ["Home", "Money", "Calendar", "Vehicles", "Documents", "Profile"]:
+    fail(f"the sections are {[(c.getRoleName(), c.name) for c in tabs]}")
+check_controls_named(app, "Home")
+
+# Money, pressed as a screen reader presses it.
+press(find(app, "page tab", "Money"))
+if not wait_for(lambda: find(app, "heading", "Money"), 10):
+    fail("pressing the Money tab did not show the Money page")
+money_tab = find(app, "page tab", "Money")
+if money_tab is None or not money_tab.getState().contains(pyatspi.STATE_SELECTED):
+    fail("the Money tab is not marked selected once shown")
+check_controls_named(app, "Money")
+
+# A "Show all" button opens the whole list; Back closes it.
+show_all = next((n for n in nodes(app) if n.getRoleName() == "push button" and n.name.startswith("Show all") and n.name.endswith(" daily expenses")), None)
+if show_all is None:
+    fail("no \"Show all\" button for the daily expenses on the Money page")
+else:
+    press(show_all)
+    if not wait_for(lambda: find(app, "list", "Daily expenses"), 10):
+        fail("pressing \"Show all\" did not open the list of daily expenses")
+    else:
+        check_controls_named(app, "the list of daily expenses")
+        press(find(app, "push button", "Back"))
+        if not wait_for(lambda: find(app, "heading", "Money"), 10):
+            fail("pressing Back did not close the list")
+
+# Vehicles: its add button opens the vehicle dialog, a dialog to a screen reader.
+press(find(app, "page tab", "Vehicles"))
+if not wait_for(lambda: find(app, "heading", "Vehicles"), 10):
+    fail("pressing the Vehicles tab did not show the Vehicles page")
+check_controls_named(app, "Vehicles")
+add = find(app, "push button", "Add vehicle")
+if add is None:
+    fail("no \"Add vehicle\" button")
+else:
+    press(add)
+    dialog = wait_for(lambda: next((n for n in nodes(app) if n.getRoleName() == "dialog" and showing(n)), None), 10)
+    if dialog is None:
+        fail("pressing \"Add vehicle\" opened no dialog")
+    else:
+        check_controls_named(dialog, f"the dialog {dialog.name!r}")
+
+if failures:
+    print(f"{len(failures)} accessibility faults")
+    sys.exit(1)
+print("accessibility tree: all checks passed")

@@ -1,0 +1,249 @@
+// A keyboard user reaches every control of a page with Tab, in reading order, sees where
+// the focus is, and never loses it off screen.
+
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/payload.h"
+#include "core/startup.h"
+#include "core/store.h"
+#include "fakes/fakepreferencestore.h"
+#include "fakes/testsupport.h"
+#include "householdgenerator.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QAccessible>
+#include <QFont>
+#include <QImage>
+#include <QTest>
+
+using namespace orbitra;
+using orbitra::test::FakePreferenceStore;
+
+namespace {
+
+const DateTime today(QDate(2025, 3, 5), 9, 15);
+
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+struct App {
+    ManualClock clock{today};
+    QQmlEngine engine;
+    std::unique_ptr<OrbitraApplication> application;
+    QQuickWindow *window = nullptr;
+
+    explicit App(const QString &stored)
+    {
+        auto prefs = std::make_unique<FakePreferenceStore>();
+        prefs->values = {{QStringLiteral("orbitra_data_v1"), stored},
+                         {QStringLiteral("orbitra_onboarding_complete_v1"), true}};
+        application = std::make_unique<OrbitraApplication>(&engine, std::move(prefs), &clock);
+        window = QCoro::waitFor(application->start());
+        window->resize(1000, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    QQuickItem *shell() const { return window->findChild<QQuickItem *>(QStringLiteral("shell")); }
+};
+
+QString describe(QQuickItem *item)
+{
+    if (!item)
+        return QStringLiteral("(none)");
+    return QStringLiteral("%1 \"%2\"").arg(item->objectName(), accessibleName(item));
+}
+
+bool isInside(QQuickItem *item, QQuickItem *ancestor)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (at == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// Whether the pixels around `area` (a scene rectangle) differ between two grabs.
+bool differsAround(const QImage &before, const QImage &after, QRectF area)
+{
+    const QRect box = area.adjusted(-4, -4, 4, 4).toAlignedRect().intersected(before.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (before.pixel(x, y) != after.pixel(x, y))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Every item the window exposes to a screen reader, with the name it is given.
+void exposed(QAccessibleInterface *face, QHash<QObject *, QString> &names)
+{
+    if (!face)
+        return;
+    if (face->object())
+        names.insert(face->object(), face->text(QAccessible::Name) + QLatin1Char('\n')
+                                             + face->text(QAccessible::Description) + QLatin1Char('\n')
+                                             + face->text(QAccessible::Value));
+    for (int i = 0; i < face->childCount(); ++i)
+        exposed(face->child(i), names);
+}
+
+QList<QQuickItem *> allItems(QQuickItem *in)
+{
+    QList<QQuickItem *> found{in};
+    for (QQuickItem *child : in->childItems())
+        found += allItems(child);
+    return found;
+}
+
+}  // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+
+    QString m_stored;
+
+private slots:
+    void initTestCase()
+    {
+        m_stored = fromStd(encodePayload(generateHousehold(12, 3, 2025, today)));
+    }
+
+    void tabWalksThePage_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("pageName");
+        QTest::addColumn<QStringList>("reached");  // object names, up to their first '_'
+        QTest::addRow("money") << 1 << QStringLiteral("moneyPage")
+                               << QStringList{"budgetButton", "addButton", "newGoalButton", "contributeButton",
+                                              "editGoalButton", "incomeRow", "rowAction", "expenseRow", "billRow",
+                                              "showAllButton", "tab"};
+        QTest::addRow("vehicles") << 3 << QStringLiteral("vehiclesPage")
+                                  << QStringList{"addVehicleButton", "vehicleCard", "showAllButton", "tab"};
+    }
+
+    // From the window's start, Tab visits the page's controls top to bottom, each named
+    // for a screen reader, scrolled into full view and drawn with a focus ring, then the
+    // tabs below the page.
+    void tabWalksThePage()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, pageName);
+        QFETCH(QStringList, reached);
+        App app(m_stored);
+        app.shell()->setProperty("index", tab);
+        auto *page = app.shell()->findChild<QQuickItem *>(pageName);
+        QVERIFY(page);
+        auto *flick = page->findChild<QQuickItem *>(QStringLiteral("pageFlickable"));
+        auto *bar = app.shell()->findChild<QQuickItem *>(QStringLiteral("navigationBar"));
+        QTRY_VERIFY(page->isVisible() && flick->height() > 0);
+        const qreal viewBottom = bar->mapToScene(QPointF()).y();
+
+        // Holds the focus for a moment, so that a control's look without it can be taken.
+        QQuickItem elsewhere(app.window->contentItem());
+        QStringList visited;
+        QSet<QString> kinds;
+        qreal lastY = -1;
+        QQuickItem *first = nullptr;
+        for (int press = 0; press < 300; ++press) {
+            QTest::keyClick(app.window, Qt::Key_Tab);
+            QQuickItem *item = app.window->activeFocusItem();
+            QVERIFY(item);
+            if (item == first)
+                break;
+            if (!first)
+                first = item;
+            const QString what = describe(item);
+            visited << what;
+            QVERIFY2(!accessibleName(item).isEmpty(), qPrintable(what + " has no accessible name"));
+            const QImage focused = app.window->grabWindow();
+            elsewhere.forceActiveFocus();
+            const QImage unfocused = app.window->grabWindow();
+            item->forceActiveFocus(Qt::TabFocusReason);
+            const QRectF area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            QVERIFY2(differsAround(unfocused, focused, area), qPrintable(what + " shows no focus"));
+            if (!isInside(item, page))
+                continue;
+            kinds << item->objectName().section(QLatin1Char('_'), 0, 0);
+            QVERIFY2(area.top() >= 0 && area.bottom() <= viewBottom,
+                     qPrintable(QStringLiteral("%1 is out of view at %2..%3").arg(what).arg(area.top()).arg(area.bottom())));
+            const qreal y = item->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF()).y();
+            QVERIFY2(y >= lastY, qPrintable(what + " comes before the control above it"));
+            lastY = y;
+        }
+        QVERIFY2(visited.size() < 300, "Tab never came back to the first control");
+        for (const QString &kind : reached)
+            QVERIFY2(kinds.contains(kind) || visited.join(QLatin1Char(' ')).contains(kind),
+                     qPrintable(QStringLiteral("Tab never reached %1; it visited: %2").arg(kind, visited.join(QStringLiteral(", ")))));
+    }
+
+    // A screen reader can read every text the page shows: the text itself, or an item
+    // around it whose name carries it, is in the tree the window exposes.
+    void everyTextIsReadable_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("pageName");
+        QTest::addRow("money") << 1 << QStringLiteral("moneyPage");
+        QTest::addRow("vehicles") << 3 << QStringLiteral("vehiclesPage");
+    }
+
+    void everyTextIsReadable()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, pageName);
+        App app(m_stored);
+        app.shell()->setProperty("index", tab);
+        auto *page = app.shell()->findChild<QQuickItem *>(pageName);
+        QTRY_VERIFY(page && page->isVisible());
+        QHash<QObject *, QString> names;
+        exposed(QAccessible::queryAccessibleInterface(app.window), names);
+        QStringList unread;
+        for (QQuickItem *item : allItems(page)) {
+            if (!item->inherits("QQuickText") || !item->isVisible() || item->property("text").toString().isEmpty())
+                continue;
+            if (item->property("font").value<QFont>().family().contains(QLatin1String("Material")))
+                continue;  // an icon: decoration, named by its control
+            const QString text = item->property("text").toString().simplified();
+            bool read = false;
+            for (QQuickItem *at = item; at && !read; at = at->parentItem())
+                read = names.contains(at) && names.value(at).simplified().contains(text);
+            if (!read)
+                unread << text;
+        }
+        QVERIFY2(unread.isEmpty(), qPrintable(QStringLiteral("not read out: ") + unread.join(QStringLiteral(" | "))));
+    }
+
+    // "Show all" opens the whole list with the focus in it; Escape closes it and gives the
+    // focus back to the button, still in view.
+    void fullListGivesFocusBack()
+    {
+        App app(m_stored);
+        app.shell()->setProperty("index", 1);
+        auto *page = app.shell()->findChild<QQuickItem *>(QStringLiteral("moneyPage"));
+        auto *preview = page->findChild<QQuickItem *>(QStringLiteral("expensesPreview"));
+        QVERIFY(preview);
+        auto *showAll = preview->findChild<QQuickItem *>(QStringLiteral("showAllButton"));
+        QVERIFY(showAll && showAll->isVisible());
+        showAll->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(app.window, Qt::Key_Return);
+        auto *full = page->property("fullList").value<QQuickItem *>();
+        QTRY_VERIFY(full && full->isVisible());
+        QVERIFY(isInside(app.window->activeFocusItem(), full));
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QTRY_VERIFY(!page->property("fullList").value<QQuickItem *>());
+        QCOMPARE(app.window->activeFocusItem(), showAll);
+        const QRectF area = showAll->mapRectToScene(QRectF(0, 0, showAll->width(), showAll->height()));
+        QVERIFY(area.top() >= 0 && area.bottom() <= app.window->height());
+    }
+};
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
