@@ -3,36 +3,47 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The scrolling body of a form dialog: at most `maximumHeight` tall, and it scrolls the
-// field that takes the keyboard focus into view, so tabbing never lands out of sight.
+// control that takes the keyboard focus into view, so tabbing never lands out of sight.
+// The fields keep `margin` clear on every side for focus rings and row highlights that
+// reach past their edges (place the scroller with negative layout margins to line the
+// fields up with the title), and the scroll bar has a lane of its own beside them.
 Flickable {
     id: scroller
 
     property real maximumHeight: 600
     default property alias content: column.data
     property alias spacing: column.spacing
+    property real margin: 8
+    readonly property bool scrolls: contentHeight > height + 1
+    readonly property real gutter: scrolls ? 12 : 0
 
-    implicitWidth: column.implicitWidth
-    implicitHeight: Math.min(column.implicitHeight, maximumHeight)
+    implicitWidth: column.implicitWidth + 2 * margin
+    implicitHeight: Math.min(column.implicitHeight + 2 * margin, maximumHeight)
     contentWidth: width
-    contentHeight: column.implicitHeight
+    contentHeight: column.implicitHeight + 2 * margin
     clip: true
     boundsBehavior: Flickable.StopAtBounds
+    interactive: scrolls
     ScrollBar.vertical: ScrollBar {
-        policy: scroller.contentHeight > scroller.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+        objectName: "formScrollBar"
+        policy: scroller.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
     }
 
     readonly property Item focusedItem: Window.activeFocusItem
 
-    onFocusedItemChanged: {
-        const item = focusedItem
+    onFocusedItemChanged: reveal(focusedItem)
+    onHeightChanged: reveal(focusedItem)
+
+    // Scrolls `item` (inside the form) fully into view, with its focus ring.
+    function reveal(item) {
         if (!item || !isInside(item))
             return
-        const top = item.mapToItem(column, 0, 0).y
-        const bottom = top + item.height
+        const top = item.mapToItem(scroller.contentItem, 0, 0).y - margin
+        const bottom = top + item.height + 2 * margin
         if (top < contentY)
-            contentY = Math.max(0, top - 8)
+            contentY = Math.max(0, top)
         else if (bottom > contentY + height)
-            contentY = Math.min(contentHeight - height, bottom - height + 8)
+            contentY = Math.max(0, Math.min(contentHeight - height, bottom - height))
     }
 
     function isInside(item) {
@@ -45,7 +56,9 @@ Flickable {
 
     ColumnLayout {
         id: column
-        width: scroller.width - 12
+        x: scroller.margin
+        y: scroller.margin
+        width: scroller.width - 2 * scroller.margin - scroller.gutter
         spacing: 16
     }
 }
