@@ -63,7 +63,7 @@ Popup {
             width: parent.width
             height: parent.height + radius
             radius: 28
-            color: Style.card
+            color: Style.raised
             border.width: Style.dark ? 1 : 0
             border.color: Style.outlineVariant
         }

@@ -54,7 +54,9 @@ DialogFrame {
             color: Style.text
             font.pixelSize: 22
             font.weight: Font.ExtraBold
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
+            elide: Text.ElideRight
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
@@ -66,7 +68,12 @@ DialogFrame {
             visible: text.length > 0
             color: Style.textMuted
             font.pixelSize: 15
-            wrapMode: Text.WordWrap
+            // Anywhere, so that one long word (a vehicle's name) still stays inside.
+            wrapMode: Text.Wrap
+            maximumLineCount: 12
+            elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
 
         RowLayout {

@@ -50,7 +50,9 @@ AbstractButton {
             anchors.fill: parent
             radius: 12
             color: Style.text
-            opacity: field.down ? 0.1 : field.hovered ? 0.04 : 0
+            // No shade while the picker is up, nor left behind by it: the row missed the
+            // pointer leaving while the picker covered it.
+            opacity: picker.visible ? 0 : field.down ? 0.1 : field.hovered ? 0.04 : 0
         }
 
         Rectangle {
@@ -132,6 +134,10 @@ AbstractButton {
     DatePickerDialog {
         id: picker
         objectName: "datePicker"
+        onClosed: {
+            field.hoverEnabled = false
+            field.hoverEnabled = true
+        }
         onPicked: date => field.changed(date)
     }
 }

@@ -5,8 +5,11 @@ import Orbitra
 
 // A month calendar in a modal dialog. Open it with show(preset, first, last); OK, Enter or
 // a double click emit picked(date) with the chosen day at local midnight, and any other
-// way of closing picks nothing. The month shown is always the selected day's month, so
-// what OK picks is always in view. Arrows move the day, PageUp/PageDown the month.
+// way of closing picks nothing. The month arrows only leaf through the months: the picked
+// day stays what it was (the headline always names it) until a day is clicked. In the
+// grid, the arrow keys move the picked day by days and PageUp/PageDown by months, and the
+// view follows it. The grid always has six week rows, so the dialog keeps one height and
+// the month arrows stay under the pointer.
 //
 // A preset outside [first, last] is moved to the nearest end of the range, so the dialog
 // never opens on a day that cannot be picked. A null first or last leaves that side open.
@@ -25,6 +28,9 @@ DialogFrame {
     property int year: 2000
     property int month: 0  // 0-11, as in JS
     property int day: 1
+    // The month on show, which the month arrows change without touching the selection.
+    property int viewYear: 2000
+    property int viewMonth: 0
 
     readonly property var selectedDate: new Date(year, month, day)
     readonly property int selectedKey: keyOf(year, month, day)
@@ -53,6 +59,14 @@ DialogFrame {
         year = date.getFullYear()
         month = date.getMonth()
         day = date.getDate()
+        viewYear = year
+        viewMonth = month
+    }
+
+    function leafMonths(n) {
+        const first = new Date(viewYear, viewMonth + n, 1)
+        viewYear = first.getFullYear()
+        viewMonth = first.getMonth()
     }
 
     function moveDays(n) { select(new Date(year, month, day + n)) }
@@ -90,10 +104,10 @@ DialogFrame {
 
         ColumnLayout {
             Layout.fillWidth: true
-            visible: picker.roomy
             spacing: 2
 
             Text {
+                visible: picker.roomy
                 text: "Select date"
                 color: Style.textMuted
                 font.pixelSize: 13
@@ -106,7 +120,7 @@ DialogFrame {
                 text: picker.dayNames[(picker.selectedDate.getDay() + 6) % 7] + ", " + picker.day + " "
                       + picker.monthNames[picker.month]
                 color: Style.text
-                font.pixelSize: 28
+                font.pixelSize: picker.roomy ? 28 : 18
                 font.weight: Font.ExtraBold
                 elide: Text.ElideRight
             }
@@ -127,7 +141,7 @@ DialogFrame {
                 objectName: "monthTitle"
                 Layout.fillWidth: true
                 Layout.leftMargin: 8
-                text: picker.monthNames[picker.month] + " " + picker.year
+                text: picker.monthNames[picker.viewMonth] + " " + picker.viewYear
                 color: Style.text
                 font.pixelSize: 15
                 font.bold: true
@@ -139,16 +153,17 @@ DialogFrame {
                 objectName: "previousMonth"
                 glyph: "chevron_left"
                 label: "Previous month"
-                enabled: picker.keyOf(picker.year, picker.month, 1) > picker.firstKey
-                onClicked: picker.moveMonths(-1)
+                enabled: picker.keyOf(picker.viewYear, picker.viewMonth, 1) > picker.firstKey
+                onClicked: picker.leafMonths(-1)
             }
 
             MonthButton {
                 objectName: "nextMonth"
                 glyph: "chevron_right"
                 label: "Next month"
-                enabled: picker.keyOf(picker.year, picker.month, picker.daysIn(picker.year, picker.month)) < picker.lastKey
-                onClicked: picker.moveMonths(1)
+                enabled: picker.keyOf(picker.viewYear, picker.viewMonth,
+                                      picker.daysIn(picker.viewYear, picker.viewMonth)) < picker.lastKey
+                onClicked: picker.leafMonths(1)
             }
         }
 
@@ -160,8 +175,8 @@ DialogFrame {
             columnSpacing: 4
             rowSpacing: 2
 
-            readonly property int offset: (new Date(picker.year, picker.month, 1).getDay() + 6) % 7
-            readonly property int count: picker.daysIn(picker.year, picker.month)
+            readonly property int offset: (new Date(picker.viewYear, picker.viewMonth, 1).getDay() + 6) % 7
+            readonly property int count: picker.daysIn(picker.viewYear, picker.viewMonth)
             // Narrower cells in a narrow window.
             readonly property int cell: Math.max(32, Math.min(40, Math.floor((picker.availableWidth - 6 * columnSpacing) / 7)))
 
@@ -200,7 +215,8 @@ DialogFrame {
                 }
             }
 
-            // Six weeks always, so the dialog keeps its size from month to month.
+            // Six weeks always, so the dialog keeps its size from month to month: a cell
+            // outside the month keeps its place in the grid, empty.
             Repeater {
                 model: 42
                 delegate: AbstractButton {
@@ -209,21 +225,23 @@ DialogFrame {
                     required property int index
                     readonly property int dayNumber: index - grid.offset + 1
                     readonly property bool inMonth: dayNumber >= 1 && dayNumber <= grid.count
-                    readonly property int key: picker.keyOf(picker.year, picker.month, dayNumber)
+                    readonly property int key: picker.keyOf(picker.viewYear, picker.viewMonth, dayNumber)
                     readonly property bool selected: inMonth && key === picker.selectedKey
                     readonly property bool isToday: inMonth && key === picker.todayKey
 
                     objectName: inMonth ? "day_" + dayNumber : ""
                     width: grid.cell
                     height: grid.cell
-                    visible: inMonth
+                    opacity: inMonth ? 1 : 0
                     enabled: inMonth && picker.selectable(key)
+                    Accessible.ignored: !inMonth
                     focusPolicy: Qt.NoFocus
                     hoverEnabled: true
-                    Accessible.name: picker.longText(picker.year, picker.month, dayNumber) + (isToday ? ", today" : "")
+                    Accessible.role: Accessible.Button
+                    Accessible.name: picker.longText(picker.viewYear, picker.viewMonth, dayNumber) + (isToday ? ", today" : "")
                     Accessible.selected: selected
 
-                    onClicked: picker.select(new Date(picker.year, picker.month, dayNumber))
+                    onClicked: picker.select(new Date(picker.viewYear, picker.viewMonth, dayNumber))
                     onDoubleClicked: picker.accept()
 
                     background: Rectangle {
@@ -280,8 +298,10 @@ DialogFrame {
         implicitHeight: 40
         focusPolicy: Qt.TabFocus
         hoverEnabled: true
+        Accessible.role: Accessible.Button
         Accessible.name: label
-        ToolTip.visible: hovered
+        // Only while the picker is open: a tooltip shown as it closes would stay behind.
+        ToolTip.visible: hovered && picker.opened
         ToolTip.text: label
         ToolTip.delay: 600
 

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Orbitra
 
 // The frame the app's modal dialogs share: a card centred over a dimmed window that
-// Escape or a click outside closes.
+// Escape or a click outside closes. The keyboard focus goes back to the control that had
+// it (the one that opened the dialog) once the dialog has closed.
 Popup {
     id: frame
 
@@ -16,6 +17,39 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24
 
+    property Item returnFocusTo: null
+
+    onAboutToShow: {
+        const window = parent ? parent.Window.window : null
+        returnFocusTo = window ? window.activeFocusItem : null
+    }
+    onClosed: {
+        const item = returnFocusTo
+        returnFocusTo = null
+        if (item && item.visible && item.enabled)
+            item.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
+    // Moves the keyboard focus to the field whose `fieldKey` is `key` (the field a refused
+    // save names), scrolling it into view.
+    function focusField(key) {
+        const field = findField(contentItem, key)
+        if (field)
+            field.focusInput()
+    }
+
+    function findField(item, key) {
+        if (!item || !key)
+            return null
+        if (item.fieldKey === key && item.focusInput)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findField(item.children[i], key)
+            if (found)
+                return found
+        }
+        return null
+    }
 
     // Material's dark dim is a light veil; a dark page wants a darker one.
     Overlay.modal: Rectangle {
@@ -24,9 +58,11 @@ Popup {
         Behavior on opacity { NumberAnimation { duration: 150 } }
     }
 
+    // The surface tone, one step off the cards and fields, so that filled fields (white in
+    // light mode) stand out from it without a border line.
     background: Rectangle {
         radius: 28
-        color: Style.card
+        color: Style.surface
         border.width: Style.dark ? 1 : 0
         border.color: Style.outlineVariant
     }

@@ -63,5 +63,7 @@ Window {
 
     MessageBar {
         anchors.fill: parent
+        // The first-run flow has no navigation bar to keep clear of.
+        bottomOffset: root.store.onboardingComplete ? Style.navBarHeight + 16 : 16
     }
 }

@@ -19,6 +19,15 @@ Item {
     // when the source is destroyed (the property then reads null).
     readonly property bool live: text.length > 0 && shown(source)
     readonly property bool showing: live && !ended
+    // Gap between the window's bottom edge and the message: above the navigation bar by
+    // default.
+    property real bottomOffset: Style.navBarHeight + 16
+
+    Binding {
+        target: Messages
+        property: "coveredHeight"
+        value: bar.showing ? snack.height + bar.bottomOffset + 16 : 0
+    }
 
     // Effective visibility covers hidden ancestors such as a StackLayout's other pages.
     function shown(item) {
@@ -63,7 +72,7 @@ Item {
         objectName: "messageSnack"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: Style.navBarHeight + 16
+        anchors.bottomMargin: bar.bottomOffset
         width: Math.min(560, bar.width - 32)
         height: Math.max(52, row.implicitHeight + 16)
         radius: 14

@@ -8,6 +8,11 @@ import QtQuick
 QtObject {
     signal requested(string text, Item source)
 
+    // How far up from the window's bottom edge the message on show reaches (0 when none),
+    // so that a screen without a navigation bar can make room for it instead of having
+    // its controls covered.
+    property real coveredHeight: 0
+
     function show(text, source) {
         requested(text, source || null)
     }

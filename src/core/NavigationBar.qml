@@ -44,7 +44,11 @@ Rectangle {
                 readonly property bool current: index === bar.currentIndex
 
                 objectName: "tab_" + modelData.label
+                // Equal shares of the bar, whatever the labels' lengths: a label then fits
+                // its share, not the other way round.
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.minimumWidth: 0
                 Layout.fillHeight: true
                 focusPolicy: Qt.TabFocus
                 checkable: false
@@ -65,7 +69,7 @@ Rectangle {
 
                     Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        width: 64
+                        width: Math.min(64, destination.width - 4)
                         height: 32
                         radius: 16
                         color: destination.current ? Style.navIndicator : "transparent"
@@ -79,12 +83,20 @@ Rectangle {
                         }
                     }
 
+                    // In a narrow window a label shrinks a little, then elides: it never runs
+                    // into its neighbour.
                     Text {
+                        objectName: "tabLabel"
                         anchors.horizontalCenter: parent.horizontalCenter
+                        width: Math.min(implicitWidth, destination.width - 4)
                         text: destination.modelData.label
                         color: Style.text
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 10
+                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignHCenter
                     }
                 }
 

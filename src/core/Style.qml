@@ -37,6 +37,9 @@ QtObject {
     property color outline: Theme.outline
     property color outlineVariant: Theme.outlineVariant
     property color danger: Theme.danger
+    // Menus and sheets that float over the page: in the dark theme a lifted grey, since a
+    // shadow does not show on near-black; in the light theme the card white.
+    property color raised: Theme.dark ? "#262626" : "#FFFFFF"
 
     Behavior on primary { ColorAnimation { duration: 200 } }
     Behavior on textPrimary { ColorAnimation { duration: 200 } }
@@ -57,4 +60,5 @@ QtObject {
     Behavior on outline { ColorAnimation { duration: 200 } }
     Behavior on outlineVariant { ColorAnimation { duration: 200 } }
     Behavior on danger { ColorAnimation { duration: 200 } }
+    Behavior on raised { ColorAnimation { duration: 200 } }
 }

@@ -26,7 +26,7 @@ ColumnLayout {
         color: Style.text
         font.pixelSize: 15
         font.bold: true
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
@@ -38,7 +38,7 @@ ColumnLayout {
         visible: text.length > 0
         color: Style.textMuted
         font.pixelSize: 12
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
     }
 
     Flow {

@@ -26,7 +26,11 @@ DialogFrame {
     function confirm() {
         if (editor.confirm())
             dialog.close()
+        else
+            dialog.focusField(editor.errorField)
     }
+
+    onOpened: nameField.focusInput()
 
     contentItem: MoneyDialogLayout {
         title: editor.title
@@ -35,6 +39,8 @@ DialogFrame {
         MoneyTextField {
             id: nameField
             objectName: "nameField"
+            fieldKey: "name"
+            error: editor.errors.name || ""
             Layout.fillWidth: true
             label: "Bill or subscription"
             text: editor.name
@@ -43,6 +49,8 @@ DialogFrame {
 
         MoneyTextField {
             objectName: "amountField"
+            fieldKey: "amountText"
+            error: editor.errors.amountText || ""
             Layout.fillWidth: true
             label: "Amount (£)"
             amount: true

@@ -23,6 +23,8 @@ DialogFrame {
     function confirm() {
         if (editor.confirm())
             dialog.close()
+        else
+            dialog.focusField(editor.errorField)
     }
 
     onOpened: amountField.focusInput()
@@ -42,6 +44,8 @@ DialogFrame {
         MoneyTextField {
             id: amountField
             objectName: "amountField"
+            fieldKey: "amountText"
+            error: editor.errors.amountText || ""
             Layout.fillWidth: true
             label: "Monthly budget (£)"
             hint: "e.g. 2000"

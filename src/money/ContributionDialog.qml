@@ -24,6 +24,8 @@ DialogFrame {
     function confirm() {
         if (editor.confirm())
             dialog.close()
+        else
+            dialog.focusField(editor.errorField)
     }
 
     onOpened: amountField.focusInput()
@@ -35,6 +37,8 @@ DialogFrame {
         MoneyTextField {
             id: amountField
             objectName: "amountField"
+            fieldKey: "amountText"
+            error: editor.errors.amountText || ""
             Layout.fillWidth: true
             label: "Contribution (£)"
             amount: true

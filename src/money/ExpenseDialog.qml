@@ -26,6 +26,8 @@ DialogFrame {
     function confirm() {
         if (!editor.busy && editor.confirm())
             dialog.close()
+        else
+            dialog.focusField(editor.errorField)
     }
 
     onOpened: descriptionField.focusInput()
@@ -37,6 +39,8 @@ DialogFrame {
         MoneyTextField {
             id: descriptionField
             objectName: "descriptionField"
+            fieldKey: "description"
+            error: editor.errors.description || ""
             Layout.fillWidth: true
             label: "What did you spend on?"
             text: editor.description
@@ -45,6 +49,8 @@ DialogFrame {
 
         MoneyTextField {
             objectName: "amountField"
+            fieldKey: "amountText"
+            error: editor.errors.amountText || ""
             Layout.fillWidth: true
             label: "Amount (£)"
             amount: true

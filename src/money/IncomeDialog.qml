@@ -27,6 +27,8 @@ DialogFrame {
     function confirm() {
         if (!editor.busy && editor.confirm())
             dialog.close()
+        else
+            dialog.focusField(editor.errorField)
     }
 
     onOpened: nameField.focusInput()
@@ -38,6 +40,8 @@ DialogFrame {
         MoneyTextField {
             id: nameField
             objectName: "nameField"
+            fieldKey: "name"
+            error: editor.errors.name || ""
             Layout.fillWidth: true
             label: "Income name"
             hint: "Salary, Universal Credit, freelance..."
@@ -47,6 +51,8 @@ DialogFrame {
 
         MoneyTextField {
             objectName: "amountField"
+            fieldKey: "amountText"
+            error: editor.errors.amountText || ""
             Layout.fillWidth: true
             label: "Amount (£)"
             amount: true

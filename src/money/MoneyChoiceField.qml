@@ -43,6 +43,7 @@ ColumnLayout {
         textRole: "label"
         valueRole: "value"
         currentIndex: field.indexOf(field.value)
+        Accessible.role: Accessible.ComboBox
         Accessible.name: field.label + ", " + displayText
         onActivated: index => field.chosen(field.options[index].value)
         leftPadding: 16
@@ -67,12 +68,8 @@ ColumnLayout {
             }
         }
 
-        background: Rectangle {
-            implicitHeight: 52
-            radius: Style.fieldRadius
-            color: Style.dark ? Style.field : Style.surface
-            border.width: box.activeFocus ? 2 : 0
-            border.color: Style.primary
+        background: FieldBackground {
+            focused: box.activeFocus
         }
 
         delegate: ItemDelegate {

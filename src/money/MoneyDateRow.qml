@@ -19,6 +19,7 @@ AbstractButton {
     implicitHeight: Math.max(52, implicitContentHeight)
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
     Accessible.name: label + ", " + editor.dateText
     Accessible.description: "Opens the date picker"
 
@@ -41,7 +42,9 @@ AbstractButton {
             anchors.fill: parent
             radius: 12
             color: Style.text
-            opacity: row.down ? 0.1 : row.hovered ? 0.04 : 0
+            // No shade while the picker is up, nor left behind by it: the row missed the
+            // pointer leaving while the picker covered it.
+            opacity: picker.visible ? 0 : row.down ? 0.1 : row.hovered ? 0.04 : 0
         }
         Rectangle {
             anchors.fill: parent
@@ -87,6 +90,10 @@ AbstractButton {
     DatePickerDialog {
         id: picker
         objectName: "datePicker"
+        onClosed: {
+            row.hoverEnabled = false
+            row.hoverEnabled = true
+        }
         onPicked: date => row.editor.pickDate(date)
     }
 }

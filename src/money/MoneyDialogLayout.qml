@@ -4,13 +4,13 @@ import QtQuick.Layouts
 import Orbitra
 
 // The inside of a money dialog: the title, the fields in an area that scrolls when the
-// window is too short, and the actions underneath. Enter anywhere outside a button
-// emits confirmRequested().
+// window is too short (keeping the focused control in view), and the actions underneath.
+// Enter anywhere outside a button emits confirmRequested().
 ColumnLayout {
     id: layout
 
     property string title
-    default property alias fields: fieldColumn.data
+    default property alias fields: scroller.content
     property alias actions: actionRow.data
 
     signal confirmRequested()
@@ -30,33 +30,25 @@ ColumnLayout {
         color: Style.text
         font.pixelSize: 22
         font.weight: Font.ExtraBold
-        wrapMode: Text.WordWrap
+        wrapMode: Text.Wrap
+        maximumLineCount: 3
+        elide: Text.ElideRight
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
 
-    Flickable {
-        id: flick
+    FormScroller {
+        id: scroller
         objectName: "dialogScroll"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        Layout.preferredHeight: fieldColumn.implicitHeight + 8
-        Layout.minimumHeight: Math.min(120, fieldColumn.implicitHeight + 8)
-        contentWidth: width
-        contentHeight: fieldColumn.implicitHeight + 8
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        interactive: contentHeight > height
-        ScrollBar.vertical: ScrollBar { policy: flick.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
-
-        ColumnLayout {
-            id: fieldColumn
-            // Room for the focus rings that reach past a field's edges.
-            x: 4
-            y: 4
-            width: flick.width - 8 - (flick.interactive ? 10 : 0)
-            spacing: 16
-        }
+        Layout.leftMargin: -margin
+        Layout.rightMargin: -margin
+        Layout.topMargin: -margin
+        Layout.bottomMargin: -margin
+        Layout.preferredHeight: implicitHeight
+        Layout.minimumHeight: Math.min(120, contentHeight)
+        maximumHeight: 100000
     }
 
     RowLayout {

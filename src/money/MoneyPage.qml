@@ -57,6 +57,15 @@ PageFrame {
                 x: addButton.width - width
                 width: 300
                 modal: false
+                // Lifted off the page in both themes; Material's own menu colour is the
+                // page's background here.
+                background: Rectangle {
+                    implicitWidth: 300
+                    radius: 16
+                    color: Style.raised
+                    border.width: Style.dark ? 1 : 0
+                    border.color: Style.outlineVariant
+                }
 
                 AddItem { objectName: "menu_expense"; key: "expense"; glyph: "shopping_cart"; text: "Add expense" }
                 AddItem { objectName: "menu_income"; key: "income"; glyph: "payments"; text: "Add income / payday" }

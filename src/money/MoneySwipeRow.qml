@@ -36,7 +36,11 @@ SwipeDelegate {
 
     swipe.right: Rectangle {
         objectName: "swipeDeleteBackground"
-        width: row.width
+        // Only as wide as the swipe has uncovered (plus the corner it slides past), and
+        // gone once the card is back at rest: a full-size strip behind a resting card
+        // shows through the card's antialiased corners as a faint red edge.
+        visible: row.swipe.position < 0
+        width: Math.min(row.width, -row.swipe.position * row.width + 2 * Style.cardRadius)
         height: row.height
         anchors.right: parent.right
         radius: Style.cardRadius

@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import Orbitra
 
 // A labelled text field of the money dialogs: the label above a filled field, the hint
-// inside it. `amount` offers a decimal keypad; `lines` above 1 makes a wrapping area.
+// inside it, and under it the reason the dialog refused its value (`error`). `amount`
+// offers a decimal keypad; `lines` above 1 makes a wrapping area. `fieldKey` is the
+// editor's name for the field, for the dialog to find it when a save is refused.
 ColumnLayout {
     id: field
 
@@ -13,6 +15,8 @@ ColumnLayout {
     property string text
     property bool amount: false
     property int lines: 1
+    property string fieldKey
+    property string error
     readonly property Item input: lines > 1 ? area : line
 
     signal edited(string text)
@@ -38,18 +42,20 @@ ColumnLayout {
         Layout.fillWidth: true
         text: field.text
         placeholderText: field.hint
+        color: Style.text
+        placeholderTextColor: Style.textMuted
+        selectionColor: Style.primary
+        selectedTextColor: Style.textPrimary
         inputMethodHints: field.amount ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
         selectByMouse: true
         leftPadding: 16
         rightPadding: 16
         Accessible.name: field.label
+        Accessible.description: field.error
         onTextEdited: field.edited(text)
-        background: Rectangle {
-            implicitHeight: 52
-            radius: Style.fieldRadius
-            color: Style.dark ? Style.field : Style.surface
-            border.width: line.activeFocus ? 2 : 0
-            border.color: Style.primary
+        background: FieldBackground {
+            focused: line.activeFocus
+            faulty: field.error.length > 0
         }
     }
 
@@ -60,6 +66,10 @@ ColumnLayout {
         Layout.fillWidth: true
         text: field.text
         placeholderText: field.hint
+        color: Style.text
+        placeholderTextColor: Style.textMuted
+        selectionColor: Style.primary
+        selectedTextColor: Style.textPrimary
         wrapMode: TextEdit.Wrap
         selectByMouse: true
         leftPadding: 16
@@ -69,6 +79,11 @@ ColumnLayout {
         implicitHeight: Math.max(contentHeight + topPadding + bottomPadding,
                                  field.lines * font.pixelSize * 1.5 + topPadding + bottomPadding)
         Accessible.name: field.label
+        Accessible.description: field.error
+        // Tab moves on rather than typing a tab into the text.
+        KeyNavigation.priority: KeyNavigation.BeforeItem
+        Keys.onTabPressed: event => { area.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason); event.accepted = true }
+        Keys.onBacktabPressed: event => { area.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason); event.accepted = true }
         onTextChanged: if (activeFocus) field.edited(text)
         // Enter saves as in every other field; Shift+Enter starts a new line.
         Keys.onReturnPressed: event => area.enterPressed(event)
@@ -81,11 +96,13 @@ ColumnLayout {
             }
             event.accepted = true
         }
-        background: Rectangle {
-            radius: Style.fieldRadius
-            color: Style.dark ? Style.field : Style.surface
-            border.width: area.activeFocus ? 2 : 0
-            border.color: Style.primary
+        background: FieldBackground {
+            focused: area.activeFocus
+            faulty: field.error.length > 0
         }
+    }
+
+    FieldError {
+        text: field.error
     }
 }

@@ -26,6 +26,8 @@ DialogFrame {
     function confirm() {
         if (!editor.busy && editor.confirm())
             dialog.close()
+        else
+            dialog.focusField(editor.errorField)
     }
 
     onOpened: nameField.focusInput()
@@ -37,6 +39,8 @@ DialogFrame {
         MoneyTextField {
             id: nameField
             objectName: "nameField"
+            fieldKey: "name"
+            error: editor.errors.name || ""
             Layout.fillWidth: true
             label: "Goal name"
             hint: "Emergency fund, holiday, deposit..."
@@ -46,6 +50,8 @@ DialogFrame {
 
         MoneyTextField {
             objectName: "targetField"
+            fieldKey: "targetText"
+            error: editor.errors.targetText || ""
             Layout.fillWidth: true
             label: "Target amount (£)"
             amount: true
@@ -55,6 +61,8 @@ DialogFrame {
 
         MoneyTextField {
             objectName: "currentField"
+            fieldKey: "currentText"
+            error: editor.errors.currentText || ""
             Layout.fillWidth: true
             label: "Currently saved (£)"
             amount: true

@@ -131,8 +131,42 @@ void MoneyEditor::reload()
     if (!m_store)
         return;
     m_editing = false;
+    setErrors({});
     load();
     emit loaded();
+}
+
+void MoneyEditor::setErrors(const FieldErrors &errors)
+{
+    if (errors == m_errors)
+        return;
+    m_errors = errors;
+    emit errorsChanged();
+}
+
+void MoneyEditor::clearError(const QString &field)
+{
+    if (m_errors.remove(field))
+        emit errorsChanged();
+}
+
+std::optional<double> MoneyEditor::checkAmount(const QString &text, AmountRule rule, const QString &field,
+                                               FieldErrors &errors)
+{
+    const std::optional<double> amount = amountFrom(text);
+    if (!amount) {
+        errors.add(field, text.trimmed().isEmpty() ? fieldmessages::enterAmount() : fieldmessages::amountNotNumber());
+        return std::nullopt;
+    }
+    if (rule == AmountRule::AboveZero && !(*amount > 0)) {
+        errors.add(field, fieldmessages::amountAboveZero());
+        return std::nullopt;
+    }
+    if (rule == AmountRule::NotNegative && !(*amount >= 0)) {
+        errors.add(field, fieldmessages::amountNotNegative());
+        return std::nullopt;
+    }
+    return amount;
 }
 
 QString MoneyEditor::existingId() const
@@ -223,6 +257,20 @@ void DatedMoneyEditor::setWorkingDate(const DateTime &date)
 
 BillEditor::BillEditor(QObject *parent) : DatedMoneyEditor(billPastDays, parent) {}
 
+void BillEditor::setName(const QString &text)
+{
+    m_name = text;
+    clearError(QStringLiteral("name"));
+    emit valuesChanged();
+}
+
+void BillEditor::setAmountText(const QString &text)
+{
+    m_amountText = text;
+    clearError(QStringLiteral("amountText"));
+    emit valuesChanged();
+}
+
 QString BillEditor::title() const
 {
     return editing() ? QStringLiteral("Edit bill") : QStringLiteral("Add bill");
@@ -299,8 +347,13 @@ void BillEditor::load()
 bool BillEditor::confirm()
 {
     const QString name = m_name.trimmed();
-    const std::optional<double> amount = amountFrom(m_amountText);
-    if (!m_store || name.isEmpty() || !amount)
+    FieldErrors errors;
+    if (name.isEmpty())
+        errors.add(QStringLiteral("name"), fieldmessages::enterName());
+    // Any amount that reads as a number is a bill's, zero and negative included.
+    const std::optional<double> amount = checkAmount(m_amountText, AmountRule::Any, QStringLiteral("amountText"), errors);
+    setErrors(errors);
+    if (!m_store || !errors.isEmpty())
         return false;
     const QList<int> warnings = sortedLargestFirst(m_warningDays);
     if (!m_bill) {
@@ -324,6 +377,20 @@ bool BillEditor::confirm()
 // ---- IncomeEditor
 
 IncomeEditor::IncomeEditor(QObject *parent) : DatedMoneyEditor(billPastDays, parent) {}
+
+void IncomeEditor::setName(const QString &text)
+{
+    m_name = text;
+    clearError(QStringLiteral("name"));
+    emit valuesChanged();
+}
+
+void IncomeEditor::setAmountText(const QString &text)
+{
+    m_amountText = text;
+    clearError(QStringLiteral("amountText"));
+    emit valuesChanged();
+}
 
 QString IncomeEditor::title() const
 {
@@ -405,8 +472,13 @@ void IncomeEditor::load()
 bool IncomeEditor::confirm()
 {
     const QString name = m_name.trimmed();
-    const std::optional<double> amount = amountFrom(m_amountText);
-    if (!m_store || name.isEmpty() || !amount || !(*amount > 0))
+    FieldErrors errors;
+    if (name.isEmpty())
+        errors.add(QStringLiteral("name"), fieldmessages::enterName());
+    const std::optional<double> amount =
+        checkAmount(m_amountText, AmountRule::AboveZero, QStringLiteral("amountText"), errors);
+    setErrors(errors);
+    if (!m_store || !errors.isEmpty())
         return false;
     // An edit starts from the stored record, so members a newer version wrote stay with it.
     IncomeSource source = m_income.value_or(IncomeSource{});
@@ -440,6 +512,27 @@ void IncomeEditor::remove()
 // ---- ExpenseEditor
 
 ExpenseEditor::ExpenseEditor(QObject *parent) : DatedMoneyEditor(recordPastDays, parent) {}
+
+void ExpenseEditor::setDescription(const QString &text)
+{
+    m_description = text;
+    clearError(QStringLiteral("description"));
+    emit valuesChanged();
+}
+
+void ExpenseEditor::setAmountText(const QString &text)
+{
+    m_amountText = text;
+    clearError(QStringLiteral("amountText"));
+    emit valuesChanged();
+}
+
+void ExpenseEditor::setNotes(const QString &text)
+{
+    m_notes = text;
+    clearError(QStringLiteral("notes"));
+    emit valuesChanged();
+}
 
 QString ExpenseEditor::title() const
 {
@@ -485,8 +578,13 @@ void ExpenseEditor::load()
 bool ExpenseEditor::confirm()
 {
     const QString description = m_description.trimmed();
-    const std::optional<double> amount = amountFrom(m_amountText);
-    if (!m_store || description.isEmpty() || !amount || !(*amount > 0))
+    FieldErrors errors;
+    if (description.isEmpty())
+        errors.add(QStringLiteral("description"), QStringLiteral("Enter what you spent on"));
+    const std::optional<double> amount =
+        checkAmount(m_amountText, AmountRule::AboveZero, QStringLiteral("amountText"), errors);
+    setErrors(errors);
+    if (!m_store || !errors.isEmpty())
         return false;
     DailyExpense expense = m_expense.value_or(DailyExpense{});
     expense.id = m_expense ? m_expense->id : newId(m_store->clock());
@@ -515,6 +613,27 @@ void ExpenseEditor::remove()
 // ---- SavingsGoalEditor
 
 SavingsGoalEditor::SavingsGoalEditor(QObject *parent) : MoneyEditor(parent) {}
+
+void SavingsGoalEditor::setName(const QString &text)
+{
+    m_name = text;
+    clearError(QStringLiteral("name"));
+    emit valuesChanged();
+}
+
+void SavingsGoalEditor::setTargetText(const QString &text)
+{
+    m_targetText = text;
+    clearError(QStringLiteral("targetText"));
+    emit valuesChanged();
+}
+
+void SavingsGoalEditor::setCurrentText(const QString &text)
+{
+    m_currentText = text;
+    clearError(QStringLiteral("currentText"));
+    emit valuesChanged();
+}
 
 QString SavingsGoalEditor::title() const
 {
@@ -559,10 +678,17 @@ void SavingsGoalEditor::load()
 bool SavingsGoalEditor::confirm()
 {
     const QString name = m_name.trimmed();
-    const std::optional<double> target = amountFrom(m_targetText);
+    FieldErrors errors;
+    if (name.isEmpty())
+        errors.add(QStringLiteral("name"), fieldmessages::enterName());
+    const std::optional<double> target =
+        checkAmount(m_targetText, AmountRule::AboveZero, QStringLiteral("targetText"), errors);
     // An empty or unreadable "currently saved" counts as nothing saved yet.
     const double current = amountFrom(m_currentText).value_or(0);
-    if (!m_store || name.isEmpty() || !target || !(*target > 0) || !(current >= 0))
+    if (!(current >= 0))
+        errors.add(QStringLiteral("currentText"), fieldmessages::amountNotNegative());
+    setErrors(errors);
+    if (!m_store || !errors.isEmpty())
         return false;
     SavingsGoal goal = m_goal.value_or(SavingsGoal{});
     goal.id = m_goal ? m_goal->id : newId(m_store->clock());
@@ -593,6 +719,13 @@ void SavingsGoalEditor::remove()
 
 ContributionEditor::ContributionEditor(QObject *parent) : DatedMoneyEditor(recordPastDays, parent) {}
 
+void ContributionEditor::setAmountText(const QString &text)
+{
+    m_amountText = text;
+    clearError(QStringLiteral("amountText"));
+    emit valuesChanged();
+}
+
 QString ContributionEditor::title() const
 {
     return QStringLiteral("Add to ") + (m_goal ? m_goal->name : QString());
@@ -616,8 +749,11 @@ void ContributionEditor::load()
 
 bool ContributionEditor::confirm()
 {
-    const std::optional<double> amount = amountFrom(m_amountText);
-    if (!m_store || !m_goal || !amount || !(*amount > 0))
+    FieldErrors errors;
+    const std::optional<double> amount =
+        checkAmount(m_amountText, AmountRule::AboveZero, QStringLiteral("amountText"), errors);
+    setErrors(errors);
+    if (!m_store || !m_goal || !errors.isEmpty())
         return false;
     SavingsContribution contribution;
     contribution.id = newId(m_store->clock());
@@ -630,6 +766,13 @@ bool ContributionEditor::confirm()
 // ---- BudgetEditor
 
 BudgetEditor::BudgetEditor(QObject *parent) : MoneyEditor(parent) {}
+
+void BudgetEditor::setAmountText(const QString &text)
+{
+    m_amountText = text;
+    clearError(QStringLiteral("amountText"));
+    emit valuesChanged();
+}
 
 void BudgetEditor::load()
 {
@@ -644,8 +787,11 @@ void BudgetEditor::load()
 
 bool BudgetEditor::confirm()
 {
-    const std::optional<double> amount = amountFrom(m_amountText);
-    if (!m_store || !amount || !(*amount >= 0))
+    FieldErrors errors;
+    const std::optional<double> amount =
+        checkAmount(m_amountText, AmountRule::NotNegative, QStringLiteral("amountText"), errors);
+    setErrors(errors);
+    if (!m_store || !errors.isEmpty())
         return false;
     runInBackground(m_store->setMonthlyBudget(*amount), QStringLiteral("budget save"));
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datetime.h"
+#include "core/fielderrors.h"
 #include "core/records.h"
 #include "core/store.h"
 
@@ -24,14 +25,18 @@ const QStringList &incomeTypes();
 // What every money dialog keeps while it is open: the store, the record being edited
 // (`existing`: its id, or a map with an "id"; none for a new record) and the working
 // values, filled from the record or the defaults whenever the store or the record is set.
-// confirm() checks silently: it answers false and changes nothing when a check fails, and
-// otherwise starts the store operation without waiting and answers true.
+// confirm() answers false and changes nothing when a check fails, leaving in `errors` a short
+// line per field at fault (keyed by the field's property name; `errorField` is the first in
+// the dialog's order, for the keyboard focus), and otherwise starts the store operation
+// without waiting and answers true. Editing a field drops its line.
 class MoneyEditor : public QObject {
     Q_OBJECT
     Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QVariant existing READ existing WRITE setExisting NOTIFY storeChanged)
     Q_PROPERTY(bool editing READ editing NOTIFY loaded)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QVariantMap errors READ errors NOTIFY errorsChanged)
+    Q_PROPERTY(QString errorField READ errorField NOTIFY errorsChanged)
 
 public:
     explicit MoneyEditor(QObject *parent = nullptr);
@@ -42,6 +47,9 @@ public:
     void setExisting(const QVariant &existing);
     bool editing() const { return m_editing; }
     bool busy() const { return m_busy; }
+    QVariantMap errors() const { return m_errors.toMap(); }
+    QString errorField() const { return m_errors.first(); }
+    QString errorFor(const QString &field) const { return m_errors.message(field); }
 
     // Two decimals, as amount fields show an amount: 12.5 gives "12.50".
     static QString amountText(double amount);
@@ -52,6 +60,7 @@ signals:
     void storeChanged();
     void loaded();
     void busyChanged();
+    void errorsChanged();
     // A delete has finished (or failed and was reported); the dialog may close.
     void removed();
 
@@ -63,12 +72,22 @@ protected:
     void setEditing(bool editing) { m_editing = editing; }
     // Runs a delete to its end, then announces removed() if this editor still exists.
     QCoro::Task<> awaitRemoval(QCoro::Task<> task, QString what);
+    // Replaces the lines of a refused save (an empty set after one that passes).
+    void setErrors(const FieldErrors &errors);
+    // The user changed `field`: its line goes.
+    void clearError(const QString &field);
+
+    enum class AmountRule { Any, AboveZero, NotNegative };
+    // A typed amount that passes `rule`, or none with the reason added under `field`.
+    static std::optional<double> checkAmount(const QString &text, AmountRule rule, const QString &field,
+                                             FieldErrors &errors);
 
     QPointer<OrbitraStore> m_store;
 
 private:
     void reload();
 
+    FieldErrors m_errors;
     QVariant m_existing;
     bool m_editing = false;
     bool m_busy = false;
@@ -115,8 +134,8 @@ class BillEditor : public DatedMoneyEditor {
     QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY loaded)
     Q_PROPERTY(QString confirmText READ confirmText NOTIFY loaded)
-    Q_PROPERTY(QString name MEMBER m_name NOTIFY valuesChanged)
-    Q_PROPERTY(QString amountText MEMBER m_amountText NOTIFY valuesChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY valuesChanged)
+    Q_PROPERTY(QString amountText READ amountTextValue WRITE setAmountText NOTIFY valuesChanged)
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY valuesChanged)
     Q_PROPERTY(QString recurrence READ recurrence WRITE setRecurrence NOTIFY valuesChanged)
     Q_PROPERTY(QVariantList warningDays READ warningDays WRITE setWarningDays NOTIFY valuesChanged)
@@ -130,9 +149,9 @@ public:
     QString title() const;
     QString confirmText() const;
     QString name() const { return m_name; }
-    void setName(const QString &name) { m_name = name; emit valuesChanged(); }
+    void setName(const QString &name);
     QString amountTextValue() const { return m_amountText; }
-    void setAmountText(const QString &text) { m_amountText = text; emit valuesChanged(); }
+    void setAmountText(const QString &text);
     QString category() const { return m_category; }
     void setCategory(const QString &category);
     QString recurrence() const { return m_recurrence; }
@@ -166,8 +185,8 @@ class IncomeEditor : public DatedMoneyEditor {
     QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY loaded)
     Q_PROPERTY(QString confirmText READ confirmText NOTIFY loaded)
-    Q_PROPERTY(QString name MEMBER m_name NOTIFY valuesChanged)
-    Q_PROPERTY(QString amountText MEMBER m_amountText NOTIFY valuesChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY valuesChanged)
+    Q_PROPERTY(QString amountText READ amountTextValue WRITE setAmountText NOTIFY valuesChanged)
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY valuesChanged)
     Q_PROPERTY(QString recurrence READ recurrence WRITE setRecurrence NOTIFY valuesChanged)
     Q_PROPERTY(QVariantList warningDays READ warningDays WRITE setWarningDays NOTIFY valuesChanged)
@@ -180,8 +199,8 @@ public:
 
     QString title() const;
     QString confirmText() const;
-    void setName(const QString &name) { m_name = name; emit valuesChanged(); }
-    void setAmountText(const QString &text) { m_amountText = text; emit valuesChanged(); }
+    void setName(const QString &name);
+    void setAmountText(const QString &text);
     QString name() const { return m_name; }
     QString amountTextValue() const { return m_amountText; }
     QString category() const { return m_category; }
@@ -220,10 +239,10 @@ class ExpenseEditor : public DatedMoneyEditor {
     QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY loaded)
     Q_PROPERTY(QString confirmText READ confirmText NOTIFY loaded)
-    Q_PROPERTY(QString description MEMBER m_description NOTIFY valuesChanged)
-    Q_PROPERTY(QString amountText MEMBER m_amountText NOTIFY valuesChanged)
+    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY valuesChanged)
+    Q_PROPERTY(QString amountText READ amountTextValue WRITE setAmountText NOTIFY valuesChanged)
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY valuesChanged)
-    Q_PROPERTY(QString notes MEMBER m_notes NOTIFY valuesChanged)
+    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY valuesChanged)
     Q_PROPERTY(QVariantList categoryOptions READ categoryOptions CONSTANT)
 
 public:
@@ -231,9 +250,9 @@ public:
 
     QString title() const;
     QString confirmText() const;
-    void setDescription(const QString &text) { m_description = text; emit valuesChanged(); }
-    void setAmountText(const QString &text) { m_amountText = text; emit valuesChanged(); }
-    void setNotes(const QString &text) { m_notes = text; emit valuesChanged(); }
+    void setDescription(const QString &text);
+    void setAmountText(const QString &text);
+    void setNotes(const QString &text);
     QString description() const { return m_description; }
     QString amountTextValue() const { return m_amountText; }
     QString notes() const { return m_notes; }
@@ -264,9 +283,9 @@ class SavingsGoalEditor : public MoneyEditor {
     QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY loaded)
     Q_PROPERTY(QString confirmText READ confirmText NOTIFY loaded)
-    Q_PROPERTY(QString name MEMBER m_name NOTIFY valuesChanged)
-    Q_PROPERTY(QString targetText MEMBER m_targetText NOTIFY valuesChanged)
-    Q_PROPERTY(QString currentText MEMBER m_currentText NOTIFY valuesChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY valuesChanged)
+    Q_PROPERTY(QString targetText READ targetText WRITE setTargetText NOTIFY valuesChanged)
+    Q_PROPERTY(QString currentText READ currentText WRITE setCurrentText NOTIFY valuesChanged)
     // A Date at local midnight, or null for no target date.
     Q_PROPERTY(QVariant targetDate READ targetDate WRITE setTargetDate NOTIFY valuesChanged)
 
@@ -275,9 +294,12 @@ public:
 
     QString title() const;
     QString confirmText() const;
-    void setName(const QString &text) { m_name = text; emit valuesChanged(); }
-    void setTargetText(const QString &text) { m_targetText = text; emit valuesChanged(); }
-    void setCurrentText(const QString &text) { m_currentText = text; emit valuesChanged(); }
+    QString name() const { return m_name; }
+    void setName(const QString &text);
+    QString targetText() const { return m_targetText; }
+    void setTargetText(const QString &text);
+    QString currentText() const { return m_currentText; }
+    void setCurrentText(const QString &text);
     QVariant targetDate() const;
     void setTargetDate(const QVariant &date);
     std::optional<DateTime> workingTargetDate() const { return m_targetDate; }
@@ -307,14 +329,15 @@ class ContributionEditor : public DatedMoneyEditor {
     QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY loaded)
     Q_PROPERTY(QString summary READ summary NOTIFY loaded)
-    Q_PROPERTY(QString amountText MEMBER m_amountText NOTIFY valuesChanged)
+    Q_PROPERTY(QString amountText READ amountTextValue WRITE setAmountText NOTIFY valuesChanged)
 
 public:
     explicit ContributionEditor(QObject *parent = nullptr);
 
     QString title() const;
     QString summary() const;
-    void setAmountText(const QString &text) { m_amountText = text; emit valuesChanged(); }
+    QString amountTextValue() const { return m_amountText; }
+    void setAmountText(const QString &text);
 
     Q_INVOKABLE bool confirm();
 
@@ -334,14 +357,15 @@ private:
 class BudgetEditor : public MoneyEditor {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString amountText MEMBER m_amountText NOTIFY valuesChanged)
+    Q_PROPERTY(QString amountText READ amountTextValue WRITE setAmountText NOTIFY valuesChanged)
     Q_PROPERTY(bool hasBudget READ hasBudget NOTIFY loaded)
     Q_PROPERTY(QString commitmentsLine READ commitmentsLine NOTIFY loaded)
 
 public:
     explicit BudgetEditor(QObject *parent = nullptr);
 
-    void setAmountText(const QString &text) { m_amountText = text; emit valuesChanged(); }
+    QString amountTextValue() const { return m_amountText; }
+    void setAmountText(const QString &text);
     bool hasBudget() const { return m_hasBudget; }
     QString commitmentsLine() const { return m_commitmentsLine; }
 

@@ -20,10 +20,18 @@ Rectangle {
 
     Flickable {
         id: scroller
+        // A message takes its own room at the bottom rather than covering the buttons.
         anchors.fill: parent
+        anchors.bottomMargin: Messages.coveredHeight
         contentHeight: Math.max(height, card.height + 48)
         clip: true
         ScrollBar.vertical: ScrollBar {}
+        // Keeps the buttons in view when a message takes room from the bottom.
+        onHeightChanged: {
+            const most = Math.max(0, contentHeight - height)
+            if (contentY > most || card.y + card.height - contentY > height)
+                contentY = most
+        }
 
         Rectangle {
             id: card

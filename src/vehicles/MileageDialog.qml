@@ -21,6 +21,8 @@ DialogFrame {
     function save() {
         if (editor.save())
             dialog.close()
+        else
+            dialog.focusField(editor.errorField)
     }
 
     onOpened: {
@@ -42,6 +44,9 @@ DialogFrame {
             color: Style.text
             font.pixelSize: 22
             font.weight: Font.ExtraBold
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
@@ -49,6 +54,8 @@ DialogFrame {
         VehicleFormField {
             id: mileageField
             objectName: "mileageField"
+            fieldKey: "mileageText"
+            error: editor.errors.mileageText || ""
             Layout.fillWidth: true
             label: "Current mileage"
             text: editor.mileageText

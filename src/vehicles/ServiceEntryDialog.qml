@@ -23,6 +23,8 @@ DialogFrame {
     function save() {
         if (editor.save())
             dialog.close()
+        else
+            dialog.focusField(editor.errorField)
     }
 
     function openPicker() {
@@ -35,6 +37,10 @@ DialogFrame {
     DatePickerDialog {
         id: picker
         objectName: "serviceDatePicker"
+        onClosed: {
+            dateRow.hoverEnabled = false
+            dateRow.hoverEnabled = true
+        }
         onPicked: date => editor.pickDate(date)
     }
 
@@ -52,18 +58,28 @@ DialogFrame {
             color: Style.text
             font.pixelSize: 22
             font.weight: Font.ExtraBold
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
 
         FormScroller {
+            objectName: "dialogScroll"
             Layout.fillWidth: true
+            Layout.leftMargin: -margin
+            Layout.rightMargin: -margin
+            Layout.topMargin: -margin
+            Layout.bottomMargin: -margin
             Layout.preferredHeight: implicitHeight
             maximumHeight: Math.max(200, (dialog.parent ? dialog.parent.height : 800) - 220)
 
             VehicleFormField {
                 id: workField
                 objectName: "workField"
+                fieldKey: "description"
+                error: editor.errors.description || ""
                 Layout.fillWidth: true
                 label: "Work carried out"
                 hint: "Full service, tyres, brake pads..."
@@ -74,6 +90,8 @@ DialogFrame {
 
             VehicleFormField {
                 objectName: "costField"
+                fieldKey: "costText"
+                error: editor.errors.costText || ""
                 Layout.fillWidth: true
                 label: "Cost (£)"
                 text: editor.costText
@@ -84,6 +102,8 @@ DialogFrame {
 
             VehicleFormField {
                 objectName: "entryMileageField"
+                fieldKey: "mileageText"
+                error: editor.errors.mileageText || ""
                 Layout.fillWidth: true
                 label: "Mileage"
                 text: editor.mileageText
@@ -116,21 +136,19 @@ DialogFrame {
                     selectionColor: Style.primary
                     selectedTextColor: Style.textPrimary
                     selectByMouse: true
-                    leftPadding: 14
-                    rightPadding: 14
-                    topPadding: 10
-                    bottomPadding: 10
+                    placeholderTextColor: Style.textMuted
+                    leftPadding: 16
+                    rightPadding: 16
+                    topPadding: 14
+                    bottomPadding: 14
                     Accessible.name: "Notes (optional)"
                     // Tab moves on rather than typing a tab into the notes.
                     KeyNavigation.priority: KeyNavigation.BeforeItem
                     KeyNavigation.tab: dateRow
                     onTextChanged: editor.notes = text
 
-                    background: Rectangle {
-                        radius: 12
-                        color: Style.field
-                        border.width: notesArea.activeFocus ? 2 : 1
-                        border.color: notesArea.activeFocus ? Style.primary : Style.outline
+                    background: FieldBackground {
+                        focused: notesArea.activeFocus
                     }
                 }
             }
@@ -149,10 +167,17 @@ DialogFrame {
                 Keys.onEnterPressed: dialog.openPicker()
                 onClicked: dialog.openPicker()
 
-                background: Rectangle {
-                    radius: 12
-                    color: Style.text
-                    opacity: dateRow.down ? 0.1 : dateRow.hovered ? 0.04 : 0
+                // The shade and the focus ring are siblings: the ring must not fade with it.
+                leftInset: -8
+                rightInset: -8
+                background: Item {
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 12
+                        color: Style.text
+                        // No shade while the picker is up, nor left behind by it.
+                        opacity: picker.visible ? 0 : dateRow.down ? 0.1 : dateRow.hovered ? 0.04 : 0
+                    }
                     Rectangle {
                         anchors.fill: parent
                         radius: 12

@@ -107,7 +107,7 @@ DialogFrame {
                 hoverEnabled: true
                 Accessible.role: Accessible.Button
                 Accessible.name: "Edit vehicle"
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && dialog.opened
                 ToolTip.text: "Edit vehicle"
                 ToolTip.delay: 600
                 Keys.onReturnPressed: clicked()

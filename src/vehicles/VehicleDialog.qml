@@ -22,6 +22,8 @@ DialogFrame {
     function save() {
         if (editor.save())
             dialog.close()
+        else
+            dialog.focusField(editor.errorField)
     }
 
     onOpened: nicknameField.input.forceActiveFocus(Qt.TabFocusReason)
@@ -40,12 +42,20 @@ DialogFrame {
             color: Style.text
             font.pixelSize: 22
             font.weight: Font.ExtraBold
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
 
         FormScroller {
+            objectName: "dialogScroll"
             Layout.fillWidth: true
+            Layout.leftMargin: -margin
+            Layout.rightMargin: -margin
+            Layout.topMargin: -margin
+            Layout.bottomMargin: -margin
             Layout.preferredHeight: implicitHeight
             maximumHeight: Math.max(200, (dialog.parent ? dialog.parent.height : 800) - 220)
 
@@ -62,6 +72,8 @@ DialogFrame {
 
             VehicleFormField {
                 objectName: "makeModelField"
+                fieldKey: "makeModel"
+                error: editor.errors.makeModel || ""
                 Layout.fillWidth: true
                 label: "Make and model"
                 hint: "Ford Fiesta"
@@ -73,6 +85,8 @@ DialogFrame {
             VehicleFormField {
                 id: registrationField
                 objectName: "registrationField"
+                fieldKey: "registration"
+                error: editor.errors.registration || ""
                 Layout.fillWidth: true
                 label: "Registration"
                 hint: "AB12 CDE"
@@ -92,6 +106,8 @@ DialogFrame {
 
             VehicleFormField {
                 objectName: "mileageField"
+                fieldKey: "mileageText"
+                error: editor.errors.mileageText || ""
                 Layout.fillWidth: true
                 label: "Current mileage"
                 text: editor.mileageText
@@ -138,6 +154,8 @@ DialogFrame {
 
             VehicleFormField {
                 objectName: "serviceMileageField"
+                fieldKey: "serviceMileageText"
+                error: editor.errors.serviceMileageText || ""
                 Layout.fillWidth: true
                 label: "Service due mileage (optional)"
                 hint: "60000"

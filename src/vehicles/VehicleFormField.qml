@@ -3,19 +3,25 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orbitra
 
-// A labelled single-line text field of the vehicle dialogs. Enter emits accepted(), so the
-// dialog saves from any field.
+// A labelled single-line text field of the vehicle dialogs, with the reason a save refused
+// its value under it (`error`). Enter emits accepted(), so the dialog saves from any field.
+// `fieldKey` is the editor's name for the field, for the dialog to find it when a save is
+// refused.
 ColumnLayout {
     id: field
 
     property string label
     property string hint
+    property string fieldKey
+    property string error
     property alias text: input.text
     property alias input: input
     property alias inputMethodHints: input.inputMethodHints
 
     signal edited(string text)
     signal accepted()
+
+    function focusInput() { input.forceActiveFocus(Qt.TabFocusReason) }
 
     spacing: 6
 
@@ -38,21 +44,20 @@ ColumnLayout {
         selectionColor: Style.primary
         selectedTextColor: Style.textPrimary
         selectByMouse: true
-        leftPadding: 14
-        rightPadding: 14
-        topPadding: 10
-        bottomPadding: 10
+        leftPadding: 16
+        rightPadding: 16
         Accessible.name: field.label
+        Accessible.description: field.error
         onTextEdited: field.edited(text)
         onAccepted: field.accepted()
 
-        background: Rectangle {
-            implicitHeight: 44
-            radius: 12
-            color: Style.field
-            border.width: input.activeFocus ? 2 : 1
-            border.color: input.activeFocus ? Style.primary : Style.outline
+        background: FieldBackground {
+            focused: input.activeFocus
+            faulty: field.error.length > 0
         }
     }
 
+    FieldError {
+        text: field.error
+    }
 }

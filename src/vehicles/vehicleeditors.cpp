@@ -44,6 +44,23 @@ Reading readMileage(const QString &text, qint64 *value)
     return Reading::Valid;
 }
 
+// Adds the line for a reading in `field` that is neither empty nor whole, non-negative miles.
+void checkReading(const QString &text, const QString &field, FieldErrors &errors)
+{
+    qint64 value = 0;
+    switch (readMileage(text, &value)) {
+    case Reading::NotWhole:
+        errors.add(field, fieldmessages::wholeMiles());
+        break;
+    case Reading::Negative:
+        errors.add(field, fieldmessages::milesNotNegative());
+        break;
+    case Reading::Empty:
+    case Reading::Valid:
+        break;
+    }
+}
+
 QList<int> intsOf(const QVariantList &values)
 {
     QList<int> ints;
@@ -97,6 +114,20 @@ std::optional<Vehicle> vehicleFrom(const QVariant &value)
 
 VehicleEditor::VehicleEditor(QObject *parent) : QObject(parent) {}
 
+void VehicleEditor::setErrors(const FieldErrors &errors)
+{
+    if (errors == m_errors)
+        return;
+    m_errors = errors;
+    emit errorsChanged();
+}
+
+void VehicleEditor::clearError(const QString &field)
+{
+    if (m_errors.remove(field))
+        emit errorsChanged();
+}
+
 void VehicleEditor::setStore(OrbitraStore *store)
 {
     if (store == m_store)
@@ -139,6 +170,7 @@ void VehicleEditor::setExisting(const std::optional<Vehicle> &vehicle)
         m_warningDays = {30, 7, 0};
     }
     m_attempted = false;
+    setErrors({});
     emit existingChanged();
     emit changed();
 }
@@ -166,6 +198,7 @@ void VehicleEditor::setMakeModel(const QString &value)
     if (value == m_makeModel)
         return;
     m_makeModel = value;
+    clearError(QStringLiteral("makeModel"));
     emit changed();
 }
 
@@ -175,6 +208,7 @@ void VehicleEditor::setRegistration(const QString &value)
     if (upper == m_registration)
         return;
     m_registration = upper;
+    clearError(QStringLiteral("registration"));
     emit changed();
 }
 
@@ -183,6 +217,7 @@ void VehicleEditor::setMileageText(const QString &value)
     if (value == m_mileageText)
         return;
     m_mileageText = value;
+    clearError(QStringLiteral("mileageText"));
     emit changed();
 }
 
@@ -191,6 +226,7 @@ void VehicleEditor::setServiceMileageText(const QString &value)
     if (value == m_serviceMileageText)
         return;
     m_serviceMileageText = value;
+    clearError(QStringLiteral("serviceMileageText"));
     emit changed();
 }
 
@@ -284,12 +320,25 @@ std::optional<Vehicle> VehicleEditor::build() const
     return vehicle;
 }
 
+FieldErrors VehicleEditor::checks() const
+{
+    FieldErrors errors;
+    if (m_makeModel.trimmed().isEmpty())
+        errors.add(QStringLiteral("makeModel"), QStringLiteral("Enter the make and model"));
+    if (m_registration.trimmed().isEmpty())
+        errors.add(QStringLiteral("registration"), QStringLiteral("Enter the registration"));
+    checkReading(m_mileageText, QStringLiteral("mileageText"), errors);
+    checkReading(m_serviceMileageText, QStringLiteral("serviceMileageText"), errors);
+    return errors;
+}
+
 bool VehicleEditor::save()
 {
     if (!m_attempted) {
         m_attempted = true;
         emit changed();
     }
+    setErrors(checks());
     const std::optional<Vehicle> vehicle = build();
     if (!vehicle || !m_store)
         return false;
@@ -300,6 +349,20 @@ bool VehicleEditor::save()
 // --- ServiceEntryEditor ---
 
 ServiceEntryEditor::ServiceEntryEditor(QObject *parent) : QObject(parent) {}
+
+void ServiceEntryEditor::setErrors(const FieldErrors &errors)
+{
+    if (errors == m_errors)
+        return;
+    m_errors = errors;
+    emit errorsChanged();
+}
+
+void ServiceEntryEditor::clearError(const QString &field)
+{
+    if (m_errors.remove(field))
+        emit errorsChanged();
+}
 
 DateTime ServiceEntryEditor::now() const
 {
@@ -334,6 +397,7 @@ void ServiceEntryEditor::setVehicle(const Vehicle &vehicle)
     m_mileageText = QString::number(vehicle.mileage);
     if (m_date.isNull())
         m_date = now();
+    setErrors({});
     emit vehicleChanged();
     emit changed();
 }
@@ -343,6 +407,7 @@ void ServiceEntryEditor::setDescription(const QString &value)
     if (value == m_description)
         return;
     m_description = value;
+    clearError(QStringLiteral("description"));
     emit changed();
 }
 
@@ -351,6 +416,7 @@ void ServiceEntryEditor::setCostText(const QString &value)
     if (value == m_costText)
         return;
     m_costText = value;
+    clearError(QStringLiteral("costText"));
     emit changed();
 }
 
@@ -359,6 +425,7 @@ void ServiceEntryEditor::setMileageText(const QString &value)
     if (value == m_mileageText)
         return;
     m_mileageText = value;
+    clearError(QStringLiteral("mileageText"));
     emit changed();
 }
 
@@ -459,12 +526,27 @@ std::optional<ServiceEntry> ServiceEntryEditor::build() const
     return entry;
 }
 
+FieldErrors ServiceEntryEditor::checks() const
+{
+    FieldErrors errors;
+    if (m_description.trimmed().isEmpty())
+        errors.add(QStringLiteral("description"), QStringLiteral("Enter the work carried out"));
+    const std::optional<double> cost = parseServiceCost(m_costText);
+    if (!cost)
+        errors.add(QStringLiteral("costText"), QStringLiteral("Enter a cost as a number, like 45.00"));
+    else if (*cost < 0)
+        errors.add(QStringLiteral("costText"), QStringLiteral("Enter a cost of 0 or more"));
+    checkReading(m_mileageText, QStringLiteral("mileageText"), errors);
+    return errors;
+}
+
 bool ServiceEntryEditor::save()
 {
     if (!m_attempted) {
         m_attempted = true;
         emit changed();
     }
+    setErrors(checks());
     const std::optional<ServiceEntry> entry = build();
     if (!entry || !m_store)
         return false;
@@ -475,6 +557,20 @@ bool ServiceEntryEditor::save()
 // --- MileageEditor ---
 
 MileageEditor::MileageEditor(QObject *parent) : QObject(parent) {}
+
+void MileageEditor::setErrors(const FieldErrors &errors)
+{
+    if (errors == m_errors)
+        return;
+    m_errors = errors;
+    emit errorsChanged();
+}
+
+void MileageEditor::clearError(const QString &field)
+{
+    if (m_errors.remove(field))
+        emit errorsChanged();
+}
 
 void MileageEditor::setStore(OrbitraStore *store)
 {
@@ -499,6 +595,7 @@ void MileageEditor::setVehicle(const Vehicle &vehicle)
 {
     m_vehicle = vehicle;
     m_mileageText = QString::number(vehicle.mileage);
+    setErrors({});
     emit vehicleChanged();
     emit changed();
 }
@@ -508,6 +605,7 @@ void MileageEditor::setMileageText(const QString &value)
     if (value == m_mileageText)
         return;
     m_mileageText = value;
+    clearError(QStringLiteral("mileageText"));
     emit changed();
 }
 
@@ -519,12 +617,23 @@ std::optional<qint64> MileageEditor::mileage() const
     return value;
 }
 
+FieldErrors MileageEditor::checks() const
+{
+    FieldErrors errors;
+    if (m_mileageText.trimmed().isEmpty())
+        errors.add(QStringLiteral("mileageText"), QStringLiteral("Enter the mileage"));
+    else
+        checkReading(m_mileageText, QStringLiteral("mileageText"), errors);
+    return errors;
+}
+
 bool MileageEditor::save()
 {
     if (!m_attempted) {
         m_attempted = true;
         emit changed();
     }
+    setErrors(checks());
     const std::optional<qint64> value = mileage();
     if (!value || !m_vehicle || !m_store)
         return false;

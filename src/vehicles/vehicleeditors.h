@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/fielderrors.h"
 #include "core/records.h"
 
 #include <QDateTime>
@@ -25,8 +26,10 @@ std::optional<double> parseServiceCost(const QString &text);
 QVariant vehicleValue(const Vehicle &vehicle);
 std::optional<Vehicle> vehicleFrom(const QVariant &value);
 
-// The working values and checks of the add/edit vehicle dialog. Checks are silent: a refused
-// save leaves the dialog open with what was typed.
+// The working values and checks of the add/edit vehicle dialog. A refused save leaves the
+// dialog open with what was typed and, in `errors`, a short line per field at fault (keyed
+// by the field's property name; `errorField` is the first in the dialog's order). Editing a
+// field drops its line. The mileage and maintenance editors below work the same way.
 class VehicleEditor : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -51,6 +54,8 @@ class VehicleEditor : public QObject {
     Q_PROPERTY(QVariantList warningChoices READ warningChoices CONSTANT)
     Q_PROPERTY(bool valid READ valid NOTIFY changed)
     Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
+    Q_PROPERTY(QVariantMap errors READ errors NOTIFY errorsChanged)
+    Q_PROPERTY(QString errorField READ errorField NOTIFY errorsChanged)
 
 public:
     explicit VehicleEditor(QObject *parent = nullptr);
@@ -91,6 +96,11 @@ public:
 
     bool valid() const;
     bool attempted() const { return m_attempted; }
+    QVariantMap errors() const { return m_errors.toMap(); }
+    QString errorField() const { return m_errors.first(); }
+    QString errorFor(const QString &field) const { return m_errors.message(field); }
+    // The lines a save would give now, without showing them.
+    FieldErrors checks() const;
 
     // The vehicle the dialog would save now, or none while a check fails.
     std::optional<Vehicle> build() const;
@@ -102,6 +112,7 @@ signals:
     void storeChanged();
     void existingChanged();
     void changed();
+    void errorsChanged();
 
 private:
     void setDate(std::optional<DateTime> &field, const QVariant &value);
@@ -119,6 +130,9 @@ private:
     std::optional<DateTime> m_serviceDue;
     QList<int> m_warningDays{30, 7, 0};
     bool m_attempted = false;
+    void setErrors(const FieldErrors &errors);
+    void clearError(const QString &field);
+    FieldErrors m_errors;
 };
 
 // The working values and checks of the maintenance entry dialog.
@@ -140,6 +154,8 @@ class ServiceEntryEditor : public QObject {
     Q_PROPERTY(QDateTime today READ today NOTIFY changed)
     Q_PROPERTY(bool valid READ valid NOTIFY changed)
     Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
+    Q_PROPERTY(QVariantMap errors READ errors NOTIFY errorsChanged)
+    Q_PROPERTY(QString errorField READ errorField NOTIFY errorsChanged)
 
 public:
     // A job is dated at most ten years back and one year ahead.
@@ -175,6 +191,11 @@ public:
 
     bool valid() const;
     bool attempted() const { return m_attempted; }
+    QVariantMap errors() const { return m_errors.toMap(); }
+    QString errorField() const { return m_errors.first(); }
+    QString errorFor(const QString &field) const { return m_errors.message(field); }
+    // The lines a save would give now, without showing them.
+    FieldErrors checks() const;
 
     std::optional<ServiceEntry> build() const;
     // Starts addServiceEntry without waiting and answers true, or answers false and changes
@@ -185,6 +206,7 @@ signals:
     void storeChanged();
     void vehicleChanged();
     void changed();
+    void errorsChanged();
 
 private:
     DateTime now() const;
@@ -198,6 +220,9 @@ private:
     QString m_notes;
     DateTime m_date;
     bool m_attempted = false;
+    void setErrors(const FieldErrors &errors);
+    void clearError(const QString &field);
+    FieldErrors m_errors;
 };
 
 // The working value and check of the mileage dialog.
@@ -210,6 +235,8 @@ class MileageEditor : public QObject {
     Q_PROPERTY(QString mileageText READ mileageText WRITE setMileageText NOTIFY changed)
     Q_PROPERTY(bool valid READ valid NOTIFY changed)
     Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
+    Q_PROPERTY(QVariantMap errors READ errors NOTIFY errorsChanged)
+    Q_PROPERTY(QString errorField READ errorField NOTIFY errorsChanged)
 
 public:
     explicit MileageEditor(QObject *parent = nullptr);
@@ -224,6 +251,11 @@ public:
 
     bool valid() const { return mileage().has_value(); }
     bool attempted() const { return m_attempted; }
+    QVariantMap errors() const { return m_errors.toMap(); }
+    QString errorField() const { return m_errors.first(); }
+    QString errorFor(const QString &field) const { return m_errors.message(field); }
+    // The lines a save would give now, without showing them.
+    FieldErrors checks() const;
     // The reading to store: a whole number of at least 0.
     std::optional<qint64> mileage() const;
     Q_INVOKABLE bool save();
@@ -232,12 +264,16 @@ signals:
     void storeChanged();
     void vehicleChanged();
     void changed();
+    void errorsChanged();
 
 private:
     QPointer<OrbitraStore> m_store;
     std::optional<Vehicle> m_vehicle;
     QString m_mileageText;
     bool m_attempted = false;
+    void setErrors(const FieldErrors &errors);
+    void clearError(const QString &field);
+    FieldErrors m_errors;
 };
 
 }  // namespace orbitra

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace orbitra;
 using orbitra::test::StoreFixture;
 
@@ -629,6 +631,91 @@ private slots:
         QTRY_COMPARE(store.store.monthlyBudget(), 0.0);
         // The dialog does not redraw while open.
         QVERIFY(editor.hasBudget());
+    }
+
+    // A refused save names the field at fault and why; editing that field drops the line,
+    // and nothing reaches the store. `typed` is "property=value" pairs, set in order.
+    void refusalLines_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("alsoAtFault");
+        QTest::addRow("bill, nothing typed") << "bill" << QStringList{} << "name" << "Enter a name"
+                                             << QStringList{"amountText"};
+        QTest::addRow("bill, blank name") << "bill" << QStringList{"name=   ", "amountText=5"} << "name"
+                                          << "Enter a name" << QStringList{};
+        QTest::addRow("bill, letters") << "bill" << QStringList{"name=Water", "amountText=abc"} << "amountText"
+                                       << "Enter an amount as a number, like 12.50" << QStringList{};
+        QTest::addRow("income, zero") << "income" << QStringList{"name=Salary", "amountText=0"} << "amountText"
+                                      << "Enter an amount greater than 0" << QStringList{};
+        QTest::addRow("income, empty amount") << "income" << QStringList{"name=Salary"} << "amountText"
+                                              << "Enter an amount" << QStringList{};
+        QTest::addRow("expense, no description") << "expense" << QStringList{"amountText=4"} << "description"
+                                                 << "Enter what you spent on" << QStringList{};
+        QTest::addRow("expense, negative") << "expense" << QStringList{"description=Lunch", "amountText=-5"}
+                                           << "amountText" << "Enter an amount greater than 0" << QStringList{};
+        QTest::addRow("goal, zero target") << "goal" << QStringList{"name=Car", "targetText=0"} << "targetText"
+                                           << "Enter an amount greater than 0" << QStringList{};
+        QTest::addRow("goal, negative saved") << "goal"
+                                              << QStringList{"name=Car", "targetText=900", "currentText=-1"}
+                                              << "currentText" << "Enter an amount of 0 or more" << QStringList{};
+        QTest::addRow("contribution, letters") << "contribution" << QStringList{"amountText=lots"} << "amountText"
+                                               << "Enter an amount as a number, like 12.50" << QStringList{};
+        QTest::addRow("budget, negative") << "budget" << QStringList{"amountText=-50"} << "amountText"
+                                          << "Enter an amount of 0 or more" << QStringList{};
+    }
+    void refusalLines()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, field);
+        QFETCH(QString, line);
+        QFETCH(QStringList, alsoAtFault);
+
+        StoreData data;
+        data.savingsGoals = {holiday()};
+        Store store(data);
+        std::unique_ptr<MoneyEditor> editor;
+        QVariant existing;
+        if (dialog == "bill")
+            editor = std::make_unique<BillEditor>();
+        else if (dialog == "income")
+            editor = std::make_unique<IncomeEditor>();
+        else if (dialog == "expense")
+            editor = std::make_unique<ExpenseEditor>();
+        else if (dialog == "goal")
+            editor = std::make_unique<SavingsGoalEditor>();
+        else if (dialog == "budget")
+            editor = std::make_unique<BudgetEditor>();
+        else
+            editor = std::make_unique<ContributionEditor>(), existing = QStringLiteral("g1");
+        editor->setExisting(existing);
+        editor->setStore(&store.store);
+        for (const QString &pair : typed) {
+            const qsizetype eq = pair.indexOf('=');
+            QVERIFY(editor->setProperty(qPrintable(pair.left(eq)), pair.mid(eq + 1)));
+        }
+        const int writes = store.writesOfData();
+
+        QSignalSpy announced(editor.get(), &MoneyEditor::errorsChanged);
+        bool saved = true;
+        QVERIFY(QMetaObject::invokeMethod(editor.get(), "confirm", Q_RETURN_ARG(bool, saved)));
+        QVERIFY(!saved);
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(editor->errorField(), field);
+        QCOMPARE(editor->errorFor(field), line);
+        QCOMPARE(editor->errors().size(), 1 + alsoAtFault.size());
+        for (const QString &other : alsoAtFault)
+            QVERIFY2(!editor->errorFor(other).isEmpty(), qPrintable(other));
+        QTest::qWait(20);
+        QCOMPARE(store.writesOfData(), writes);
+
+        // Typing into the field takes its line away, and only its line.
+        QVERIFY(editor->setProperty(qPrintable(field), QStringLiteral("1")));
+        QCOMPARE(editor->errorFor(field), QString());
+        QCOMPARE(editor->errors().size(), alsoAtFault.size());
     }
 
     void unknownRecordIsNew()

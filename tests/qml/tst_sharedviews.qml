@@ -330,6 +330,39 @@ Item {
             compare(spy.signalArguments[0][0].getTime(), day(2025, 3, 20).getTime())
         }
 
+        // One height whatever the month, and leafing through months never moves the pick.
+        function test_monthsKeepHeightAndPick_data() {
+            return [
+                { tag: "January 2025 (five rows)", preset: day(2025, 1, 15), steps: 0 },
+                { tag: "February 2026 (four rows)", preset: day(2026, 2, 10), steps: 0 },
+                { tag: "March 2025 (six rows)", preset: day(2025, 3, 31), steps: 0 },
+                { tag: "leafed forward", preset: day(2025, 1, 15), steps: 13 },
+                { tag: "leafed back", preset: day(2026, 2, 10), steps: -11 },
+            ]
+        }
+
+        function test_monthsKeepHeightAndPick(data) {
+            const reference = openPicker(day(2025, 3, 31), day(2015, 1, 1), day(2035, 1, 1))
+            const height = reference.height
+            const nextTop = findChild(reference.contentItem, "nextMonth").mapToItem(null, 0, 0).y
+            reference.close()
+            tryCompare(reference, "visible", false)
+
+            const picker = openPicker(data.preset, day(2015, 1, 1), day(2035, 1, 1))
+            const spy = spyOn(datePickerDialogTest, picker, "picked")
+            const arrow = findChild(picker.contentItem, data.steps < 0 ? "previousMonth" : "nextMonth")
+            for (let i = 0; i < Math.abs(data.steps); ++i) {
+                mouseClick(arrow)
+                compare(picker.height, height)
+                compare(findChild(picker.contentItem, "nextMonth").mapToItem(null, 0, 0).y, nextTop)
+            }
+            compare(picker.height, height)
+            compare(picker.selectedKey, picker.dateKey(data.preset))
+            mouseClick(findChild(picker.contentItem, "okButton"))
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0][0].getTime(), data.preset.getTime())
+        }
+
         function test_presetOutsideTheRangeIsClamped_data() {
             return [
                 { tag: "before", preset: day(2024, 12, 25), key: 20250310 },

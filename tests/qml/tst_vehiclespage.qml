@@ -33,6 +33,9 @@ Item {
         function fill(dialog, fieldName, text) {
             const input = inDialog(dialog, fieldName + "Input")
             verify(input, fieldName)
+            // The form scrolls the focused field into view; a click out of view would miss.
+            input.forceActiveFocus(Qt.TabFocusReason)
+            wait(20)
             mouseClick(input)
             input.selectAll()
             typeText(text)

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace orbitra;
 using orbitra::test::StoreFixture;
 
@@ -308,6 +310,86 @@ private slots:
         QCOMPARE(e.notes, QStringLiteral("Dealer service"));
         QCOMPARE(e.date, f.clock.now());
         QVERIFY(!e.id.isEmpty());
+    }
+
+    // A refused save names the field at fault and why; editing that field drops the line.
+    // `typed` is "property=value" pairs set after the dialog's own start values.
+    void refusalLines_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("faults");
+        QTest::addRow("new vehicle, nothing typed") << "vehicle" << QStringList{} << "makeModel"
+                                                    << "Enter the make and model" << 2;
+        QTest::addRow("vehicle, no registration") << "vehicle" << QStringList{"makeModel=Ford Ka"}
+                                                  << "registration" << "Enter the registration" << 1;
+        QTest::addRow("vehicle, decimal mileage")
+            << "vehicle" << QStringList{"makeModel=Ford Ka", "registration=ab12 cde", "mileageText=4.5"}
+            << "mileageText" << "Enter a whole number of miles" << 1;
+        QTest::addRow("vehicle, negative target")
+            << "vehicle" << QStringList{"makeModel=Ford Ka", "registration=ab12 cde", "serviceMileageText=-10"}
+            << "serviceMileageText" << "Enter 0 miles or more" << 1;
+        QTest::addRow("maintenance, no work") << "service" << QStringList{"costText=40"} << "description"
+                                              << "Enter the work carried out" << 1;
+        QTest::addRow("maintenance, n/a cost") << "service" << QStringList{"description=Tyres", "costText=n/a"}
+                                               << "costText" << "Enter a cost as a number, like 45.00" << 1;
+        QTest::addRow("maintenance, negative cost") << "service" << QStringList{"description=Tyres", "costText=£-20"}
+                                                    << "costText" << "Enter a cost of 0 or more" << 1;
+        QTest::addRow("maintenance, stray comma") << "service"
+                                                  << QStringList{"description=Tyres", "mileageText=48,30"}
+                                                  << "mileageText" << "Enter a whole number of miles" << 1;
+        QTest::addRow("mileage, empty") << "mileage" << QStringList{"mileageText= "} << "mileageText"
+                                        << "Enter the mileage" << 1;
+        QTest::addRow("mileage, letters") << "mileage" << QStringList{"mileageText=lots"} << "mileageText"
+                                          << "Enter a whole number of miles" << 1;
+        QTest::addRow("mileage, negative") << "mileage" << QStringList{"mileageText=-1"} << "mileageText"
+                                           << "Enter 0 miles or more" << 1;
+    }
+    void refusalLines()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, field);
+        QFETCH(QString, line);
+        QFETCH(int, faults);
+
+        Fixture f;
+        std::unique_ptr<QObject> editor;
+        if (dialog == "vehicle") {
+            auto *vehicle = new VehicleEditor;
+            vehicle->setStore(&f.store);
+            editor.reset(vehicle);
+        } else if (dialog == "service") {
+            auto *service = new ServiceEntryEditor;
+            service->setStore(&f.store);
+            service->setVehicle(stored());
+            editor.reset(service);
+        } else {
+            auto *mileage = new MileageEditor;
+            mileage->setStore(&f.store);
+            mileage->setVehicle(stored());
+            editor.reset(mileage);
+        }
+        for (const QString &pair : typed) {
+            const qsizetype eq = pair.indexOf('=');
+            QVERIFY(editor->setProperty(qPrintable(pair.left(eq)), pair.mid(eq + 1)));
+        }
+        bool saved = true;
+        QVERIFY(QMetaObject::invokeMethod(editor.get(), "save", Q_RETURN_ARG(bool, saved)));
+        QVERIFY(!saved);
+        const QVariantMap errors = editor->property("errors").toMap();
+        QCOMPARE(editor->property("errorField").toString(), field);
+        QCOMPARE(errors.value(field).toString(), line);
+        QCOMPARE(errors.size(), faults);
+        f.settle();
+        QCOMPARE(f.store.vehicles().size(), 1);
+        QCOMPARE(f.store.vehicles()[0], stored());
+
+        QVERIFY(editor->setProperty(qPrintable(field), QStringLiteral("12")));
+        QVERIFY(!editor->property("errors").toMap().contains(field));
+        QCOMPARE(editor->property("errors").toMap().size(), faults - 1);
     }
 
     void mileageChecks_data()

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace orbitra;
@@ -123,6 +124,8 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the pictures."), QStringLiteral("dir"),
                       QStringLiteral("screenshots")});
+    parser.addOption({QStringLiteral("only"), QStringLiteral("Only the pictures whose name starts with one of these (comma-separated)."),
+                      QStringLiteral("prefixes")});
     parser.process(app);
     const QString outDir = parser.value(QStringLiteral("out"));
     QDir().mkpath(outDir);
@@ -156,6 +159,20 @@ int main(int argc, char *argv[])
                      if (store)
                          store->retrySave();
                  }});
+    if (parser.isSet(QStringLiteral("only"))) {
+        const QStringList prefixes = parser.value(QStringLiteral("only")).split(QLatin1Char(','));
+        const auto wanted = [&](const Shot &shot) {
+            return std::any_of(prefixes.begin(), prefixes.end(), [&](const QString &p) { return shot.name.startsWith(p); });
+        };
+        for (QList<Shot> *list : {&onboarding, &tabs}) {
+            QList<Shot> kept;
+            for (const Shot &shot : *list) {
+                if (wanted(shot))
+                    kept.append(shot);
+            }
+            *list = kept;
+        }
+    }
     const QList<Shot> damaged{{QStringLiteral("data-kept-aside"), [](QQuickWindow *) {}}};
     const QList<Shot> newer{{QStringLiteral("data-error"), [](QQuickWindow *) {}}};
 

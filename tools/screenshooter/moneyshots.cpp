@@ -60,11 +60,14 @@ QString firstId(OrbitraStore *store, const QString &kind)
     return {};
 }
 
-Shot dialogShot(const QString &name, const QString &kind, bool editing)
+// `typed` (editor property, value) pairs are set on the dialog's editor before the picture,
+// and with `press` the main button is pressed, for the lines of a refused save.
+Shot dialogShot(const QString &name, const QString &kind, bool editing,
+                const QList<QPair<const char *, QString>> &typed = {}, bool press = false)
 {
     auto open = std::make_shared<QPointer<QObject>>();
     return {name,
-            [kind, editing, open](QQuickWindow *window) {
+            [kind, editing, open, typed, press](QQuickWindow *window) {
                 QQuickItem *page = moneyPage(window);
                 if (!page)
                     return;
@@ -74,6 +77,15 @@ Shot dialogShot(const QString &name, const QString &kind, bool editing)
                 QMetaObject::invokeMethod(page, "openDialog", Q_RETURN_ARG(QVariant, dialog), Q_ARG(QVariant, kind),
                                           Q_ARG(QVariant, id));
                 *open = dialog.value<QObject *>();
+                QObject *editor = *open ? (*open)->property("editor").value<QObject *>() : nullptr;
+                for (const auto &[property, value] : typed) {
+                    if (editor)
+                        editor->setProperty(property, value);
+                }
+                if (press && *open) {
+                    settle(250);
+                    QMetaObject::invokeMethod(*open, "confirm");
+                }
             },
             [open](QQuickWindow *) {
                 if (*open)
@@ -150,5 +162,9 @@ QList<Shot> moneyShots()
     shots.append(dialogShot(QStringLiteral("money-dialog-goal-edit"), QStringLiteral("goal"), true));
     shots.append(dialogShot(QStringLiteral("money-dialog-contribution"), QStringLiteral("contribution"), true));
     shots.append(dialogShot(QStringLiteral("money-dialog-budget"), QStringLiteral("budget"), false));
+    shots.append(dialogShot(QStringLiteral("money-dialog-bill-refused"), QStringLiteral("bill"), false,
+                            {{"amountText", QStringLiteral("twelve")}}, true));
+    shots.append(dialogShot(QStringLiteral("money-dialog-expense-refused"), QStringLiteral("expense"), false,
+                            {{"description", QStringLiteral("Lunch")}, {"amountText", QStringLiteral("-5")}}, true));
     return shots;
 }

@@ -17,6 +17,7 @@ using namespace orbitra;
 namespace {
 
 const QString familyCarId = QStringLiteral("shot-family-car");
+const QString longNameId = QStringLiteral("shot-long-name");
 
 OrbitraStore *storeOf(QQuickWindow *window)
 {
@@ -82,7 +83,16 @@ void addPictureVehicles(QQuickWindow *window)
     weekend.motDue = DateTime(today.addDays(300));
     weekend.insuranceDue = DateTime(today.addDays(250));
 
-    for (const Vehicle &v : {family, van, weekend})
+    // A 300-character name with no room to break, for the dialogs that quote it.
+    Vehicle longName;
+    longName.id = longNameId;
+    longName.name = QStringLiteral("Grandmas-old-camper-van-that-nobody-dares-to-sell-")
+                        .repeated(6);
+    longName.makeModel = QStringLiteral("VW California");
+    longName.registration = QStringLiteral("CA11 MPR");
+    longName.mileage = 123000;
+
+    for (const Vehicle &v : {family, van, weekend, longName})
         runInBackground(store->upsertVehicle(v), QStringLiteral("picture vehicle"));
     settle(100);
 }
@@ -99,7 +109,7 @@ QObject *callReturningObject(QObject *target, const char *method, const QVariant
     return ok ? result.value<QObject *>() : nullptr;
 }
 
-void showDetails(QQuickWindow *window)
+void showDetailsOf(QQuickWindow *window, const QString &id)
 {
     addPictureVehicles(window);
     QQuickItem *page = vehiclesPage(window);
@@ -107,9 +117,22 @@ void showDetails(QQuickWindow *window)
     if (!page || !store)
         return;
     for (const Vehicle &v : store->vehicles()) {
-        if (v.id == familyCarId)
+        if (v.id == id)
             openDetails = callReturningObject(page, "openDetails", vehicleValue(v));
     }
+}
+
+void showDetails(QQuickWindow *window)
+{
+    showDetailsOf(window, familyCarId);
+}
+
+// Presses the dialog's main button with what it holds, so the pictures show the lines of a
+// refused save.
+void pressSave(QObject *dialog)
+{
+    if (dialog)
+        QMetaObject::invokeMethod(dialog, "save");
 }
 
 void closeAll(QQuickWindow *)
@@ -180,5 +203,32 @@ QList<Shot> vehicleShots()
         {QStringLiteral("vehicle-maintenance"), detailsThen("addMaintenance"), closeAll},
         {QStringLiteral("vehicle-mileage"), detailsThen("updateMileage"), closeAll},
         {QStringLiteral("vehicle-delete"), detailsThen("confirmDelete"), closeAll},
+        {QStringLiteral("vehicle-delete-long-name"),
+         [](QQuickWindow *window) {
+             showDetailsOf(window, longNameId);
+             settle(250);
+             if (openDetails)
+                 openOnTop = callReturningObject(openDetails, "confirmDelete");
+         },
+         closeAll},
+        {QStringLiteral("vehicle-add-refused"),
+         [](QQuickWindow *window) {
+             if (QQuickItem *page = vehiclesPage(window))
+                 openOnTop = callReturningObject(page, "addVehicle");
+             settle(250);
+             if (auto *editor = openOnTop ? openOnTop->findChild<VehicleEditor *>() : nullptr)
+                 editor->setMileageText(QStringLiteral("48,25"));
+             pressSave(openOnTop);
+         },
+         closeAll},
+        {QStringLiteral("vehicle-maintenance-refused"),
+         [](QQuickWindow *window) {
+             detailsThen("addMaintenance")(window);
+             settle(250);
+             if (auto *editor = openOnTop ? openOnTop->findChild<ServiceEntryEditor *>() : nullptr)
+                 editor->setCostText(QStringLiteral("n/a"));
+             pressSave(openOnTop);
+         },
+         closeAll},
     };
 }
