@@ -10,6 +10,7 @@ import Orbitra
 // and preset alike.
 AbstractButton {
     id: field
+    Accessible.onPressAction: field.clicked()
 
     required property OrbitraStore store
     property string label
@@ -94,6 +95,7 @@ AbstractButton {
 
         AbstractButton {
             id: clear
+            Accessible.onPressAction: clear.clicked()
             objectName: "clearButton"
             visible: field.hasValue
             implicitWidth: 36

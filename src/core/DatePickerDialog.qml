@@ -221,6 +221,7 @@ DialogFrame {
                 model: 42
                 delegate: AbstractButton {
                     id: cell
+                    Accessible.onPressAction: if (cell.enabled) cell.clicked()
 
                     required property int index
                     readonly property int dayNumber: index - grid.offset + 1
@@ -290,6 +291,7 @@ DialogFrame {
 
     component MonthButton: AbstractButton {
         id: monthButton
+        Accessible.onPressAction: monthButton.clicked()
 
         property string glyph
         property string label

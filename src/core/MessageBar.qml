@@ -112,6 +112,7 @@ Item {
 
             AbstractButton {
                 id: close
+                Accessible.onPressAction: close.clicked()
                 objectName: "messageDismiss"
                 implicitWidth: 36
                 implicitHeight: 36

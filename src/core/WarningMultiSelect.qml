@@ -51,6 +51,7 @@ ColumnLayout {
 
             delegate: AbstractButton {
                 id: chip
+                Accessible.onToggleAction: chip.clicked()
 
                 required property var modelData
                 readonly property bool on: (select.selected || []).indexOf(modelData.value) >= 0

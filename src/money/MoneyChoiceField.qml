@@ -37,6 +37,7 @@ ColumnLayout {
 
     ComboBox {
         id: box
+        Accessible.onPressAction: box.popup.open()
         objectName: "box"
         Layout.fillWidth: true
         model: field.options
@@ -74,6 +75,7 @@ ColumnLayout {
 
         delegate: ItemDelegate {
             id: choice
+            Accessible.onPressAction: { box.currentIndex = choice.index; box.activated(choice.index); box.popup.close() }
             required property var modelData
             required property int index
             width: box.width

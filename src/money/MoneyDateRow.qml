@@ -8,6 +8,7 @@ import Orbitra
 // picked day goes to the editor, dismissing the picker changes nothing.
 AbstractButton {
     id: row
+    Accessible.onPressAction: row.clicked()
 
     required property var editor  // a dated money editor
     property string label

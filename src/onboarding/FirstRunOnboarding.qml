@@ -122,7 +122,9 @@ Rectangle {
                                 title: "Dark mode"
                                 subtitle: "Use Orbitra with a darker interface"
                                 Switch {
+                                    id: darkSwitch
                                     objectName: "darkModeSwitch"
+                                    Accessible.onToggleAction: { darkSwitch.toggle(); darkSwitch.toggled() }
                                     checked: flow.store.darkMode
                                     Accessible.name: "Dark mode"
                                     onToggled: {
@@ -215,7 +217,9 @@ Rectangle {
                                 titleWeight: Font.ExtraBold
                                 subtitle: model.notificationSubtitle
                                 Switch {
+                                    id: notifySwitch
                                     objectName: "notificationsSwitch"
+                                    Accessible.onToggleAction: { notifySwitch.toggle(); notifySwitch.toggled() }
                                     enabled: !model.busy
                                     checked: flow.store.notificationsEnabled
                                     Accessible.name: "Reminders & notifications"

@@ -155,6 +155,7 @@ DialogFrame {
 
             AbstractButton {
                 id: dateRow
+                Accessible.onPressAction: dateRow.clicked()
                 objectName: "dateRow"
                 Layout.fillWidth: true
                 implicitHeight: 56

@@ -100,6 +100,7 @@ DialogFrame {
 
             AbstractButton {
                 id: editButton
+                Accessible.onPressAction: editButton.clicked()
                 objectName: "editVehicleButton"
                 implicitWidth: 40
                 implicitHeight: 40
