@@ -70,8 +70,14 @@ qsizetype movementCount(const StoreData &data)
 // Newest first; equal dates keep gathering order, which is what a stable sort would give.
 bool newerFirst(const Ref &a, const Ref &b)
 {
-    if (a.date != b.date)
-        return a.date > b.date;
+    // Field by field, as DateTime orders them: comparing the whole values would compare
+    // twice per call, and the CSV sorts 100,000 of these.
+    const qint64 aDay = a.date.date().toJulianDay();
+    const qint64 bDay = b.date.date().toJulianDay();
+    if (aDay != bDay)
+        return aDay > bDay;
+    if (a.date.usecOfDay() != b.date.usecOfDay())
+        return a.date.usecOfDay() > b.date.usecOfDay();
     return a.sequence < b.sequence;
 }
 
