@@ -3,8 +3,8 @@
 //   - the page model's full recompute, against one pass that sums every money record and
 //     history entry of the month (the least any screen of these figures must read);
 //   - moneyActivities(14), against one pass that reads the date of every money movement;
-//   - moneyCsv() of about 100,000 rows, against writing the same bytes to a file (and, for
-//     reference, appending the same rows into one text).
+//   - the money CSV's UTF-8 bytes for about 100,000 rows, against writing the same bytes to a
+//     file (and, for reference, appending the same rows into one text).
 // Nothing here passes or fails on time; the ratios tell where the program stands.
 
 #include "householdgenerator.h"
@@ -243,9 +243,10 @@ int main(int argc, char **argv)
     csvPrefs.values.insert(QString::fromLatin1(prefkeys::onboardingComplete), true);
     OrbitraStore csvStore(&notifications, &security, &csvPrefs, &clock);
     QCoro::waitFor(csvStore.load());
-    QString csv;
-    const double csvMs = medianMs(runs, [&] { csv = csvStore.moneyCsv(); });
-    const QByteArray bytes = csv.toUtf8();
+    // The export hands the dialog moneyCsvUtf8(): the bytes of the file.
+    QByteArray bytes;
+    const double csvMs = medianMs(runs, [&] { bytes = csvStore.moneyCsvUtf8(); });
+    const QString csv = QString::fromUtf8(bytes);
     QTemporaryDir folder;
     const double writeMs = medianMs(runs, [&] {
         QSaveFile file(folder.filePath(QStringLiteral("money.csv")));
@@ -265,7 +266,7 @@ int main(int argc, char **argv)
     if (copy != csv)
         std::fprintf(stderr, "bench_money: the copied rows differ from the CSV\n");
     char label[64];
-    std::snprintf(label, sizeof label, "moneyCsv() %lld rows", static_cast<long long>(rows.size() - 1));
+    std::snprintf(label, sizeof label, "moneyCsvUtf8() %lld rows", static_cast<long long>(rows.size() - 1));
     line(label, csvMs, "writing the same bytes to a file", writeMs, 3.0);
     line("", csvMs, "appending the same rows", copyMs, 0);
     std::printf("%-26s %9.2f MB of UTF-8\n", "", double(bytes.size()) / 1e6);

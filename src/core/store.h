@@ -95,6 +95,10 @@ public:
 
     // Money activity and its CSV (money/moneyactivity.cpp).
     QList<MoneyActivity> moneyActivities(int limit) const;
+    // The newest 100,000 movements as CSV in UTF-8 without a byte-order mark: the file the
+    // export writes.
+    QByteArray moneyCsvUtf8() const;
+    // The same text decoded.
     QString moneyCsv() const;
 
     // Money operations (money/moneyoperations.cpp). Each announces, saves and, for bills and

@@ -22,24 +22,11 @@ QString homeSubtitle(const DateTime &now)
     return greetingFor(now) + QStringLiteral(" • ") + english.toString(now.date(), QStringLiteral("dddd, d MMMM"));
 }
 
-HomePageModel::HomePageModel(QObject *parent) : QObject(parent) {}
-
-void HomePageModel::setStore(OrbitraStore *store)
-{
-    if (store == m_store)
-        return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
-    if (m_store)
-        connect(m_store, &OrbitraStore::changed, this, &HomePageModel::recompute);
-    recompute();
-    emit storeChanged();
-}
+HomePageModel::HomePageModel(QObject *parent) : StoreFollower(parent) {}
 
 void HomePageModel::recompute()
 {
-    m_subtitle = m_store ? homeSubtitle(m_store->clock().now()) : QString();
+    m_subtitle = store() ? homeSubtitle(store()->clock().now()) : QString();
     emit changed();
 }
 

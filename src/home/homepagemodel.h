@@ -3,6 +3,7 @@
 #include "core/datetime.h"
 
 #include "core/store.h"
+#include "core/storefollower.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,27 +18,19 @@ QString greetingFor(const DateTime &now);
 QString homeSubtitle(const DateTime &now);
 
 // What the Home screen shows, recomputed from the store and its clock on every announcement.
-class HomePageModel : public QObject {
+class HomePageModel : public StoreFollower {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
 
 public:
     explicit HomePageModel(QObject *parent = nullptr);
 
-    OrbitraStore *store() const { return m_store; }
-    void setStore(OrbitraStore *store);
     QString subtitle() const { return m_subtitle; }
 
-signals:
-    void storeChanged();
-    void changed();
-
 private:
-    void recompute();
+    void recompute() override;
 
-    QPointer<OrbitraStore> m_store;
     QString m_subtitle;
 };
 

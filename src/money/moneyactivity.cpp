@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
 
 namespace orbitra {
 
@@ -66,8 +70,14 @@ qsizetype movementCount(const StoreData &data)
 // Newest first; equal dates keep gathering order, which is what a stable sort would give.
 bool newerFirst(const Ref &a, const Ref &b)
 {
-    if (a.date != b.date)
-        return a.date > b.date;
+    // Field by field, as DateTime orders them: comparing the whole values would compare
+    // twice per call, and the CSV sorts 100,000 of these.
+    const qint64 aDay = a.date.date().toJulianDay();
+    const qint64 bDay = b.date.date().toJulianDay();
+    if (aDay != bDay)
+        return aDay > bDay;
+    if (a.date.usecOfDay() != b.date.usecOfDay())
+        return a.date.usecOfDay() > b.date.usecOfDay();
     return a.sequence < b.sequence;
 }
 
@@ -147,17 +157,75 @@ MoneyActivity activityOf(const StoreData &data, const Ref &ref)
 }
 
 
-// Appends text with every double quote doubled.
-void appendEscaped(QString &out, QStringView text)
-{
-    qsizetype from = 0;
-    for (qsizetype at = text.indexOf(u'"'); at >= 0; at = text.indexOf(u'"', from)) {
-        out += text.mid(from, at + 1 - from);
-        out += QLatin1Char('"');
-        from = at + 1;
+// The CSV's bytes, written straight as UTF-8 into one buffer: no UTF-16 copy of the whole
+// file and no allocation per cell.
+class Utf8Writer {
+public:
+    explicit Utf8Writer(qsizetype capacity) { grow(capacity); }
+
+    void reserve(qsizetype bytes)
+    {
+        if (m_end - m_at < bytes)
+            grow(bytes);
     }
-    out += text.mid(from);
-}
+    // ASCII text, or a literal already in UTF-8.
+    void append(std::string_view bytes)
+    {
+        reserve(qsizetype(bytes.size()));
+        std::memcpy(m_at, bytes.data(), bytes.size());
+        m_at += bytes.size();
+    }
+    void append(char byte)
+    {
+        reserve(1);
+        *m_at++ = byte;
+    }
+    // Text with every double quote doubled. ASCII is copied as it is; a run of other
+    // characters goes through QString's own encoder, so the bytes are what toUtf8() gives.
+    void appendEscaped(QStringView text)
+    {
+        const char16_t *at = text.utf16();
+        const char16_t *const end = at + text.size();
+        reserve(2 * text.size());  // enough for any ASCII, a quote doubled
+        while (at != end) {
+            if (*at < 0x80) {
+                if (*at == u'"')
+                    *m_at++ = '"';
+                *m_at++ = char(*at++);
+                continue;
+            }
+            const char16_t *const run = at;
+            while (at != end && *at >= 0x80)
+                ++at;
+            const QByteArray encoded = QStringView(run, at).toUtf8();
+            // The rest of the text may still need its room.
+            reserve(encoded.size() + 2 * (end - at));
+            std::memcpy(m_at, encoded.constData(), size_t(encoded.size()));
+            m_at += encoded.size();
+        }
+    }
+    qsizetype size() const { return m_at ? m_at - m_bytes.constData() : 0; }
+    const char *data() const { return m_bytes.constData(); }
+    QByteArray take()
+    {
+        m_bytes.truncate(m_at - m_bytes.data());
+        m_at = m_end = nullptr;
+        return std::move(m_bytes);
+    }
+
+private:
+    void grow(qsizetype bytes)
+    {
+        const qsizetype used = m_at ? m_at - m_bytes.data() : 0;
+        m_bytes.resize(std::max(used + bytes, 2 * m_bytes.size()));
+        m_at = m_bytes.data() + used;
+        m_end = m_bytes.data() + m_bytes.size();
+    }
+
+    QByteArray m_bytes;
+    char *m_at = nullptr;
+    char *m_end = nullptr;
+};
 
 // Spreadsheets run a text cell that starts with one of these as a formula; a leading
 // apostrophe makes them show it as the text it is.
@@ -178,33 +246,54 @@ bool readsAsFormula(QStringView text)
     }
 }
 
-// One quoted text cell made of the parts joined.
-void appendCell(QString &out, QStringView first, QStringView second = {}, QStringView third = {})
+// One quoted text cell: the record's text, then a fixed UTF-8 suffix (" • expense"). The
+// suffix is never first, so only the text can make the cell read as a formula.
+void appendCell(Utf8Writer &out, QStringView text, std::string_view suffix = {})
 {
-    out += QLatin1Char('"');
-    if (readsAsFormula(!first.isEmpty() ? first : !second.isEmpty() ? second : third))
-        out += QLatin1Char('\'');
-    appendEscaped(out, first);
-    appendEscaped(out, second);
-    appendEscaped(out, third);
-    out += QLatin1Char('"');
+    out.append('"');
+    if (readsAsFormula(text))
+        out.append('\'');
+    out.appendEscaped(text);
+    out.append(suffix);
+    out.append('"');
 }
 
 // The shortest decimal that reads back as the same double, never in exponent form, with
 // at least one digit after the point: 12 is "12.0", -45.5 is "-45.5".
-void appendAmount(QString &out, double value)
+void appendAmount(Utf8Writer &out, double value)
 {
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    std::string_view text(buffer, result.ptr - buffer);
-    out += QLatin1Char('"');
-    out += QLatin1String(text.data(), qsizetype(text.size()));
-    if (text.find('.') == std::string_view::npos && text.find_first_of("0123456789") != std::string_view::npos)
-        out += QLatin1String(".0");
-    out += QLatin1Char('"');
+    char *end = buffer;
+    // Most amounts are whole pence. When value is exactly the double nearest to cents / 100,
+    // no shorter decimal reads back as it (two such decimals are a penny apart, far more
+    // than a double's step below 1e13), so those digits are the shortest form; writing them
+    // from an integer skips the general search. Zero keeps its sign through the general one.
+    const double cents = value * 100;
+    if (value != 0 && std::abs(value) < 1e13 && double(std::llround(cents)) / 100 == value) {
+        const long long whole = std::llround(cents);
+        unsigned long long magnitude = static_cast<unsigned long long>(whole < 0 ? -whole : whole);
+        if (whole < 0)
+            *end++ = '-';
+        end = std::to_chars(end, buffer + sizeof buffer, magnitude / 100).ptr;
+        *end++ = '.';
+        const unsigned fraction = unsigned(magnitude % 100);
+        *end++ = char('0' + fraction / 10);
+        if (fraction % 10)
+            *end++ = char('0' + fraction % 10);
+    } else {
+        end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
+        const std::string_view text(buffer, size_t(end - buffer));
+        if (text.find('.') == std::string_view::npos && text.find_first_of("0123456789") != std::string_view::npos) {
+            *end++ = '.';
+            *end++ = '0';
+        }
+    }
+    out.append('"');
+    out.append(std::string_view(buffer, size_t(end - buffer)));
+    out.append('"');
 }
 
-void appendDate(QString &out, const DateTime &date)
+void appendDate(Utf8Writer &out, const DateTime &date)
 {
     int year = 0;
     int month = 0;
@@ -214,17 +303,85 @@ void appendDate(QString &out, const DateTime &date)
         char buffer[48];
         const int length = std::snprintf(buffer, sizeof buffer, "%d-%02d-%02d %02d:%02d", year, month, dayOfMonth,
                                          date.hour(), date.minute());
-        out += QLatin1String(buffer, length);
+        out.append(std::string_view(buffer, size_t(length)));
         return;
     }
-    const auto digit = [](int value) { return char16_t(u'0' + value); };
+    const auto digit = [](int value) { return char('0' + value); };
     const int hour = date.hour();
     const int minute = date.minute();
-    const char16_t text[16] = {digit(year / 1000), digit(year / 100 % 10), digit(year / 10 % 10), digit(year % 10),
-                               u'-', digit(month / 10), digit(month % 10), u'-', digit(dayOfMonth / 10),
-                               digit(dayOfMonth % 10), u' ', digit(hour / 10), digit(hour % 10), u':',
-                               digit(minute / 10), digit(minute % 10)};
-    out += QStringView(text, 16);
+    const char text[16] = {digit(year / 1000), digit(year / 100 % 10), digit(year / 10 % 10), digit(year % 10),
+                           '-', digit(month / 10), digit(month % 10), '-', digit(dayOfMonth / 10),
+                           digit(dayOfMonth % 10), ' ', digit(hour / 10), digit(hour % 10), ':',
+                           digit(minute / 10), digit(minute % 10)};
+    out.append(std::string_view(text, 16));
+}
+
+// One row without its line break, written from the records themselves: the same cells as
+// the activity's fields, without making the activity's joined texts first. The fixed texts
+// spell " • " as its UTF-8 bytes, whatever the compiler's narrow character set.
+void appendRow(Utf8Writer &csv, const StoreData &data, const Ref &ref)
+{
+    csv.append('"');
+    appendDate(csv, ref.date);
+    switch (ref.pass) {
+    case Pass::BillPayment: {
+        const Bill &bill = data.bills[ref.outer];
+        const BillPayment &payment = bill.paymentHistory[ref.inner];
+        csv.append(R"(","Outflow",)");
+        appendCell(csv, bill.name);
+        csv.append(',');
+        appendCell(csv, payment.category ? *payment.category : bill.category, " \xE2\x80\xA2 bill payment");
+        csv.append(',');
+        appendAmount(csv, -payment.amount);
+        break;
+    }
+    case Pass::Expense: {
+        const DailyExpense &expense = data.expenses[ref.outer];
+        csv.append(R"(","Outflow",)");
+        appendCell(csv, expense.description);
+        csv.append(',');
+        appendCell(csv, expense.category, " \xE2\x80\xA2 expense");
+        csv.append(',');
+        appendAmount(csv, -expense.amount);
+        break;
+    }
+    case Pass::ServiceCost: {
+        const Vehicle &vehicle = data.vehicles[ref.outer];
+        const ServiceEntry &entry = vehicle.serviceEntries[ref.inner];
+        // The title joins the vehicle's name and the entry's description; an empty name
+        // leaves " • " first, which no spreadsheet runs.
+        const QString name = vehicle.displayName();
+        csv.append(R"(","Outflow",")");
+        if (!name.isEmpty()) {
+            if (readsAsFormula(name))
+                csv.append('\'');
+            csv.appendEscaped(name);
+        }
+        csv.append(" \xE2\x80\xA2 ");
+        csv.appendEscaped(entry.description);
+        csv.append("\",\"Transport \xE2\x80\xA2 vehicle cost\",");
+        appendAmount(csv, -entry.cost);
+        break;
+    }
+    case Pass::IncomeReceipt: {
+        const IncomeSource &source = data.incomeSources[ref.outer];
+        csv.append(R"(","Income",)");
+        appendCell(csv, source.name);
+        csv.append(',');
+        appendCell(csv, source.category, " \xE2\x80\xA2 income received");
+        csv.append(',');
+        appendAmount(csv, source.receipts[ref.inner].amount);
+        break;
+    }
+    case Pass::Contribution: {
+        const SavingsGoal &goal = data.savingsGoals[ref.outer];
+        csv.append(R"(","Outflow",)");
+        appendCell(csv, goal.name);
+        csv.append(",\"Savings \xE2\x80\xA2 contribution\",");
+        appendAmount(csv, -goal.contributions[ref.inner].amount);
+        break;
+    }
+    }
 }
 
 }  // namespace
@@ -239,68 +396,41 @@ QList<MoneyActivity> OrbitraStore::moneyActivities(int limit) const
     return activities;
 }
 
+QByteArray OrbitraStore::moneyCsvUtf8() const
+{
+    const std::vector<Ref> refs = newest(m_data, 100000);
+    // Newest first jumps about the records in memory, and a row made in that order waits on
+    // memory for its record, its entry and each text. So the rows are made in store order,
+    // where the records and their texts lie one after the other, and then copied out newest
+    // first: one short copy per row.
+    std::vector<qint32> rowOfSequence(size_t(movementCount(m_data)), -1);
+    for (size_t row = 0; row < refs.size(); ++row)
+        rowOfSequence[size_t(refs[row].sequence)] = qint32(row);
+    // About 90 bytes a row; the writer grows if the texts are longer.
+    Utf8Writer rows(qsizetype(refs.size()) * 96);
+    std::vector<std::pair<qsizetype, qsizetype>> spans(refs.size());  // each row's start and end
+    for (const qint32 row : rowOfSequence) {
+        if (row < 0)
+            continue;
+        const qsizetype start = rows.size();
+        appendRow(rows, m_data, refs[size_t(row)]);
+        spans[size_t(row)] = {start, rows.size()};
+    }
+
+    static constexpr std::string_view header = R"("Date","Type","Title","Details","Amount GBP")";
+    Utf8Writer csv(qsizetype(header.size()) + rows.size() + 2 * qsizetype(refs.size()));
+    csv.append(header);
+    const char *const made = rows.data();
+    for (const auto &[start, end] : spans) {
+        csv.append("\r\n");
+        csv.append(std::string_view(made + start, size_t(end - start)));
+    }
+    return csv.take();
+}
+
 QString OrbitraStore::moneyCsv() const
 {
-    QString csv = QStringLiteral("\"Date\",\"Type\",\"Title\",\"Details\",\"Amount GBP\"");
-    const std::vector<Ref> refs = newest(m_data, 100000);
-    csv.reserve(csv.size() + qsizetype(refs.size()) * 100);
-    // Each row is written from the records themselves: the same cells as the activity's
-    // fields, without making the activity's joined texts first.
-    for (const Ref &ref : refs) {
-        csv += QLatin1String("\r\n\"");
-        appendDate(csv, ref.date);
-        switch (ref.pass) {
-        case Pass::BillPayment: {
-            const Bill &bill = m_data.bills[ref.outer];
-            const BillPayment &payment = bill.paymentHistory[ref.inner];
-            csv += QLatin1String("\",\"Outflow\",");
-            appendCell(csv, bill.name);
-            csv += QLatin1Char(',');
-            appendCell(csv, payment.category.value_or(bill.category), u" • bill payment");
-            csv += QLatin1Char(',');
-            appendAmount(csv, -payment.amount);
-            break;
-        }
-        case Pass::Expense: {
-            const DailyExpense &expense = m_data.expenses[ref.outer];
-            csv += QLatin1String("\",\"Outflow\",");
-            appendCell(csv, expense.description);
-            csv += QLatin1Char(',');
-            appendCell(csv, expense.category, u" • expense");
-            csv += QLatin1Char(',');
-            appendAmount(csv, -expense.amount);
-            break;
-        }
-        case Pass::ServiceCost: {
-            const Vehicle &vehicle = m_data.vehicles[ref.outer];
-            const ServiceEntry &entry = vehicle.serviceEntries[ref.inner];
-            csv += QLatin1String("\",\"Outflow\",");
-            appendCell(csv, vehicle.displayName(), u" • ", entry.description);
-            csv += QStringView(u",\"Transport • vehicle cost\",");
-            appendAmount(csv, -entry.cost);
-            break;
-        }
-        case Pass::IncomeReceipt: {
-            const IncomeSource &source = m_data.incomeSources[ref.outer];
-            csv += QLatin1String("\",\"Income\",");
-            appendCell(csv, source.name);
-            csv += QLatin1Char(',');
-            appendCell(csv, source.category, u" • income received");
-            csv += QLatin1Char(',');
-            appendAmount(csv, source.receipts[ref.inner].amount);
-            break;
-        }
-        case Pass::Contribution: {
-            const SavingsGoal &goal = m_data.savingsGoals[ref.outer];
-            csv += QLatin1String("\",\"Outflow\",");
-            appendCell(csv, goal.name);
-            csv += QStringView(u",\"Savings • contribution\",");
-            appendAmount(csv, -goal.contributions[ref.inner].amount);
-            break;
-        }
-        }
-    }
-    return csv;
+    return QString::fromUtf8(moneyCsvUtf8());
 }
 
 }  // namespace orbitra

@@ -41,8 +41,7 @@ QCoro::Task<> exportMoneyCsv(QPointer<QQuickItem> sourcePage, QPointer<OrbitraSt
     QString failure;
     try {
         const QString name = moneyCsvFileName(store->clock().now());
-        // QString::toUtf8 never writes a byte-order mark.
-        const QByteArray bytes = store->moneyCsv().toUtf8();
+        const QByteArray bytes = store->moneyCsvUtf8();
         const std::optional<QString> saved = co_await fileDialogs()->chooseFileToSave(exportTitle, name, bytes);
         if (!saved)
             co_return;

@@ -125,24 +125,11 @@ MoneyRow activityRow(const MoneyActivity &activity)
     return row;
 }
 
-MoneyPageModel::MoneyPageModel(QObject *parent) : QObject(parent) {}
-
-void MoneyPageModel::setStore(OrbitraStore *store)
-{
-    if (store == m_store)
-        return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
-    if (m_store)
-        connect(m_store, &OrbitraStore::changed, this, &MoneyPageModel::recompute);
-    recompute();
-    emit storeChanged();
-}
+MoneyPageModel::MoneyPageModel(QObject *parent) : StoreFollower(parent) {}
 
 void MoneyPageModel::recompute()
 {
-    if (!m_store) {
+    if (!store()) {
         m_now = DateTime();
         m_figures = {};
         m_budget = budgetProgressView(0, 0, 0);
@@ -158,7 +145,7 @@ void MoneyPageModel::recompute()
         m_spendingList.clear();
         m_commitments = 0;
     } else {
-        const OrbitraStore &store = *m_store;
+        const OrbitraStore &store = *this->store();
         m_now = store.clock().now();
 
         // Each sum once; the totals follow the store's own order of additions.
@@ -252,26 +239,26 @@ QString MoneyPageModel::bannerText() const
 
 void MoneyPageModel::toggleBill(const QString &id)
 {
-    if (m_store)
-        runInBackground(m_store->toggleBill(id), QStringLiteral("bill payment"));
+    if (store())
+        runInBackground(store()->toggleBill(id), QStringLiteral("bill payment"));
 }
 
 void MoneyPageModel::deleteBill(const QString &id)
 {
-    if (m_store)
-        runInBackground(m_store->deleteBill(id), QStringLiteral("bill delete"));
+    if (store())
+        runInBackground(store()->deleteBill(id), QStringLiteral("bill delete"));
 }
 
 void MoneyPageModel::receiveIncome(const QString &id)
 {
-    if (m_store)
-        runInBackground(m_store->receiveIncome(id), QStringLiteral("income receipt"));
+    if (store())
+        runInBackground(store()->receiveIncome(id), QStringLiteral("income receipt"));
 }
 
 void MoneyPageModel::deleteExpense(const QString &id)
 {
-    if (m_store)
-        runInBackground(m_store->deleteExpense(id), QStringLiteral("expense delete"));
+    if (store())
+        runInBackground(store()->deleteExpense(id), QStringLiteral("expense delete"));
 }
 
 }  // namespace orbitra

@@ -2,6 +2,7 @@
 
 #include "core/datetime.h"
 #include "core/store.h"
+#include "core/storefollower.h"
 #include "money/moneycards.h"
 #include "money/moneyrowsmodel.h"
 
@@ -28,10 +29,9 @@ struct MoneyMonthFigures {
 
 // Everything the Money tab shows, recomputed from the store and its clock on every
 // announcement. QML lays the figures and lists out and forwards taps to the methods below.
-class MoneyPageModel : public QObject {
+class MoneyPageModel : public StoreFollower {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
 
     Q_PROPERTY(bool hasBudget READ hasBudget NOTIFY changed)
     Q_PROPERTY(QVariantMap budgetCard READ budgetCard NOTIFY changed)
@@ -57,8 +57,6 @@ public:
 
     explicit MoneyPageModel(QObject *parent = nullptr);
 
-    OrbitraStore *store() const { return m_store; }
-    void setStore(OrbitraStore *store);
 
     DateTime now() const { return m_now; }
     const MoneyMonthFigures &figures() const { return m_figures; }
@@ -89,14 +87,9 @@ public:
     Q_INVOKABLE void receiveIncome(const QString &id);
     Q_INVOKABLE void deleteExpense(const QString &id);
 
-    void recompute();
-
-signals:
-    void storeChanged();
-    void changed();
+    void recompute() override;
 
 private:
-    QPointer<OrbitraStore> m_store;
     DateTime m_now;
     MoneyMonthFigures m_figures;
     BudgetProgressView m_budget;

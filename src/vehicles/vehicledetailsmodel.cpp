@@ -34,20 +34,7 @@ struct DetailsDeletion {
     }
 };
 
-VehicleDetailsModel::VehicleDetailsModel(QObject *parent) : QObject(parent) {}
-
-void VehicleDetailsModel::setStore(OrbitraStore *store)
-{
-    if (store == m_store)
-        return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
-    if (m_store)
-        connect(m_store, &OrbitraStore::changed, this, &VehicleDetailsModel::recompute);
-    recompute();
-    emit storeChanged();
-}
+VehicleDetailsModel::VehicleDetailsModel(QObject *parent) : StoreFollower(parent) {}
 
 QVariant VehicleDetailsModel::vehicle() const
 {
@@ -95,8 +82,8 @@ QString VehicleDetailsModel::deleteMessage() const
 void VehicleDetailsModel::recompute()
 {
     m_shown.reset();
-    if (m_store && !m_id.isEmpty()) {
-        for (const Vehicle &vehicle : m_store->vehicles()) {
+    if (store() && !m_id.isEmpty()) {
+        for (const Vehicle &vehicle : store()->vehicles()) {
             if (vehicle.id == m_id) {
                 m_shown = vehicle;
                 break;
@@ -120,7 +107,7 @@ void VehicleDetailsModel::recompute()
     }
 
     const Vehicle &v = *m_shown;
-    const DateTime now = (m_store ? m_store->clock() : appClock()).now();
+    const DateTime now = (store() ? store()->clock() : appClock()).now();
     m_title = v.displayName();
     m_summary = vehicleLine(v, QStringLiteral(" miles"));
     m_tiles = {deadlineTile(QStringLiteral("MOT"), QStringLiteral("fact_check"), v.motDue, now),
@@ -155,11 +142,11 @@ void VehicleDetailsModel::recompute()
 
 void VehicleDetailsModel::deleteVehicle()
 {
-    if (!m_store || !m_shown || m_deleting)
+    if (!store() || !m_shown || m_deleting)
         return;
     m_deleting = true;
     emit deletingChanged();
-    DetailsDeletion::run(this, m_store, m_shown->id);
+    DetailsDeletion::run(this, store(), m_shown->id);
 }
 
 }  // namespace orbitra

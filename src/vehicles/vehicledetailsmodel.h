@@ -2,6 +2,7 @@
 
 #include "core/records.h"
 #include "core/store.h"
+#include "core/storefollower.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,10 +18,9 @@ QString mileageTargetMessage(qint64 mileage, qint64 target);
 
 // What the vehicle details dialog shows. It follows the store while open: the store's
 // vehicle with the given id, or the given vehicle itself once the store no longer has one.
-class VehicleDetailsModel : public QObject {
+class VehicleDetailsModel : public StoreFollower {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QVariant vehicle READ vehicle WRITE setVehicle NOTIFY vehicleChanged)
     Q_PROPERTY(QString vehicleId READ vehicleId WRITE setVehicleId NOTIFY vehicleChanged)
     Q_PROPERTY(bool hasVehicle READ hasVehicle NOTIFY changed)
@@ -40,8 +40,6 @@ class VehicleDetailsModel : public QObject {
 public:
     explicit VehicleDetailsModel(QObject *parent = nullptr);
 
-    OrbitraStore *store() const { return m_store; }
-    void setStore(OrbitraStore *store);
     QVariant vehicle() const;
     void setVehicle(const QVariant &value);
     void setVehicle(const Vehicle &vehicle);
@@ -70,19 +68,16 @@ public:
     // whether or not the save succeeded (a failure goes to the debug console).
     Q_INVOKABLE void deleteVehicle();
 
-    void recompute();
+    void recompute() override;
 
 signals:
-    void storeChanged();
     void vehicleChanged();
-    void changed();
     void deletingChanged();
     void deleteFinished();
 
 private:
     friend struct DetailsDeletion;
 
-    QPointer<OrbitraStore> m_store;
     std::optional<Vehicle> m_given;
     QString m_id;
     std::optional<Vehicle> m_shown;

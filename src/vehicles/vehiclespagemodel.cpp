@@ -73,28 +73,15 @@ double recordedSpend(const QList<Vehicle> &vehicles)
     return total;
 }
 
-VehiclesPageModel::VehiclesPageModel(QObject *parent) : QObject(parent)
+VehiclesPageModel::VehiclesPageModel(QObject *parent) : StoreFollower(parent)
 {
     recompute();
-}
-
-void VehiclesPageModel::setStore(OrbitraStore *store)
-{
-    if (store == m_store)
-        return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
-    if (m_store)
-        connect(m_store, &OrbitraStore::changed, this, &VehiclesPageModel::recompute);
-    recompute();
-    emit storeChanged();
 }
 
 void VehiclesPageModel::recompute()
 {
     m_alerts.clear();
-    if (!m_store) {
+    if (!store()) {
         m_vehicleCount = QStringLiteral("0");
         m_recordedSpend = money(0);
         m_vehicleList.clear();
@@ -102,12 +89,12 @@ void VehiclesPageModel::recompute()
         emit changed();
         return;
     }
-    const QList<Vehicle> &vehicles = m_store->vehicles();
-    const DateTime now = m_store->clock().now();
+    const QList<Vehicle> &vehicles = store()->vehicles();
+    const DateTime now = store()->clock().now();
     m_vehicleCount = QString::number(vehicles.size());
     m_recordedSpend = money(recordedSpend(vehicles));
 
-    const QList<VehicleAlert> alerts = m_store->vehicleAlerts(vehicleAlertWindowDays);
+    const QList<VehicleAlert> alerts = store()->vehicleAlerts(vehicleAlertWindowDays);
     for (qsizetype i = 0; i < alerts.size() && i < vehicleAlertsShown; ++i) {
         const VehicleAlert &alert = alerts[i];
         m_alerts.append(QVariantMap{{QStringLiteral("vehicleId"), alert.vehicleId},

@@ -3,6 +3,7 @@
 #include "core/records.h"
 #include "core/rowsmodel.h"
 #include "core/store.h"
+#include "core/storefollower.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,10 +32,9 @@ double recordedSpend(const QList<Vehicle> &vehicles);
 
 // What the Vehicles screen shows, recomputed from the store and its clock on every
 // announcement.
-class VehiclesPageModel : public QObject {
+class VehiclesPageModel : public StoreFollower {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QString vehicleCount READ vehicleCount NOTIFY changed)
     Q_PROPERTY(QString recordedSpend READ recordedSpendText NOTIFY changed)
     Q_PROPERTY(QVariantList alerts READ alerts NOTIFY changed)
@@ -44,8 +44,6 @@ class VehiclesPageModel : public QObject {
 public:
     explicit VehiclesPageModel(QObject *parent = nullptr);
 
-    OrbitraStore *store() const { return m_store; }
-    void setStore(OrbitraStore *store);
     QString vehicleCount() const { return m_vehicleCount; }
     QString recordedSpendText() const { return m_recordedSpend; }
     // At most five: {vehicleId, icon, title, subtitle, trailing}.
@@ -54,14 +52,9 @@ public:
     VariantRowsModel *vehicles() { return &m_vehicles; }
     bool hasVehicles() const { return m_vehicles.count() > 0; }
 
-    void recompute();
-
-signals:
-    void storeChanged();
-    void changed();
+    void recompute() override;
 
 private:
-    QPointer<OrbitraStore> m_store;
     QString m_vehicleCount;
     QString m_recordedSpend;
     QVariantList m_alerts;

@@ -122,6 +122,14 @@ private slots:
         QTest::addRow("large, no exponent") << 1e21 << "-1000000000000000000000.0";
         QTest::addRow("small, no exponent") << 1e-7 << "-0.0000001";
         QTest::addRow("negative outflow") << -5.5 << "5.5";
+        QTest::addRow("pence") << 1234.56 << "-1234.56";
+        QTest::addRow("one penny") << 0.01 << "-0.01";
+        QTest::addRow("tenth") << 0.1 << "-0.1";
+        QTest::addRow("ten pence whole") << 10.1 << "-10.1";
+        QTest::addRow("zero keeps its sign") << 0.0 << "-0.0";
+        QTest::addRow("pence near the largest") << 9999999999999.99 << "-9999999999999.99";
+        QTest::addRow("beyond pence precision") << 12345678901234.56 << "-12345678901234.56";
+        QTest::addRow("not a penny") << 1.005 << "-1.005";
     }
     void csvAmounts()
     {
@@ -196,6 +204,34 @@ private slots:
                 "\"2025-03-01 08:00\",\"Outflow\",\"'=Energy\",\"'-Housing • bill payment\",\"-79.5\"\r\n"
                 "\"2025-03-01 08:00\",\"Outflow\",\"'+Holiday\",\"Savings • contribution\",\"-0.30000000000000004\"");
         QCOMPARE(f.store.moneyCsv(), expected);
+    }
+
+    // The file's bytes are the text as QString::toUtf8 writes it, whatever mix of ASCII,
+    // quotes and other characters a cell holds, and however long it is.
+    void csvUtf8Bytes_data()
+    {
+        QTest::addColumn<QString>("text");  // the expense's description
+        QTest::addColumn<QString>("cell");  // the title cell's contents
+        QTest::addRow("accents") << "Caf\u00e9 \u00a35" << "Caf\u00e9 \u00a35";
+        QTest::addRow("quote beside other characters") << "\u00ab\"Le B\u0153uf\"\u00bb" << "\u00ab\"\"Le B\u0153uf\"\"\u00bb";
+        QTest::addRow("outside the basic plane") << "Car \U0001F697 wash" << "Car \U0001F697 wash";
+        QTest::addRow("only other characters") << "\u00e9\u00e9\u20ac" << "\u00e9\u00e9\u20ac";
+        const QString longText = QStringLiteral("\"\u20ac").repeated(5000);
+        QTest::addRow("longer than the room kept per row") << longText << QStringLiteral("\"\"\u20ac").repeated(5000);
+    }
+    void csvUtf8Bytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, cell);
+        StoreFixture f;
+        f.load(StoreData{.expenses = {{QStringLiteral("e"), text, 12.5, at(1, 1), QStringLiteral("Other"), {}},
+                                      {QStringLiteral("f"), QStringLiteral("Tea"), 2, at(1, 0), QStringLiteral("Other"), {}}}});
+        const QString expected = QStringLiteral("\"Date\",\"Type\",\"Title\",\"Details\",\"Amount GBP\"\r\n"
+                                                "\"2025-03-01 01:00\",\"Outflow\",\"")
+                                 + cell
+                                 + QStringLiteral("\",\"Other \u2022 expense\",\"-12.5\"\r\n"
+                                                  "\"2025-03-01 00:00\",\"Outflow\",\"Tea\",\"Other \u2022 expense\",\"-2.0\"");
+        QCOMPARE(f.store.moneyCsvUtf8(), expected.toUtf8());
     }
 
     void emptyHistoryIsTheHeaderAlone()
