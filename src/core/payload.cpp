@@ -39,9 +39,9 @@ struct StoredFields {
 //
 // Reading a payload, it never holds the whole tree: each element of one of the seven
 // lists becomes its record as soon as its object closes, and its small tree is freed
-// there, so that the next record reuses that memory while it is still in the cache. A
-// whole tree of a large household is ten times its text, and touching that much fresh
-// memory, then freeing it, cost more than the parse. The payload's other members (the
+// there, so that the next record reuses that memory while it is still in the cache. The
+// whole tree of a large household is several times its text, and touching that much
+// fresh memory, then freeing it, cost more than the parse. The payload's other members (the
 // budget, a newer version's lists) and anything that is not a payload become trees as
 // before. Faults are only noted while the text is read and thrown in the order
 // readPayloadObject meets them, so that a payload gives the same error either way.
@@ -359,6 +359,7 @@ StoreData readPayloadObject(const Json &payload)
 
 StoreData readPayload(std::string_view text)
 {
+    SharedTexts sharing;
     TreeBuilder builder(true);
     try {
         Json::sax_parse(text, &builder);

@@ -330,6 +330,19 @@ private slots:
                 << "[" + rent + "]" << QStringLiteral("Payload is not a JSON object");
         QTest::addRow("a list at the top level with a list's key inside")
                 << QByteArray(R"([{"bills":[1]}])") << QStringLiteral("Payload is not a JSON object");
+        // Short texts are shared between records while a payload is read: more distinct
+        // texts than the sharing keeps, repeats far apart, texts at and past its length,
+        // empty texts, and texts that differ only in their last byte.
+        QByteArray texts = R"({"expenses":[)";
+        for (int i = 0; i < 1200; ++i) {
+            const QByteArray category = i % 3 == 0   ? "c" + QByteArray::number(i % 700)
+                                        : i % 3 == 1 ? QByteArray(22 + i % 4, 'x') + QByteArray::number(i % 10)
+                                                     : QByteArray(i % 2 ? "" : "Zo\u00eb");
+            texts += i ? "," : "";
+            texts += "{\"id\":\"e" + QByteArray::number(i) + "\",\"date\":\"2025-03-01\",\"category\":\""
+                     + category + "\",\"notes\":\"" + category + "\"}";
+        }
+        QTest::addRow("many distinct and repeated short texts") << texts + "]}" << QString();
         QTest::addRow("every list, each empty or null") << QByteArray(
                 R"({"bills":[],"reminders":null,"documents":[],"vehicles":null,"expenses":[],"incomeSources":[],)"
                 R"("savingsGoals":null})") << QString();
