@@ -62,14 +62,24 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Runs body `runs` times; body answers the milliseconds it timed, so that freeing what it
-// built can stay outside the figure.
+// Gives the heap's free memory back to the system, as a freshly started program has none:
+// otherwise memory an earlier step freed, already mapped, spares a timed step the page
+// faults that dominate loading at start-up.
+void freshHeap()
+{
+    malloc_trim(0);
+}
+
+// Runs body `runs` times, each on a fresh heap; body answers the milliseconds it timed, so
+// that freeing what it built can stay outside the figure.
 template <typename Body>
 double medianOf(int runs, Body body)
 {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
+    for (int i = 0; i < runs; ++i) {
+        freshHeap();
         times.push_back(body());
+    }
     return median(times);
 }
 
@@ -189,7 +199,7 @@ double peakRssMb()
 template <typename Body>
 double peakGrowthMb(Body body)
 {
-    malloc_trim(0);
+    freshHeap();
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
         return -1;
@@ -433,6 +443,7 @@ int main(int argc, char **argv)
     std::vector<double> loadMs, parseMs;
     for (int run = 0; run < o.runs; ++run) {
         auto store = std::make_unique<OrbitraStore>(&notifications, &security, &memory, &clock);
+        freshHeap();
         Stopwatch loadWatch;
         finish(store->load(), "load");
         loadMs.push_back(loadWatch.ms());
@@ -441,6 +452,7 @@ int main(int argc, char **argv)
             fail(QStringLiteral("the generated household did not load back as it was generated"));
         store.reset();
 
+        freshHeap();
         Stopwatch parseWatch;
         const Json tree = Json::parse(payload);
         parseMs.push_back(parseWatch.ms());
