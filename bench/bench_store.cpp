@@ -28,11 +28,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <variant>
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orbitra;
@@ -59,14 +62,24 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Runs body `runs` times; body answers the milliseconds it timed, so that freeing what it
-// built can stay outside the figure.
+// Gives the heap's free memory back to the system, as a freshly started program has none:
+// otherwise memory an earlier step freed, already mapped, spares a timed step the page
+// faults that dominate loading at start-up.
+void freshHeap()
+{
+    malloc_trim(0);
+}
+
+// Runs body `runs` times, each on a fresh heap; body answers the milliseconds it timed, so
+// that freeing what it built can stay outside the figure.
 template <typename Body>
 double medianOf(int runs, Body body)
 {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
+    for (int i = 0; i < runs; ++i) {
+        freshHeap();
         times.push_back(body());
+    }
     return median(times);
 }
 
@@ -161,17 +174,39 @@ QByteArrayView viewOf(const std::string &text)
     return QByteArrayView(text.data(), qsizetype(text.size()));
 }
 
-double peakRssMb()
+// A figure of /proc/self/status in MB (VmHWM: peak resident memory, VmRSS: resident now).
+double statusMb(const char *field)
 {
     // /proc files report no size, so atEnd() cannot be trusted: read the whole text.
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() * 1024 / 1e6;  // given in kB
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toDouble() * 1024 / 1e6;  // kB
     }
     return -1;
+}
+
+double peakRssMb()
+{
+    return statusMb("VmHWM:");
+}
+
+// The peak resident memory body adds to what is resident before it, in MB. Memory freed
+// earlier is given back first, so that reusing it flatters no figure, and the peak is
+// reset to what is resident now (Linux: /proc/self/clear_refs).
+template <typename Body>
+double peakGrowthMb(Body body)
+{
+    freshHeap();
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return -1;
+    clear.close();
+    const double before = statusMb("VmRSS:");
+    body();
+    return peakRssMb() - before;
 }
 
 void printFigure(const char *name, double ms, const char *baseline, double baselineMs, double goal)
@@ -184,8 +219,33 @@ void printFigure(const char *name, double ms, const char *baseline, double basel
 
 void printStage(const char *name, double ms)
 {
-    std::printf("stage  %-52s %9.1f ms\n", name, ms);
+    std::printf("stage  %-64s %9.1f ms\n", name, ms);
     std::fflush(stdout);
+}
+
+void printMemory(const char *name, double mb)
+{
+    std::printf("memory %-64s %9.1f MB\n", name, mb);
+    std::fflush(stdout);
+}
+
+// The whole file in one buffer of its size, as a bare read: what opening it cannot beat.
+QByteArray readWhole(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+        fail(QStringLiteral("cannot open %1").arg(path));
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            fail(QStringLiteral("cannot read %1").arg(path));
+        done += n;
+    }
+    ::close(fd);
+    return bytes;
 }
 
 struct Options {
@@ -252,23 +312,69 @@ void printStages(const Options &o, const StoreData &data, const std::string &pay
                    finish(prefs.open(), "opening the saved preferences");
                    return watch.ms();
                }));
-    printStage("load: JSON parse with depth check (parseJsonText)", medianOf(o.runs, [&] {
+    printStage("  baseline: the file's bytes read(2) into one buffer", medianOf(o.runs, [&] {
+                   Stopwatch watch;
+                   const QByteArray bytes = readWhole(savedPreferences);
+                   return watch.ms();
+               }));
+    printStage("  baseline: UTF-8 check of the payload", medianOf(o.runs, [&] {
+                   const QByteArrayView view(payload.data(), qsizetype(payload.size()));
+                   Stopwatch watch;
+                   if (!view.isValidUtf8())
+                       fail(QStringLiteral("the payload is not UTF-8"));
+                   return watch.ms();
+               }));
+    printStage("load: records made as each object closes (readPayload)", medianOf(o.runs, [&] {
+                   Stopwatch watch;
+                   const StoreData read = readPayload(payload);
+                   return watch.ms();
+               }));
+    printStage("  baseline: JSON parse alone, nothing built (Json::accept)", medianOf(o.runs, [&] {
+                   Stopwatch watch;
+                   if (!Json::accept(payload))
+                       fail(QStringLiteral("the payload is not JSON"));
+                   return watch.ms();
+               }));
+    // The way load read the payload before: the whole tree, then the records from it.
+    printStage("  baseline: whole tree with depth check (parseJsonText)", medianOf(o.runs, [&] {
                    Stopwatch watch;
                    const Json tree = parseJsonText(payload);
                    return watch.ms();
                }));
-    const Json tree = parseJsonText(payload);
-    printStage("load: records from the tree (readPayloadObject)", medianOf(o.runs, [&] {
+    {
+        const Json tree = parseJsonText(payload);
+        printStage("  baseline: records from the whole tree (readPayloadObject)", medianOf(o.runs, [&] {
+                       Stopwatch watch;
+                       const StoreData read = readPayloadObject(tree);
+                       return watch.ms();
+                   }));
+        printStage("  baseline: freeing the whole tree", medianOf(o.runs, [&] {
+                       auto copy = std::make_unique<Json>(tree);
+                       Stopwatch watch;
+                       copy.reset();
+                       return watch.ms();
+                   }));
+    }
+    printStage("  baseline: all three, as one (readPayloadObject(parseJsonText))", medianOf(o.runs, [&] {
                    Stopwatch watch;
-                   const StoreData read = readPayloadObject(tree);
+                   { const StoreData read = readPayloadObject(parseJsonText(payload)); }
                    return watch.ms();
                }));
-    printStage("load: freeing the tree", medianOf(o.runs, [&] {
-                   auto copy = std::make_unique<Json>(tree);
-                   Stopwatch watch;
-                   copy.reset();
-                   return watch.ms();
-               }));
+
+    // Peak memory of opening the file and reading its payload, each way.
+    printMemory("open + readPayload: peak memory added", peakGrowthMb([&] {
+                    FilePreferenceStore prefs(savedPreferences);
+                    finish(prefs.open(), "opening the saved preferences");
+                    const std::optional<QByteArray> text = prefs.utf8Text(dataKey);
+                    const StoreData read = readPayload(std::string_view(text->constData(), size_t(text->size())));
+                }));
+    printMemory("  baseline: open + whole tree, then records", peakGrowthMb([&] {
+                    FilePreferenceStore prefs(savedPreferences);
+                    finish(prefs.open(), "opening the saved preferences");
+                    const std::optional<QByteArray> text = prefs.utf8Text(dataKey);
+                    const StoreData read = readPayloadObject(
+                            parseJsonText(std::string_view(text->constData(), size_t(text->size()))));
+                }));
 
     printStage("save: JSON text of the records (encodePayload)", medianOf(o.runs, [&] {
                    Stopwatch watch;
@@ -337,6 +443,7 @@ int main(int argc, char **argv)
     std::vector<double> loadMs, parseMs;
     for (int run = 0; run < o.runs; ++run) {
         auto store = std::make_unique<OrbitraStore>(&notifications, &security, &memory, &clock);
+        freshHeap();
         Stopwatch loadWatch;
         finish(store->load(), "load");
         loadMs.push_back(loadWatch.ms());
@@ -345,6 +452,7 @@ int main(int argc, char **argv)
             fail(QStringLiteral("the generated household did not load back as it was generated"));
         store.reset();
 
+        freshHeap();
         Stopwatch parseWatch;
         const Json tree = Json::parse(payload);
         parseMs.push_back(parseWatch.ms());

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <limits>
 
 namespace orbitra {
@@ -21,6 +23,38 @@ const Json::object_t &membersOf(const Json &object, const char *record)
 }
 
 }  // namespace
+
+namespace {
+thread_local SharedTexts *sharedTexts = nullptr;
+}  // namespace
+
+SharedTexts::SharedTexts() : m_previous(sharedTexts)
+{
+    sharedTexts = this;
+}
+
+SharedTexts::~SharedTexts()
+{
+    sharedTexts = m_previous;
+}
+
+SharedTexts *SharedTexts::current()
+{
+    return sharedTexts;
+}
+
+QString SharedTexts::text(const std::string &utf8)
+{
+    if (utf8.size() > longest)
+        return fromStd(utf8);
+    Slot &slot = m_slots[std::hash<std::string_view>{}(utf8) % m_slots.size()];
+    if (slot.size != utf8.size() || std::memcmp(slot.utf8, utf8.data(), utf8.size()) != 0) {
+        std::memcpy(slot.utf8, utf8.data(), utf8.size());
+        slot.size = utf8.size();
+        slot.text = fromStd(utf8);
+    }
+    return slot.text;
+}
 
 FieldReader::FieldReader(const Json &object, const char *record)
     : m_members(membersOf(object, record)), m_record(record)
@@ -108,7 +142,10 @@ std::optional<QString> FieldReader::optionalText(const char *key) const
         return std::nullopt;
     if (!value->is_string())
         fail(key, "is not a text");
-    return fromStd(value->get_ref<const std::string &>());
+    const std::string &utf8 = value->get_ref<const std::string &>();
+    if (SharedTexts *shared = SharedTexts::current())
+        return shared->text(utf8);
+    return fromStd(utf8);
 }
 
 double FieldReader::requiredAmount(const char *key) const

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,32 @@ class RecordError : public std::runtime_error {
 public:
     explicit RecordError(const QString &message) : std::runtime_error(toStd(message)) {}
     QString message() const { return QString::fromUtf8(what()); }
+};
+
+// While one lives on a thread, texts that FieldReader reads there share one QString per
+// distinct short text. A household repeats a handful of categories and recurrences in
+// every one of a million history entries; sharing them saves an allocation and a
+// conversion each, and their memory. Values and behaviour are the same either way.
+class SharedTexts {
+public:
+    SharedTexts();
+    ~SharedTexts();
+    Q_DISABLE_COPY_MOVE(SharedTexts)
+
+    static SharedTexts *current();
+    QString text(const std::string &utf8);
+
+private:
+    // Long enough for any category word; longer texts (names, notes) rarely repeat.
+    static constexpr size_t longest = 24;
+    struct Slot {
+        char utf8[longest];
+        size_t size = longest + 1;  // matches no text until filled
+        QString text;
+    };
+    // Direct-mapped by a hash of the bytes: a miss costs one comparison and a replacement.
+    std::array<Slot, 256> m_slots;
+    SharedTexts *m_previous;
 };
 
 // Reads the fields of one JSON object by the record rules: a required field that is

@@ -4,6 +4,8 @@
 
 #include <QFileDevice>
 
+#include <sys/mman.h>
+
 namespace orbitra {
 
 namespace {
@@ -21,6 +23,23 @@ void failOnReadError(QIODevice &device, const QString &path)
     const auto *file = qobject_cast<QFileDevice *>(&device);
     if (file && file->error() != QFileDevice::NoError)
         throw PreferenceReadError(path, QStringLiteral("it could not be read: ") + file->errorString());
+}
+
+// A large text is read once into fresh memory: on huge pages that is a few dozen page
+// faults instead of tens of thousands, which are expensive on a virtual machine (see the
+// open stage of bench_store). Only a hint: the buffer is ours either way.
+void preferHugePages(char *data, qint64 size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr huge = 2 * 1024 * 1024;
+    const quintptr from = (quintptr(data) + huge - 1) & ~(huge - 1);
+    const quintptr to = (quintptr(data) + quintptr(size)) & ~(huge - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data)
+    Q_UNUSED(size)
+#endif
 }
 
 // The older form, one JSON object of flags and texts. Answers the parse error, or an empty
@@ -126,9 +145,12 @@ QString readPreferenceFile(QIODevice &file, const QString &path, PreferenceValue
             continue;
         }
         const qint64 length = qint64(it->get<quint64>());
-        const QByteArray text = file.read(length);
+        // Read straight into a buffer of the text's size: it is what the store keeps.
+        QByteArray text(qsizetype(length), Qt::Uninitialized);
+        preferHugePages(text.data(), length);
+        const qint64 got = file.read(text.data(), length);
         failOnReadError(file, path);
-        if (text.size() != length)
+        if (got != length)
             return QStringLiteral("the file ended early");
         if (!QByteArrayView(text).isValidUtf8())
             return QStringLiteral("the text of \"%1\" is not UTF-8").arg(key);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <variant>
 
 using namespace orbitra;
@@ -264,6 +265,116 @@ private slots:
         StoreData without = data;
         without.extra = Json();
         QCOMPARE(without == data, data.extra.is_null());
+    }
+
+    // readPayload makes each record as its object closes, without the whole tree: it must
+    // give what readPayloadObject gives over the tree, payload or error, wherever in the
+    // text the faults, repeats and unknown members stand.
+    void streamedReadIsTheTreeRead_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");  // what the message holds; empty when it reads
+        const QByteArray rent = R"({"id":"b1","name":"Rent","amount":900,"dueDate":"2025-03-01"})";
+        const QByteArray gas = R"({"id":"b2","name":"Gas","amount":40,"dueDate":"2025-03-09"})";
+        const QByteArray badBill = R"({"id":"b3","name":"Water","amount":"12","dueDate":"2025-03-01"})";
+        const QByteArray lunch = R"({"id":"e1","amount":8.5,"date":"2025-03-02"})";
+        const QByteArray badExpense = R"({"id":"e2","amount":3})";
+        const QString billAmount = QStringLiteral("Bill \"amount\" is not a number");
+
+        QTest::addRow("repeated list key: the last list wins")
+                << "{\"bills\":[" + rent + "],\"monthlyBudget\":1,\"bills\":[" + gas + "," + rent + "]}" << QString();
+        QTest::addRow("repeated list key: an unreadable list, then a readable one")
+                << "{\"bills\":[" + badBill + "],\"bills\":[" + gas + "]}" << QString();
+        QTest::addRow("repeated list key: a readable list, then an unreadable one")
+                << "{\"bills\":[" + gas + "],\"bills\":[" + rent + "," + badBill + "]}" << billAmount;
+        QTest::addRow("repeated list key: a list, then null") << "{\"bills\":[" + rent + "],\"bills\":null}" << QString();
+        QTest::addRow("repeated list key: a list, then a number")
+                << "{\"bills\":[" + rent + "],\"bills\":5}" << QStringLiteral("Payload \"bills\" not a list");
+        QTest::addRow("repeated list key: an object, then a list")
+                << "{\"bills\":{\"a\":[1]},\"bills\":[" + gas + "]}" << QString();
+        QTest::addRow("unreadable last record after readable ones")
+                << "{\"bills\":[" + rent + "," + gas + "," + badBill + "],\"monthlyBudget\":3}" << billAmount;
+        QTest::addRow("last element not an object after readable ones")
+                << "{\"expenses\":[" + lunch + "," + lunch + ",[" + lunch + "]]}"
+                << QStringLiteral("Payload \"expenses\" holds an element that is not an object");
+        QTest::addRow("faults in two lists: the list read first names it, wherever it stands")
+                << "{\"expenses\":[" + badExpense + "],\"bills\":[" + badBill + "]}" << billAmount;
+        QTest::addRow("a list that is not a list after an unreadable record of an earlier list")
+                << "{\"reminders\":7,\"bills\":[" + badBill + "]}" << billAmount;
+        QTest::addRow("a record fault, then text that is not JSON")
+                << "{\"bills\":[" + badBill + "],\"expenses\":[" + lunch + ",]}" << QStringLiteral("parse error");
+        QTest::addRow("a record fault, then nesting too deep")
+                << "{\"bills\":[" + badBill + "],\"sync\":" + nested(70, "") + "}"
+                << QStringLiteral("JSON nests deeper than 64 levels");
+        QTest::addRow("nesting too deep inside a record")
+                << "{\"bills\":[" + rent + ",{\"id\":\"b\",\"x\":" + nested(63, "") + "}]}"
+                << QStringLiteral("JSON nests deeper than 64 levels");
+        QTest::addRow("a list fault, then a budget that is not a number")
+                << "{\"expenses\":[" + badExpense + "],\"monthlyBudget\":\"9\"}"
+                << QStringLiteral("DailyExpense \"date\" is missing");
+        QTest::addRow("a budget that is not a number after readable lists")
+                << "{\"bills\":[" + rent + "],\"monthlyBudget\":[]}"
+                << QStringLiteral("Payload \"monthlyBudget\" is not a number");
+        QTest::addRow("unknown and repeated members inside streamed records")
+                << QByteArray(R"({"bills":[{"id":"b","later":{"x":[1,{"y":null}]},"name":"n","amount":1,)"
+                              R"("dueDate":"2025-03-01","later":"last","name":"m","paymentHistory":[{"paidAt":)"
+                              R"("2025-02-01","dueDate":"2025-02-01","amount":5,"ref":7}]}],)"
+                              R"("expenses":[{"id":"e","date":"2025-03-01","z":1,"a":2}]})")
+                << QString();
+        QTest::addRow("unknown payload members between, around and repeating past the lists")
+                << "{\"a\":1,\"bills\":[" + rent + "],\"b\":{\"bills\":[1]},\"a\":2,\"expenses\":[],\"c\":[3]}"
+                << QString();
+        QTest::addRow("a list's key inside an unknown member is not the payload's list")
+                << QByteArray(R"({"sync":{"bills":[1,{"id":5}],"expenses":"x"}})") << QString();
+        QTest::addRow("records at the top level are no payload")
+                << "[" + rent + "]" << QStringLiteral("Payload is not a JSON object");
+        QTest::addRow("a list at the top level with a list's key inside")
+                << QByteArray(R"([{"bills":[1]}])") << QStringLiteral("Payload is not a JSON object");
+        // Short texts are shared between records while a payload is read: more distinct
+        // texts than the sharing keeps, repeats far apart, texts at and past its length,
+        // empty texts, and texts that differ only in their last byte.
+        QByteArray texts = R"({"expenses":[)";
+        for (int i = 0; i < 1200; ++i) {
+            const QByteArray category = i % 3 == 0   ? "c" + QByteArray::number(i % 700)
+                                        : i % 3 == 1 ? QByteArray(22 + i % 4, 'x') + QByteArray::number(i % 10)
+                                                     : QByteArray(i % 2 ? "" : "Zo\u00eb");
+            texts += i ? "," : "";
+            texts += "{\"id\":\"e" + QByteArray::number(i) + "\",\"date\":\"2025-03-01\",\"category\":\""
+                     + category + "\",\"notes\":\"" + category + "\"}";
+        }
+        QTest::addRow("many distinct and repeated short texts") << texts + "]}" << QString();
+        QTest::addRow("every list, each empty or null") << QByteArray(
+                R"({"bills":[],"reminders":null,"documents":[],"vehicles":null,"expenses":[],"incomeSources":[],)"
+                R"("savingsGoals":null})") << QString();
+    }
+    void streamedReadIsTheTreeRead()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        const std::string_view view(text.constData(), size_t(text.size()));
+        std::optional<StoreData> tree;
+        QString treeError;
+        try {
+            tree = readPayloadObject(parseJsonText(view));
+        } catch (const RecordError &e) {
+            treeError = e.message();
+        }
+        std::optional<StoreData> streamed;
+        QString streamedError;
+        try {
+            streamed = readPayload(view);
+        } catch (const RecordError &e) {
+            streamedError = e.message();
+        }
+        QCOMPARE(streamedError, treeError);
+        if (error.isEmpty()) {
+            QCOMPARE(streamedError, QString());
+            QVERIFY(streamed && tree);
+            QCOMPARE(*streamed, *tree);
+            QCOMPARE(encodePayload(*streamed), encodePayload(*tree));
+        } else {
+            QVERIFY2(streamedError.contains(error), qPrintable(streamedError));
+        }
     }
 
     void householdReadsBack()

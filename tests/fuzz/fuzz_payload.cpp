@@ -11,6 +11,8 @@
 // - a payload or record that reads, but whose written form does not read back to an
 //   equal value (members it does not know included): the store saves what it loaded, so
 //   such data would be lost or changed on the next save;
+// - readPayload, which makes records as their objects close, and readPayloadObject over
+//   the whole tree disagreeing on a payload or on its error;
 // - a record or payload whose compact text (appendJson, encodePayload) is not its tree's
 //   dump();
 // - a date parseIso accepts whose date text (toIsoText) parseIso does not read back to
@@ -103,15 +105,48 @@ std::string describeDifference(const StoreData &before, const StoreData &after)
     return out;
 }
 
+// Identifiers minted for history entries without one differ between two reads.
+StoreData withoutMintedIds(StoreData data)
+{
+    for (IncomeSource &source : data.incomeSources) {
+        for (IncomeReceipt &receipt : source.receipts)
+            receipt.id.clear();
+    }
+    for (SavingsGoal &goal : data.savingsGoals) {
+        for (SavingsContribution &contribution : goal.contributions)
+            contribution.id.clear();
+    }
+    return data;
+}
+
 // (a) and (b): the whole payload reader, then the save-and-load round trip.
 void checkPayload(std::string_view text)
 {
     std::optional<StoreData> first;
+    std::string error;
     try {
         first = readPayload(text);
-    } catch (const RecordError &) {
-        return;  // unreadable stored data is rejected; that is the documented outcome
+    } catch (const RecordError &e) {
+        error = e.what();
     }
+
+    // readPayload makes each record as its object closes; the whole tree read by
+    // readPayloadObject must give the same payload, or the same error.
+    std::optional<StoreData> fromTree;
+    std::string treeError;
+    try {
+        fromTree = readPayloadObject(parseJsonText(text));
+    } catch (const RecordError &e) {
+        treeError = e.what();
+    }
+    if (error != treeError)
+        fail("the streamed payload reader and the tree reader disagree on the error",
+             "streamed: " + error + "\ntree:     " + treeError + "\ninput: " + clipped(text));
+    if (first && fromTree && !(withoutMintedIds(*first) == withoutMintedIds(*fromTree)))
+        fail("the streamed payload reader and the tree reader read different payloads",
+             describeDifference(withoutMintedIds(*fromTree), withoutMintedIds(*first)) + "input: " + clipped(text));
+    if (!first)
+        return;  // unreadable stored data is rejected; that is the documented outcome
 
     // Histories without "id" got fresh ids in the first read, and those ids are written,
     // so the first read and its read-back must already be equal.
