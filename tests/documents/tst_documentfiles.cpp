@@ -78,7 +78,7 @@ private slots:
             bytes.replace(offset, 5, "%PDF-");
             return bytes;
         };
-        QTest::addRow("four bytes %PDF") << QByteArray("%PDF") << false;
+        QTest::addRow("four bytes %%PDF") << QByteArray("%PDF") << false;
         QTest::addRow("marker alone") << QByteArray("%PDF-") << true;
         QTest::addRow("at 0") << at(0) << true;
         QTest::addRow("at 100") << at(100) << true;

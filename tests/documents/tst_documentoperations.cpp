@@ -286,8 +286,8 @@ private slots:
         QCOMPARE(changed.count(), 0);
         QVERIFY(f.prefs.writes.isEmpty());
         QCOMPARE(f.vaultEntries(), QStringList());  // no half file, no temporary
-        QCOMPARE(f.store.documentCopyDone(), 0);
-        QCOMPARE(f.store.documentCopyTotal(), 0);
+        QCOMPARE(f.store.documentCopyDone(), qint64(0));
+        QCOMPARE(f.store.documentCopyTotal(), qint64(0));
     }
 
     // The record stays, the save bar says why, and the caller is told nothing was imported.
