@@ -26,7 +26,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace orbitra;
@@ -256,8 +258,22 @@ int main(int argc, char *argv[])
             total += formatDocumentSize(d.path).size() + documentLooksLikePdf(d.path);
         sink = total;
     });
+    // The least a look at the first bytes can cost: open, read 1024 bytes, close.
+    const double readPass = medianMs(lookupRuns, [&] {
+        qint64 total = 0;
+        char head[1024];
+        for (const OrbitraDocument &d : documents) {
+            const int fd = ::open(QFile::encodeName(d.path).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                total += ::pread(fd, head, sizeof head, 0);
+                ::close(fd);
+            }
+        }
+        sink = total;
+    });
     report("formatDocumentSize x 10,000", sizes, "stat of the same files", statPass, 2.0);
     report("documentLooksLikePdf x 10,000", pdfChecks, "stat of the same files", statPass, 2.0);
+    report("documentLooksLikePdf x 10,000", pdfChecks, "open, read 1 KB, close", readPass, 2.0);
     report("size and PDF check x 10,000", both, "stat of the same files", statPass, 2.0);
     return 0;
 }

@@ -59,20 +59,16 @@ bool documentIsImage(const QString &path)
 
 bool documentLooksLikePdf(const QString &path)
 {
-    // Non-blocking, so that a pipe or device given a .pdf name cannot stall a screen's rebuild.
+    // Non-blocking, so that a pipe or device given a .pdf name cannot stall a screen's rebuild;
+    // pread refuses pipes and folders, so no stat is needed to tell them from files.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
-    struct stat st {};
-    bool found = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 5) {
-        char head[1024];
-        const ssize_t read = ::pread(fd, head, size_t(std::min<off_t>(st.st_size, sizeof head)), 0);
-        static constexpr char marker[] = "%PDF-";
-        found = read > 0 && ::memmem(head, size_t(read), marker, sizeof marker - 1) != nullptr;
-    }
+    char head[1024];
+    const ssize_t read = ::pread(fd, head, sizeof head, 0);
     ::close(fd);
-    return found;
+    static constexpr char marker[] = "%PDF-";
+    return read >= 5 && ::memmem(head, size_t(read), marker, sizeof marker - 1) != nullptr;
 }
 
 bool documentFileExists(const QString &path)
