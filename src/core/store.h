@@ -6,7 +6,9 @@
 #include "security/securityservice.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 namespace orbitra {
@@ -41,6 +43,10 @@ class OrbitraStore : public QObject {
     Q_PROPERTY(QString readOnlyReason READ readOnlyReason NOTIFY saveStateChanged)
     // Said once, on the start that set unreadable stored data aside.
     Q_PROPERTY(QString notice READ notice NOTIFY saveStateChanged)
+    // Copies into the document vault under way: bytes copied so far and in all, summed over
+    // every copy; both 0 when none runs.
+    Q_PROPERTY(qint64 documentCopyDone READ documentCopyDone NOTIFY documentCopyProgressChanged)
+    Q_PROPERTY(qint64 documentCopyTotal READ documentCopyTotal NOTIFY documentCopyProgressChanged)
 
 public:
     // Nothing is read or written until load().
@@ -130,9 +136,34 @@ public:
     QCoro::Task<> updateVehicleMileage(QString vehicleId, qint64 mileage);
     QCoro::Task<> _cancelVehicleNotifications(Vehicle vehicle);
 
+    // The document vault (documents/documentoperations.cpp). Files are copied off the UI
+    // thread, in full or not at all; after every wait an operation finds its record again by
+    // id. Deleting a file only ever removes a managed record's own file inside the vault.
+    // The vault folder: the documents folder + /Orbitra/Documents; empty when the desktop
+    // has no documents folder (every operation that needs the vault then fails).
+    QString documentVaultFolder() const;
+    // The new record, or nothing when the copy or the save failed (a failed save keeps the
+    // record in the list, and shows in saveError).
+    QCoro::Task<std::optional<OrbitraDocument>> importDocument(QString name, QString source);
+    // These end silently when the copy fails, with the record unchanged.
+    QCoro::Task<> moveDocumentIntoVault(QString id);
+    QCoro::Task<> replaceDocumentFile(QString id, QString source);
+    // A failed save is thrown to the caller, as for every record operation.
+    QCoro::Task<> deleteDocument(QString id);
+    QCoro::Task<> markDocumentOpened(QString id);
+    QCoro::Task<> updateDocument(OrbitraDocument document);
+    QCoro::Task<> _cancelDocumentNotifications(OrbitraDocument document);
+    // Removes the regular files directly in the vault folder that no managed record points at
+    // (paths compared ignoring letter case). Throws DocumentFileError when the folder cannot
+    // be made or listed.
+    QCoro::Task<> cleanupDocumentVault();
+    qint64 documentCopyDone() const;
+    qint64 documentCopyTotal() const;
+
 signals:
     void changed();
     void saveStateChanged();
+    void documentCopyProgressChanged();
 
 private:
     friend class StoreTestAccess;  // lets tests reach the private steps below
@@ -148,6 +179,15 @@ private:
     QCoro::Task<> persist(QCoro::Task<> write);
     QCoro::Task<> writeFlag(const char *name, bool value);
     void setSaveError(const QString &error);
+    // The vault folder, created when missing; throws DocumentFileError.
+    QString documentVaultDirectory();
+    // Copies source into the vault under a fresh name and answers its path; throws
+    // DocumentFileError.
+    QCoro::Task<QString> copyIntoDocumentVault(QString source);
+    // Removes path when it is a file directly inside the vault folder that no managed record
+    // points at; anything else is left alone. Failures are ignored.
+    void removeVaultFile(const QString &path);
+    void setCopyProgress(quint64 copy, qint64 done, qint64 total);
 
     OrbitraNotificationService *m_notifications;
     OrbitraSecurityService *m_security;
@@ -161,6 +201,10 @@ private:
     QString m_saveError;
     QString m_readOnly;
     QString m_notice;
+    // Per copy under way: bytes done and in all; and the temporaries they write.
+    QHash<quint64, std::pair<qint64, qint64>> m_copies;
+    QSet<QString> m_copyTemporaries;
+    quint64 m_nextCopy = 0;
 };
 
 }  // namespace orbitra

@@ -1,0 +1,279 @@
+// The document vault: importing a 200 MB file through the store beside cp of the same file,
+// the longest the UI thread's event loop goes unserved during that import beside the same
+// loop left idle, and the file lookups a Documents screen makes over 10,000 documents beside
+// a bare pass that stats the same files. Goals: the import within 1.5x of cp, the loop never
+// blocked for a 60 Hz frame (16.7 ms), the lookups within 2x of the stat pass.
+
+#include "core/appinit.h"
+#include "core/clock.h"
+#include "core/store.h"
+#include "documents/documentfiles.h"
+#include "notifications/notificationservice.h"
+#include "platform/preferencestore.h"
+#include "security/securityservice.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace orbitra;
+
+namespace {
+
+constexpr qint64 bigFileBytes = 200ll << 20;
+constexpr int documentCount = 10000;
+constexpr int importRuns = 3;
+constexpr int lookupRuns = 11;
+constexpr double frameMs = 1000.0 / 60;
+
+// Holds the payload in memory: the save is not what is measured here.
+class MemoryPreferences final : public PreferenceStore {
+public:
+    QHash<QString, QString> texts;
+
+    QCoro::Task<> open() override { co_return; }
+    std::optional<bool> flag(const QString &) const override { return true; }
+    std::optional<QString> text(const QString &key) const override
+    {
+        const auto it = texts.constFind(key);
+        return it == texts.cend() ? std::nullopt : std::optional<QString>(*it);
+    }
+    QCoro::Task<> setFlag(const QString &, bool) override { co_return; }
+    QCoro::Task<> setText(const QString &key, const QString &value) override
+    {
+        texts.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> remove(const QString &key) override
+    {
+        texts.remove(key);
+        co_return;
+    }
+    QCoro::Task<QString> keepAside(const QString &, const QString &) override { co_return QString(); }
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <typename Body>
+double medianMs(int runs, Body body)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return median(times);
+}
+
+void report(const char *what, double value, const char *baselineWhat, double baseline, double goalRatio)
+{
+    const double ratio = baseline > 0 ? value / baseline : 0;
+    std::printf("%-40s %9.2f ms   %-34s %9.2f ms   ratio %5.2fx   goal %.1fx: %s\n", what, value, baselineWhat,
+                baseline, ratio, goalRatio, ratio <= goalRatio ? "met" : "MISSED");
+}
+
+// The longest gap between the ticks of a 1 ms repeating timer while the loop runs.
+class GapMeter {
+public:
+    GapMeter()
+    {
+        m_timer.setInterval(1);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    double stopMs()
+    {
+        m_timer.stop();
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+        return double(m_longest) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+QCoro::Task<> idleFor(std::chrono::milliseconds duration)
+{
+    co_await QCoro::sleepFor(duration);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+volatile qint64 sink = 0;
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    initLibrary();
+
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(home.filePath(QStringLiteral("Documents"))));
+
+    SystemClock clock;
+    MemoryPreferences prefs;
+    OrbitraNotificationService notifications;
+    OrbitraSecurityService security;
+    OrbitraStore store(&notifications, &security, &prefs, &clock);
+    QCoro::waitFor(store.load());
+
+    // --- Import of one large file ---
+    const QString source = home.filePath(QStringLiteral("big.bin"));
+    {
+        QFile file(source);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        QByteArray block(8 << 20, Qt::Uninitialized);
+        QRandomGenerator random(42);
+        for (qint64 written = 0; written < bigFileBytes; written += block.size()) {
+            random.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+            file.write(block);
+        }
+    }
+    std::printf("bench_documents: import of a %lld MB file, median of %d runs; %d documents, median of %d runs\n",
+                bigFileBytes >> 20, importRuns, documentCount, lookupRuns);
+
+    const QString cpTarget = home.filePath(QStringLiteral("cp-copy.bin"));
+    const auto runCp = [&](bool sync) {
+        QFile::remove(cpTarget);
+        QElapsedTimer timer;
+        timer.start();
+        QProcess::execute(QStringLiteral("cp"), {source, cpTarget});
+        if (sync)
+            QProcess::execute(QStringLiteral("sync"), {cpTarget});
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    runCp(false);  // both start from a source in the page cache
+    std::vector<double> cpTimes, cpSyncTimes, importTimes, importGaps, idleGaps;
+    GapMeter meter;
+    for (int i = 0; i < importRuns; ++i) {
+        cpTimes.push_back(runCp(false));
+        cpSyncTimes.push_back(runCp(true));
+        QFile::remove(cpTarget);
+
+        meter.start();
+        QCoro::waitFor(idleFor(std::chrono::milliseconds(300)));
+        idleGaps.push_back(meter.stopMs());
+
+        QElapsedTimer timer;
+        meter.start();
+        timer.start();
+        const std::optional<OrbitraDocument> made =
+                QCoro::waitFor(store.importDocument(QStringLiteral("big.bin"), source));
+        importTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        importGaps.push_back(meter.stopMs());
+        if (!made || QFileInfo(made->path).size() != bigFileBytes) {
+            std::printf("import failed\n");
+            return 1;
+        }
+        QCoro::waitFor(store.deleteDocument(made->id));
+    }
+    report("importDocument (copy, fsync, rename)", median(importTimes), "cp of the same file", median(cpTimes), 1.5);
+    report("importDocument (copy, fsync, rename)", median(importTimes), "cp, then sync of the copy",
+           median(cpSyncTimes), 1.5);
+    std::printf("%-40s %9.2f ms   %-34s %9.2f ms   goal under one frame (%.1f ms): %s\n",
+                "longest UI-thread gap during import", median(importGaps), "same 1 ms timer, loop idle",
+                median(idleGaps), frameMs, median(importGaps) < frameMs ? "met" : "MISSED");
+
+    // --- 10,000 documents with files on disk ---
+    const QString vault = store.documentVaultFolder();
+    QDir().mkpath(vault);
+    QList<OrbitraDocument> documents;
+    documents.reserve(documentCount);
+    const QByteArray pdfLike = QByteArray("%PDF-1.7\n") + QByteArray(2000, 'p');
+    const QByteArray other = QByteArray(3000, 'o');
+    for (int i = 0; i < documentCount; ++i) {
+        OrbitraDocument d;
+        d.id = QString::number(1700000000000000ll + i);
+        d.path = vault + QLatin1Char('/') + d.id + (i % 2 ? QStringLiteral(".pdf") : QStringLiteral(".jpg"));
+        if (i % 50 != 0 && !writeFile(d.path, i % 2 ? pdfLike : other))  // every 50th is missing
+            return 1;
+        documents.append(d);
+    }
+    const double statPass = medianMs(lookupRuns, [&] {
+        qint64 total = 0;
+        for (const OrbitraDocument &d : documents) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(d.path).constData(), &st) == 0)
+                total += st.st_size;
+        }
+        sink = total;
+    });
+    const double sizes = medianMs(lookupRuns, [&] {
+        qint64 total = 0;
+        for (const OrbitraDocument &d : documents)
+            total += formatDocumentSize(d.path).size();
+        sink = total;
+    });
+    const double pdfChecks = medianMs(lookupRuns, [&] {
+        qint64 total = 0;
+        for (const OrbitraDocument &d : documents)
+            total += documentLooksLikePdf(d.path);
+        sink = total;
+    });
+    const double both = medianMs(lookupRuns, [&] {
+        qint64 total = 0;
+        for (const OrbitraDocument &d : documents)
+            total += formatDocumentSize(d.path).size() + documentLooksLikePdf(d.path);
+        sink = total;
+    });
+    // The least a look at the first bytes can cost: open, read 1024 bytes, close.
+    const double readPass = medianMs(lookupRuns, [&] {
+        qint64 total = 0;
+        char head[1024];
+        for (const OrbitraDocument &d : documents) {
+            const int fd = ::open(QFile::encodeName(d.path).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                total += ::pread(fd, head, sizeof head, 0);
+                ::close(fd);
+            }
+        }
+        sink = total;
+    });
+    report("formatDocumentSize x 10,000", sizes, "stat of the same files", statPass, 2.0);
+    report("documentLooksLikePdf x 10,000", pdfChecks, "stat of the same files", statPass, 2.0);
+    report("documentLooksLikePdf x 10,000", pdfChecks, "open, read 1 KB, close", readPass, 2.0);
+    report("size and PDF check x 10,000", both, "stat of the same files", statPass, 2.0);
+    return 0;
+}

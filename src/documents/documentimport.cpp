@@ -1,0 +1,39 @@
+#include "documents/documentimport.h"
+
+#include "core/store.h"
+#include "platform/filedialogs.h"
+
+namespace orbitra {
+
+namespace {
+
+QCoro::Task<std::optional<ChosenFile>> chooseAnyFile(FileDialogs *dialogs)
+{
+    try {
+        std::optional<ChosenFile> chosen = co_await dialogs->chooseFileToOpen();
+        if (chosen && !chosen->path.trimmed().isEmpty())
+            co_return chosen;
+    } catch (const FileDialogError &) {
+        // Import and relink turn a dialog that cannot be shown into no change at all.
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<OrbitraDocument>> chooseAndImportDocument(OrbitraStore *store, FileDialogs *dialogs)
+{
+    const std::optional<ChosenFile> chosen = co_await chooseAnyFile(dialogs);
+    if (!chosen)
+        co_return std::nullopt;
+    co_return co_await store->importDocument(chosen->name, chosen->path);
+}
+
+QCoro::Task<> chooseAndRelinkDocument(OrbitraStore *store, FileDialogs *dialogs, QString id)
+{
+    const std::optional<ChosenFile> chosen = co_await chooseAnyFile(dialogs);
+    if (chosen)
+        co_await store->replaceDocumentFile(id, chosen->path);
+}
+
+}  // namespace orbitra

@@ -1,0 +1,681 @@
+// The document vault's store operations: what lands in the vault and in the record, what is
+// deleted and what never is, failed copies that leave nothing behind, and operations that find
+// their record changed or gone when their copy ends.
+
+#include "core/store.h"
+#include "documents/documentfiles.h"
+#include "documents/documentimport.h"
+#include "documents/vaultcopy.h"
+#include "fakes/fakefiledialogs.h"
+#include "fakes/storefixture.h"
+#include "fakes/testsupport.h"
+#include "platform/atomicfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace orbitra;
+using test::FakeFileDialogs;
+
+namespace {
+
+const DateTime addedLongAgo(QDate(2024, 1, 2), 9);
+
+// A store over fakes whose documents folder is a fresh folder of its own.
+struct VaultFixture : test::StoreFixture {
+    QTemporaryDir home;
+
+    VaultFixture()
+    {
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(home.filePath(QStringLiteral("Documents"))));
+    }
+
+    QString vault() const { return home.filePath(QStringLiteral("Documents/Orbitra/Documents")); }
+
+    // Writes a file at path (relative to home), making its folders.
+    QString file(const QString &relative, const QByteArray &bytes = "content")
+    {
+        const QString path = home.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // Every entry of the vault folder, hidden ones too.
+    QStringList vaultEntries() const
+    {
+        return QDir(vault()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                       QDir::Name);
+    }
+
+    OrbitraDocument record(const QString &id, const QString &path, bool managed) const
+    {
+        OrbitraDocument d;
+        d.id = id;
+        d.name = QStringLiteral("Home insurance policy.pdf");
+        d.path = path;
+        d.addedAt = addedLongAgo;
+        d.category = QStringLiteral("Insurance");
+        d.tags = {QStringLiteral("home")};
+        d.managed = managed;
+        return d;
+    }
+
+    void load(const QList<OrbitraDocument> &documents)
+    {
+        StoreData data;
+        data.documents = documents;
+        StoreFixture::load(data);
+        prefs.writes.clear();
+    }
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+QStringList documentKeys(const QString &id)
+{
+    QStringList keys;
+    for (int d : {60, 30, 14, 7, 3, 1, 0})
+        keys << QStringLiteral("document:%1:%2").arg(id).arg(d);
+    return keys;
+}
+
+// Copy steps that stand in for the kernel's.
+qint64 plainChunk(int in, int out, qint64 max)
+{
+    char buffer[65536];
+    const ssize_t got = ::read(in, buffer, size_t(std::min<qint64>(max, sizeof buffer)));
+    return got <= 0 ? got : ::write(out, buffer, size_t(got)) == got ? got : -1;
+}
+
+// Writes one chunk, then finds the disk full.
+qint64 diskFillsChunk(int in, int out, qint64 max)
+{
+    struct stat st {};
+    ::fstat(out, &st);
+    if (st.st_size > 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return plainChunk(in, out, max);
+}
+
+// Waits until the test lets the copy go on, so that the test can act on the store meanwhile.
+QSemaphore copyMayGoOn;
+qint64 heldChunk(int in, int out, qint64 max)
+{
+    static thread_local bool started = false;
+    if (!started)
+        copyMayGoOn.acquire();
+    started = true;
+    const qint64 n = plainChunk(in, out, max);
+    if (n == 0)
+        started = false;
+    return n;
+}
+
+struct ScopedCopyChunk {
+    explicit ScopedCopyChunk(CopyChunk chunk) { setCopyChunkForTesting(chunk); }
+    ~ScopedCopyChunk() { setCopyChunkForTesting(nullptr); }
+};
+
+// A file-size limit for this process, as a quota would impose; lifted again on leaving.
+struct ScopedFileSizeLimit {
+    rlimit before{};
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limited = before;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~ScopedFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &before); }
+};
+
+QString failureOf(QCoro::Task<> task)
+{
+    return QCoro::waitFor([](QCoro::Task<> running) -> QCoro::Task<QString> {
+        try {
+            co_await running;
+        } catch (const DocumentFileError &e) {
+            co_return e.message();
+        }
+        co_return QString();
+    }(std::move(task)));
+}
+
+enum class Failure { MissingSource, SourceIsFolder, SourceIsPipe, VaultCannotBeMade, DiskFills, FileSizeLimit,
+                     NameNotUtf8 };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(orbitra::test::FakeFileDialogs::Reply)
+
+class TestDocumentOperations : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        test::initTestSupport();
+        ignoreFileSizeSignal();
+    }
+
+    void importMakesAManagedCopy_data()
+    {
+        QTest::addColumn<QString>("source");  // under home
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("category");
+        QTest::addRow("extension case kept") << "Scans/Passport.PDF" << ".PDF" << "Identity";
+        QTest::addRow("no extension") << "Scans/README" << "" << "General";
+        QTest::addRow("quotes and a newline") << "Scans/my \"car\"\ninsurance.pdf" << ".pdf" << "Vehicle";
+        QTest::addRow("dot in the folder only") << "v1.2/scan" << "" << "General";
+    }
+
+    void importMakesAManagedCopy()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, suffix);
+        QFETCH(QString, category);
+        VaultFixture f;
+        f.load({});
+        const QByteArray bytes = QByteArray("%PDF-1.7 ").repeated(1000);
+        const QString path = f.file(source, bytes);
+        const QString name = QFileInfo(path).fileName();
+        QSignalSpy changed(&f.store, &OrbitraStore::changed);
+
+        const std::optional<OrbitraDocument> made = QCoro::waitFor(f.store.importDocument(name, path));
+
+        QVERIFY(made);
+        QCOMPARE(f.store.documents(), QList<OrbitraDocument>{*made});
+        QCOMPARE(made->name, name);
+        QCOMPARE(made->category, category);
+        QCOMPARE(made->warningDays, (QList<int>{30, 7, 0}));
+        QVERIFY(made->managed);
+        QCOMPARE(made->addedAt, f.clock.now());
+        QVERIFY(made->tags.isEmpty() && made->notes.isEmpty() && !made->expiryDate && !made->lastOpenedAt);
+        // Named by a fresh identifier and the source's extension, in the vault, nothing else there.
+        const QFileInfo copy(made->path);
+        QCOMPARE(copy.absolutePath(), f.vault());
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9]{16}") + QRegularExpression::escape(suffix) + "$")
+                        .match(copy.fileName()).hasMatch());
+        QVERIFY(copy.completeBaseName() != made->id);
+        QCOMPARE(f.vaultEntries(), QStringList{copy.fileName()});
+        QCOMPARE(contentOf(made->path), bytes);
+        QCOMPARE(contentOf(path), bytes);  // the source stays
+        QCOMPARE(copy.permissions() & 0x0077, QFileDevice::Permissions());  // the user's alone
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(f.savedPayload()["documents"][0]["path"].get<std::string>(), made->path.toStdString());
+        QVERIFY(f.notifications.cancelled.isEmpty());
+    }
+
+    void failedImportLeavesNothing_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::addRow("source vanished") << Failure::MissingSource;
+        QTest::addRow("source is a folder") << Failure::SourceIsFolder;
+        QTest::addRow("source is a pipe") << Failure::SourceIsPipe;
+        QTest::addRow("vault folder cannot be made") << Failure::VaultCannotBeMade;
+        QTest::addRow("disk fills part way") << Failure::DiskFills;
+        QTest::addRow("file-size limit part way") << Failure::FileSizeLimit;
+        QTest::addRow("name that is not UTF-8") << Failure::NameNotUtf8;
+    }
+
+    void failedImportLeavesNothing()
+    {
+        QFETCH(Failure, failure);
+        VaultFixture f;
+        const OrbitraDocument kept = f.record(QStringLiteral("k"), f.file(QStringLiteral("kept.pdf")), false);
+        f.load({kept});
+        QString source = f.file(QStringLiteral("in/big.bin"), QByteArray(3 << 20, 'b'));
+        std::optional<ScopedCopyChunk> chunk;
+        std::optional<ScopedFileSizeLimit> limit;
+        switch (failure) {
+        case Failure::MissingSource:
+            QFile::remove(source);
+            break;
+        case Failure::SourceIsFolder:
+            source = f.home.filePath(QStringLiteral("in"));
+            break;
+        case Failure::SourceIsPipe:
+            source = f.home.filePath(QStringLiteral("in/pipe.pdf"));
+            QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+            break;
+        case Failure::VaultCannotBeMade:
+            f.file(QStringLiteral("Documents/Orbitra"), "a file where the folder should be");
+            break;
+        case Failure::DiskFills:
+            chunk.emplace(diskFillsChunk);
+            break;
+        case Failure::FileSizeLimit:
+            limit.emplace(1 << 20);
+            break;
+        case Failure::NameNotUtf8: {
+            const QByteArray raw = QFile::encodeName(f.home.path()) + "/in/bad\xff\xfe.pdf";
+            QCOMPARE(::rename(QFile::encodeName(source).constData(), raw.constData()), 0);
+            source = QFile::decodeName(raw);  // what a decoded file name gives: not that file
+            break;
+        }
+        }
+        QSignalSpy changed(&f.store, &OrbitraStore::changed);
+
+        const std::optional<OrbitraDocument> made =
+                QCoro::waitFor(f.store.importDocument(QStringLiteral("big.bin"), source));
+
+        QVERIFY(!made);
+        QCOMPARE(f.store.documents(), QList<OrbitraDocument>{kept});
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(f.prefs.writes.isEmpty());
+        QCOMPARE(f.vaultEntries(), QStringList());  // no half file, no temporary
+        QCOMPARE(f.store.documentCopyDone(), qint64(0));
+        QCOMPARE(f.store.documentCopyTotal(), qint64(0));
+    }
+
+    // The record stays, the save bar says why, and the caller is told nothing was imported.
+    void importWhoseSaveFails()
+    {
+        VaultFixture f;
+        f.load({});
+        f.prefs.failWrites = true;
+        const QString source = f.file(QStringLiteral("receipt.jpg"));
+        QVERIFY(!QCoro::waitFor(f.store.importDocument(QStringLiteral("receipt.jpg"), source)));
+        QCOMPARE(f.store.documents().size(), 1);
+        QVERIFY(QFile::exists(f.store.documents()[0].path));
+        QVERIFY(!f.store.saveError().isEmpty());
+    }
+
+    void importReportsProgress()
+    {
+        VaultFixture f;
+        f.load({});
+        const qint64 size = 20 << 20;
+        const QString source = f.file(QStringLiteral("scan.tiff"), QByteArray(size, 's'));
+        QList<std::pair<qint64, qint64>> seen;
+        connect(&f.store, &OrbitraStore::documentCopyProgressChanged, this,
+                [&] { seen.append({f.store.documentCopyDone(), f.store.documentCopyTotal()}); });
+        QVERIFY(QCoro::waitFor(f.store.importDocument(QStringLiteral("scan.tiff"), source)));
+        QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
+        QCOMPARE(seen.first(), std::make_pair(qint64(0), size));
+        QVERIFY(seen.contains(std::make_pair(size, size)));
+        QCOMPARE(seen.last(), std::make_pair(qint64(0), qint64(0)));  // nothing under way any more
+    }
+
+    void moveIntoVault()
+    {
+        VaultFixture f;
+        const QString external = f.file(QStringLiteral("Desktop/Car MOT.pdf"), "mot certificate");
+        const OrbitraDocument before = f.record(QStringLiteral("e"), external, false);
+        f.load({before});
+
+        QCoro::waitFor(f.store.moveDocumentIntoVault(QStringLiteral("e")));
+
+        const OrbitraDocument after = f.store.documents()[0];
+        QVERIFY(after.managed);
+        QCOMPARE(QFileInfo(after.path).absolutePath(), f.vault());
+        QVERIFY(after.path.endsWith(QStringLiteral(".pdf")));
+        QCOMPARE(contentOf(after.path), QByteArray("mot certificate"));
+        QCOMPARE(contentOf(external), QByteArray("mot certificate"));  // copied, not moved
+        QCOMPARE(after.copyWith({.managed = false, .path = external}), before);
+        QCOMPARE(f.prefs.writes.size(), 1);
+
+        // Already managed: nothing is copied or written.
+        QCoro::waitFor(f.store.moveDocumentIntoVault(QStringLiteral("e")));
+        QCOMPARE(f.vaultEntries().size(), 1);
+        QCOMPARE(f.prefs.writes.size(), 1);
+    }
+
+    void moveOfAMissingFileChangesNothing()
+    {
+        VaultFixture f;
+        const OrbitraDocument before = f.record(QStringLiteral("e"), f.home.filePath(QStringLiteral("gone.pdf")), false);
+        f.load({before});
+        QCoro::waitFor(f.store.moveDocumentIntoVault(QStringLiteral("e")));
+        QCoro::waitFor(f.store.moveDocumentIntoVault(QStringLiteral("no such id")));
+        QCOMPARE(f.store.documents(), QList<OrbitraDocument>{before});
+        QVERIFY(f.prefs.writes.isEmpty());
+    }
+
+    void relink_data()
+    {
+        QTest::addColumn<bool>("managed");
+        QTest::addColumn<bool>("inVault");
+        QTest::addColumn<bool>("oldFileRemoved");
+        QTest::addRow("managed copy") << true << true << true;
+        QTest::addRow("external file") << false << false << false;
+        QTest::addRow("external file inside the vault folder") << false << true << false;
+        QTest::addRow("managed, but outside the vault folder") << true << false << false;
+    }
+
+    void relink()
+    {
+        QFETCH(bool, managed);
+        QFETCH(bool, inVault);
+        QFETCH(bool, oldFileRemoved);
+        VaultFixture f;
+        const QString old = f.file(inVault ? QStringLiteral("Documents/Orbitra/Documents/1700000000000000.pdf")
+                                           : QStringLiteral("Elsewhere/policy.pdf"),
+                                   "old");
+        OrbitraDocument before = f.record(QStringLiteral("r"), old, managed);
+        before.expiryDate = DateTime(QDate(2025, 6, 1));
+        f.load({before});
+        const QString replacement = f.file(QStringLiteral("Scans/new policy.PNG"), "new");
+
+        QCoro::waitFor(f.store.replaceDocumentFile(QStringLiteral("r"), replacement));
+
+        const OrbitraDocument after = f.store.documents()[0];
+        QVERIFY(after.managed);
+        QCOMPARE(QFileInfo(after.path).absolutePath(), f.vault());
+        QVERIFY(after.path.endsWith(QStringLiteral(".PNG")));
+        QCOMPARE(contentOf(after.path), QByteArray("new"));
+        QCOMPARE(after.copyWith({.managed = managed, .path = old}), before);  // name, category, dates kept
+        QCOMPARE(QFile::exists(old), !oldFileRemoved);
+        QCOMPARE(contentOf(replacement), QByteArray("new"));
+        QVERIFY(f.notifications.cancelled.isEmpty());
+        QCOMPARE(f.prefs.writes.size(), 1);
+    }
+
+    void failedRelinkChangesNothing()
+    {
+        VaultFixture f;
+        const QString old = f.file(QStringLiteral("Documents/Orbitra/Documents/1.pdf"), "old");
+        const OrbitraDocument before = f.record(QStringLiteral("r"), old, true);
+        f.load({before});
+        const QString replacement = f.file(QStringLiteral("Scans/new.pdf"), QByteArray(1 << 20, 'n'));
+        {
+            ScopedCopyChunk full(diskFillsChunk);
+            QCoro::waitFor(f.store.replaceDocumentFile(QStringLiteral("r"), replacement));
+        }
+        QCoro::waitFor(f.store.replaceDocumentFile(QStringLiteral("r"), f.home.filePath(QStringLiteral("gone.pdf"))));
+        QCOMPARE(f.store.documents(), QList<OrbitraDocument>{before});
+        QCOMPARE(f.vaultEntries(), QStringList{QStringLiteral("1.pdf")});
+        QVERIFY(f.prefs.writes.isEmpty());
+    }
+
+    // The new copy is saved in the record before the old one goes: a failed save keeps the old
+    // file that the stored data still names.
+    void relinkWhoseSaveFailsKeepsTheOldCopy()
+    {
+        VaultFixture f;
+        const QString old = f.file(QStringLiteral("Documents/Orbitra/Documents/1.pdf"), "old");
+        f.load({f.record(QStringLiteral("r"), old, true)});
+        f.prefs.failWrites = true;
+        QCoro::waitFor(f.store.replaceDocumentFile(QStringLiteral("r"), f.file(QStringLiteral("new.pdf"))));
+        QVERIFY(QFile::exists(old));
+        QVERIFY(f.store.documents()[0].path != old);
+        QVERIFY(QFile::exists(f.store.documents()[0].path));
+    }
+
+    void deleteRemovesOnlyTheRecordsOwnVaultFile_data()
+    {
+        QTest::addColumn<bool>("managed");
+        QTest::addColumn<QString>("stored");  // the record's path, under home
+        QTest::addColumn<QString>("onDisk");  // the file that exists, under home
+        QTest::addColumn<bool>("removed");
+        const QString vault = QStringLiteral("Documents/Orbitra/Documents/");
+        QTest::addRow("managed copy") << true << vault + "1.pdf" << vault + "1.pdf" << true;
+        QTest::addRow("external file") << false << "Desktop/a.pdf" << "Desktop/a.pdf" << false;
+        QTest::addRow("external file in the vault folder") << false << vault + "2.pdf" << vault + "2.pdf" << false;
+        QTest::addRow("managed, outside the vault") << true << "Desktop/b.pdf" << "Desktop/b.pdf" << false;
+        QTest::addRow("managed, .. out of the vault") << true << vault + "../c.pdf" << "Documents/Orbitra/c.pdf" << false;
+        QTest::addRow("managed, a folder that differs in case")
+                << true << "Documents/orbitra/documents/d.pdf" << "Documents/orbitra/documents/d.pdf" << false;
+        QTest::addRow("managed, in a subfolder") << true << vault + "sub/e.pdf" << vault + "sub/e.pdf" << false;
+        QTest::addRow("managed, file already gone") << true << vault + "3.pdf" << QString() << true;
+    }
+
+    void deleteRemovesOnlyTheRecordsOwnVaultFile()
+    {
+        QFETCH(bool, managed);
+        QFETCH(QString, stored);
+        QFETCH(QString, onDisk);
+        QFETCH(bool, removed);
+        VaultFixture f;
+        QDir().mkpath(f.vault());
+        const QString file = onDisk.isEmpty() ? QString() : f.file(onDisk);
+        const OrbitraDocument other = f.record(QStringLiteral("o"), f.file(QStringLiteral("other.pdf")), false);
+        f.load({f.record(QStringLiteral("x"), f.home.filePath(stored), managed), other});
+        QSignalSpy changed(&f.store, &OrbitraStore::changed);
+
+        QCoro::waitFor(f.store.deleteDocument(QStringLiteral("x")));
+
+        QCOMPARE(f.store.documents(), QList<OrbitraDocument>{other});
+        QCOMPARE(f.notifications.cancelled, documentKeys(QStringLiteral("x")));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(f.prefs.writes.size(), 1);
+        if (!file.isEmpty())
+            QCOMPARE(QFile::exists(file), !removed);
+        QVERIFY(QFile::exists(other.path));
+    }
+
+    // A link in the vault is removed as the record's entry; what it points at stays.
+    void deleteOfALinkLeavesItsTarget()
+    {
+        VaultFixture f;
+        const QString target = f.file(QStringLiteral("Private/diary.txt"), "mine");
+        QDir().mkpath(f.vault());
+        const QString link = f.vault() + QStringLiteral("/9.txt");
+        QVERIFY(QFile::link(target, link));
+        f.load({f.record(QStringLiteral("x"), link, true)});
+        QCoro::waitFor(f.store.deleteDocument(QStringLiteral("x")));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(contentOf(target), QByteArray("mine"));
+    }
+
+    void deleteWhoseSaveFailsKeepsTheFile()
+    {
+        VaultFixture f;
+        const QString copy = f.file(QStringLiteral("Documents/Orbitra/Documents/1.pdf"));
+        f.load({f.record(QStringLiteral("x"), copy, true)});
+        f.prefs.failWrites = true;
+        QVERIFY(!test::writeErrorOf(f.store.deleteDocument(QStringLiteral("x"))).isEmpty());
+        QVERIFY(f.store.documents().isEmpty());
+        QVERIFY(QFile::exists(copy));
+    }
+
+    void markOpenedAndUpdate()
+    {
+        VaultFixture f;
+        const OrbitraDocument first = f.record(QStringLiteral("a"), f.file(QStringLiteral("a.pdf")), false);
+        const OrbitraDocument second = f.record(QStringLiteral("b"), f.file(QStringLiteral("b.pdf")), false);
+        f.load({first, second});
+
+        QCoro::waitFor(f.store.markDocumentOpened(QStringLiteral("b")));
+        QCOMPARE(f.store.documents()[1], second.copyWith({.lastOpenedAt = f.clock.now()}));
+        QVERIFY(f.notifications.cancelled.isEmpty());
+
+        OrbitraDocument edited = f.store.documents()[0];
+        edited.name = QStringLiteral("Renamed");
+        edited.expiryDate = DateTime(QDate(2026, 1, 1));
+        QCoro::waitFor(f.store.updateDocument(edited));
+        QCOMPARE(f.store.documents()[0], edited);
+        QCOMPARE(f.notifications.cancelled, documentKeys(QStringLiteral("a")));
+
+        OrbitraDocument added = f.record(QStringLiteral("c"), f.file(QStringLiteral("c.pdf")), false);
+        QCoro::waitFor(f.store.updateDocument(added));
+        QCOMPARE(f.store.documents().last(), added);
+        QCOMPARE(f.prefs.writes.size(), 3);
+    }
+
+    // The operations below wait on their copy while the test acts on the same record.
+
+    void moveFindsItsRecordDeletedOrEdited_data()
+    {
+        QTest::addColumn<bool>("deleteMeanwhile");
+        QTest::addRow("deleted meanwhile") << true;
+        QTest::addRow("edited meanwhile") << false;
+    }
+
+    void moveFindsItsRecordDeletedOrEdited()
+    {
+        QFETCH(bool, deleteMeanwhile);
+        VaultFixture f;
+        const QString external = f.file(QStringLiteral("Desktop/lease.pdf"));
+        const OrbitraDocument other = f.record(QStringLiteral("o"), f.file(QStringLiteral("o.pdf")), false);
+        f.load({f.record(QStringLiteral("e"), external, false), other});
+        ScopedCopyChunk held(heldChunk);
+
+        QCoro::Task<> move = f.store.moveDocumentIntoVault(QStringLiteral("e"));
+        OrbitraDocument edited = f.store.documents()[0];
+        edited.notes = QStringLiteral("edited while the copy ran");
+        if (deleteMeanwhile)
+            QCoro::waitFor(f.store.deleteDocument(QStringLiteral("e")));
+        else
+            QCoro::waitFor(f.store.updateDocument(edited));
+        copyMayGoOn.release();
+        QCoro::waitFor(std::move(move));
+
+        if (deleteMeanwhile) {
+            QCOMPARE(f.store.documents(), QList<OrbitraDocument>{other});
+            QCOMPARE(f.vaultEntries(), QStringList());  // the orphaned copy went too
+        } else {
+            const OrbitraDocument after = f.store.documents()[0];
+            QCOMPARE(after.notes, edited.notes);
+            QVERIFY(after.managed);
+            QCOMPARE(f.vaultEntries(), QStringList{QFileInfo(after.path).fileName()});
+        }
+        QVERIFY(QFile::exists(external));
+        QCOMPARE(f.store.documents().last(), other);
+    }
+
+    void relinkFindsItsRecordDeleted()
+    {
+        VaultFixture f;
+        const QString old = f.file(QStringLiteral("Documents/Orbitra/Documents/1.pdf"));
+        f.load({f.record(QStringLiteral("r"), old, true)});
+        ScopedCopyChunk held(heldChunk);
+
+        QCoro::Task<> relink = f.store.replaceDocumentFile(QStringLiteral("r"), f.file(QStringLiteral("new.pdf")));
+        QCoro::waitFor(f.store.deleteDocument(QStringLiteral("r")));
+        copyMayGoOn.release();
+        QCoro::waitFor(std::move(relink));
+
+        QVERIFY(f.store.documents().isEmpty());
+        QCOMPARE(f.vaultEntries(), QStringList());
+    }
+
+    // An editor opened before a relink finished saves its fields, never the old file's path.
+    void editorSavedAfterARelinkKeepsTheNewFile()
+    {
+        VaultFixture f;
+        const QString old = f.file(QStringLiteral("Documents/Orbitra/Documents/1.pdf"));
+        f.load({f.record(QStringLiteral("r"), old, true)});
+        OrbitraDocument inEditor = f.store.documents()[0];
+
+        QCoro::waitFor(f.store.replaceDocumentFile(QStringLiteral("r"), f.file(QStringLiteral("new.pdf"))));
+        const QString relinked = f.store.documents()[0].path;
+        inEditor.name = QStringLiteral("Renamed");
+        QCoro::waitFor(f.store.updateDocument(inEditor));
+
+        QCOMPARE(f.store.documents()[0].name, QStringLiteral("Renamed"));
+        QCOMPARE(f.store.documents()[0].path, relinked);
+        QVERIFY(QFile::exists(relinked));
+        QVERIFY(!QFile::exists(old));
+    }
+
+    void cleanupKeepsWhatManagedRecordsNameIgnoringCase()
+    {
+        VaultFixture f;
+        const QString vault = QStringLiteral("Documents/Orbitra/Documents/");
+        const QString exact = f.file(vault + "1.pdf");
+        f.file(vault + "2.PDF");
+        const QString external = f.file(vault + "3.pdf");
+        f.file(vault + "orphan.txt");
+        f.file(vault + ".1700000000000000.part");  // left by a copy that crashed
+        f.file(vault + "sub/inner.txt");
+        QVERIFY(QFile::link(f.file(QStringLiteral("Private/target.txt")), f.vault() + "/link.txt"));
+        OrbitraDocument differentCase = f.record(QStringLiteral("b"), f.vault() + "/2.pdf", true);
+        f.load({f.record(QStringLiteral("a"), exact, true), differentCase,
+                f.record(QStringLiteral("c"), external, false)});
+
+        QCOMPARE(failureOf(f.store.cleanupDocumentVault()), QString());
+
+        QCOMPARE(f.vaultEntries(), (QStringList{"1.pdf", "2.PDF", "link.txt", "sub"}));
+        QVERIFY(QFile::exists(f.vault() + "/sub/inner.txt"));
+        QVERIFY(QFile::exists(f.home.filePath(QStringLiteral("Private/target.txt"))));
+        QCOMPARE(f.store.documents().size(), 3);  // records are not the clean-up's business
+    }
+
+    void cleanupMakesTheVaultOrFails()
+    {
+        VaultFixture f;
+        f.load({});
+        QCOMPARE(failureOf(f.store.cleanupDocumentVault()), QString());
+        QVERIFY(QFileInfo(f.vault()).isDir());
+        QCOMPARE(QFileInfo(f.vault()).permissions() & 0x0077, QFileDevice::Permissions());
+
+        VaultFixture blocked;
+        blocked.load({});
+        blocked.file(QStringLiteral("Documents/Orbitra"), "not a folder");
+        QVERIFY(!failureOf(blocked.store.cleanupDocumentVault()).isEmpty());
+    }
+
+    void importFlow_data()
+    {
+        QTest::addColumn<FakeFileDialogs::Reply>("reply");
+        QTest::addColumn<bool>("imported");
+        QTest::addRow("cancelled") << FakeFileDialogs::Reply::cancel() << false;
+        QTest::addRow("blank path") << FakeFileDialogs::Reply::choose(QStringLiteral("  ")) << false;
+        QTest::addRow("dialog fails") << FakeFileDialogs::Reply::fail(QStringLiteral("no portal")) << false;
+        QTest::addRow("chosen") << FakeFileDialogs::Reply::choose(QString()) << true;
+    }
+
+    void importFlow()
+    {
+        QFETCH(FakeFileDialogs::Reply, reply);
+        QFETCH(bool, imported);
+        VaultFixture f;
+        f.load({});
+        if (imported)
+            reply.value = f.file(QStringLiteral("Scans/Bank statement.pdf"));
+        FakeFileDialogs dialogs;
+        dialogs.openReplies = {reply};
+
+        const std::optional<OrbitraDocument> made = QCoro::waitFor(chooseAndImportDocument(&f.store, &dialogs));
+
+        QCOMPARE(dialogs.openCalls.size(), 1);
+        QCOMPARE(dialogs.openCalls[0].title, QString());
+        QCOMPARE(dialogs.openCalls[0].allowedExtensions, QStringList());
+        QCOMPARE(bool(made), imported);
+        QCOMPARE(f.store.documents().size(), imported ? 1 : 0);
+        if (imported) {
+            QCOMPARE(made->name, QStringLiteral("Bank statement.pdf"));
+            QCOMPARE(made->category, QStringLiteral("Finance"));
+        }
+    }
+
+    void relinkFlow()
+    {
+        VaultFixture f;
+        const OrbitraDocument before = f.record(QStringLiteral("r"), f.file(QStringLiteral("a.pdf")), false);
+        f.load({before});
+        FakeFileDialogs dialogs;
+        dialogs.openReplies = {FakeFileDialogs::Reply::cancel(),
+                               FakeFileDialogs::Reply::choose(f.file(QStringLiteral("b.pdf"), "b"))};
+        QCoro::waitFor(chooseAndRelinkDocument(&f.store, &dialogs, QStringLiteral("r")));
+        QCOMPARE(f.store.documents(), QList<OrbitraDocument>{before});
+        QCoro::waitFor(chooseAndRelinkDocument(&f.store, &dialogs, QStringLiteral("r")));
+        QCOMPARE(contentOf(f.store.documents()[0].path), QByteArray("b"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocumentOperations)
+#include "tst_documentoperations.moc"
