@@ -11,6 +11,7 @@
 #include "notifications/notificationservice.h"
 #include "platform/preferencestore.h"
 #include "security/securityservice.h"
+#include "memorypreferences.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -40,32 +41,6 @@ constexpr int documentCount = 10000;
 constexpr int importRuns = 3;
 constexpr int lookupRuns = 11;
 constexpr double frameMs = 1000.0 / 60;
-
-// Holds the payload in memory: the save is not what is measured here.
-class MemoryPreferences final : public PreferenceStore {
-public:
-    QHash<QString, QString> texts;
-
-    QCoro::Task<> open() override { co_return; }
-    std::optional<bool> flag(const QString &) const override { return true; }
-    std::optional<QString> text(const QString &key) const override
-    {
-        const auto it = texts.constFind(key);
-        return it == texts.cend() ? std::nullopt : std::optional<QString>(*it);
-    }
-    QCoro::Task<> setFlag(const QString &, bool) override { co_return; }
-    QCoro::Task<> setText(const QString &key, const QString &value) override
-    {
-        texts.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(const QString &key) override
-    {
-        texts.remove(key);
-        co_return;
-    }
-    QCoro::Task<QString> keepAside(const QString &, const QString &) override { co_return QString(); }
-};
 
 double median(std::vector<double> values)
 {
@@ -152,7 +127,8 @@ int main(int argc, char *argv[])
     qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(home.filePath(QStringLiteral("Documents"))));
 
     SystemClock clock;
-    MemoryPreferences prefs;
+    MemoryPreferenceStore prefs;
+    prefs.values.insert(QString::fromLatin1(prefkeys::onboardingComplete), true);
     OrbitraNotificationService notifications;
     OrbitraSecurityService security;
     OrbitraStore store(&notifications, &security, &prefs, &clock);

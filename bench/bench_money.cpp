@@ -8,6 +8,7 @@
 // Nothing here passes or fails on time; the ratios tell where the program stands.
 
 #include "householdgenerator.h"
+#include "memorypreferences.h"
 
 #include "core/appinit.h"
 #include "core/clock.h"
@@ -55,41 +56,6 @@ double medianMs(int runs, Body body)
     const size_t n = times.size();
     return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
 }
-
-// Keeps the payload in memory: the store loads from it and its saves go nowhere.
-class MemoryPreferenceStore final : public PreferenceStore {
-public:
-    QHash<QString, QVariant> values;
-
-    QCoro::Task<> open() override { co_return; }
-    std::optional<bool> flag(const QString &key) const override
-    {
-        const auto it = values.constFind(key);
-        return it == values.cend() || it->typeId() != QMetaType::Bool ? std::nullopt : std::optional(it->toBool());
-    }
-    std::optional<QString> text(const QString &key) const override
-    {
-        const auto it = values.constFind(key);
-        return it == values.cend() || it->typeId() != QMetaType::QString ? std::nullopt
-                                                                         : std::optional(it->toString());
-    }
-    QCoro::Task<> setFlag(const QString &key, bool value) override
-    {
-        values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> setText(const QString &key, const QString &value) override
-    {
-        values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(const QString &key) override
-    {
-        values.remove(key);
-        co_return;
-    }
-    QCoro::Task<QString> keepAside(const QString &, const QString &) override { co_return QString(); }
-};
 
 // The month's sums in one pass over every money record and history entry.
 double bareMonthPass(const StoreData &data, const DateTime &now)
@@ -192,8 +158,7 @@ int main(int argc, char **argv)
     const StoreData data = generateHousehold(records, history, 2025, today);
 
     MemoryPreferenceStore prefs;
-    prefs.values.insert(QString::fromLatin1(prefkeys::data), QString::fromStdString(encodePayload(data)));
-    prefs.values.insert(QString::fromLatin1(prefkeys::onboardingComplete), true);
+    MemoryPreferenceStore::holdHousehold(prefs, encodePayload(data));
     OrbitraNotificationService notifications;
     OrbitraSecurityService security;
     OrbitraStore store(&notifications, &security, &prefs, &clock);
@@ -239,8 +204,7 @@ int main(int argc, char **argv)
     // what the export does next, and appending the same rows into one text.
     const StoreData csvData = generateHousehold(records, 2, 2025, today);
     MemoryPreferenceStore csvPrefs;
-    csvPrefs.values.insert(QString::fromLatin1(prefkeys::data), QString::fromStdString(encodePayload(csvData)));
-    csvPrefs.values.insert(QString::fromLatin1(prefkeys::onboardingComplete), true);
+    MemoryPreferenceStore::holdHousehold(csvPrefs, encodePayload(csvData));
     OrbitraStore csvStore(&notifications, &security, &csvPrefs, &clock);
     QCoro::waitFor(csvStore.load());
     // The export hands the dialog moneyCsvUtf8(): the bytes of the file.

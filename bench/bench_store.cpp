@@ -2,6 +2,7 @@
 // JSON work it cannot avoid, measured in the same run on the same text.
 
 #include "householdgenerator.h"
+#include "memorypreferences.h"
 #include "platform/atomicfile.h"
 
 #include "core/appinit.h"
@@ -88,55 +89,6 @@ double medianOf(int runs, Body body)
     std::fprintf(stderr, "bench_store: %s\n", qPrintable(message));
     std::exit(1);
 }
-
-// Keeps everything in memory, so that load is timed without a disk. Texts are held as
-// UTF-8, as FilePreferenceStore holds them.
-class MemoryPreferenceStore final : public PreferenceStore {
-public:
-    QHash<QString, std::variant<bool, QByteArray>> values;
-
-    QCoro::Task<> open() override { co_return; }
-    std::optional<bool> flag(const QString &key) const override
-    {
-        const auto it = values.constFind(key);
-        if (it == values.cend() || !std::holds_alternative<bool>(*it))
-            return std::nullopt;
-        return std::get<bool>(*it);
-    }
-    std::optional<QString> text(const QString &key) const override
-    {
-        const std::optional<QByteArray> bytes = utf8Text(key);
-        return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
-    }
-    std::optional<QByteArray> utf8Text(const QString &key) const override
-    {
-        const auto it = values.constFind(key);
-        if (it == values.cend() || !std::holds_alternative<QByteArray>(*it))
-            return std::nullopt;
-        return std::get<QByteArray>(*it);
-    }
-    QCoro::Task<> setFlag(const QString &key, bool value) override
-    {
-        values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> setText(const QString &key, const QString &value) override
-    {
-        values.insert(key, value.toUtf8());
-        co_return;
-    }
-    QCoro::Task<> setUtf8Text(const QString &key, const QByteArray &value) override
-    {
-        values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(const QString &key) override
-    {
-        values.remove(key);
-        co_return;
-    }
-    QCoro::Task<QString> keepAside(const QString &, const QString &) override { co_return QString(); }
-};
 
 // QCoro::waitFor never returns when the task throws, so failures are caught in here.
 QCoro::Task<QString> errorOf(QCoro::Task<> task)

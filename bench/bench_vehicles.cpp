@@ -4,6 +4,7 @@
 // frame (16.7 ms) for each.
 
 #include "householdgenerator.h"
+#include "memorypreferences.h"
 
 #include "core/appinit.h"
 #include "core/clock.h"
@@ -31,32 +32,6 @@ constexpr int vehicleCount = 1000;
 constexpr int entriesPerVehicle = 50;
 constexpr int runs = 31;
 constexpr double frameMs = 1000.0 / 60;
-
-// Holds the payload in memory, so that loading costs no disk time.
-class MemoryPreferences final : public PreferenceStore {
-public:
-    QHash<QString, QString> texts;
-
-    QCoro::Task<> open() override { co_return; }
-    std::optional<bool> flag(const QString &) const override { return true; }
-    std::optional<QString> text(const QString &key) const override
-    {
-        const auto it = texts.constFind(key);
-        return it == texts.cend() ? std::nullopt : std::optional<QString>(*it);
-    }
-    QCoro::Task<> setFlag(const QString &, bool) override { co_return; }
-    QCoro::Task<> setText(const QString &key, const QString &value) override
-    {
-        texts.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(const QString &key) override
-    {
-        texts.remove(key);
-        co_return;
-    }
-    QCoro::Task<QString> keepAside(const QString &, const QString &) override { co_return QString(); }
-};
 
 template <typename Body>
 double medianMs(Body body)
@@ -93,8 +68,8 @@ int main(int argc, char *argv[])
     StoreData vehiclesOnly;
     vehiclesOnly.vehicles = std::move(data.vehicles);
 
-    MemoryPreferences prefs;
-    prefs.texts.insert(QString::fromLatin1(prefkeys::data), QString::fromStdString(encodePayload(vehiclesOnly)));
+    MemoryPreferenceStore prefs;
+    MemoryPreferenceStore::holdHousehold(prefs, encodePayload(vehiclesOnly));
     OrbitraNotificationService notifications;
     OrbitraSecurityService security;
     OrbitraStore store(&notifications, &security, &prefs, &clock);
