@@ -61,6 +61,8 @@ Rectangle {
                         color: Style.text
                         font.pixelSize: 28
                         font.weight: Font.Black
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
 
                     Text {
@@ -68,6 +70,8 @@ Rectangle {
                         text: model.stepLabel
                         color: Style.textMuted
                         font.pixelSize: 14
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                 }
 
@@ -167,6 +171,7 @@ Rectangle {
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                                 leftPadding: 48
                                 Accessible.name: "Monthly budget (optional)"
+                                Accessible.description: "Used for your dashboard cash-flow estimate."
                                 // Drops anything but digits, ".", "," and "£", typed or pasted.
                                 onTextEdited: {
                                     const kept = model.filterBudget(text)
@@ -321,6 +326,8 @@ Rectangle {
         property string title
         property string line
         Layout.fillWidth: true
+        Accessible.role: Accessible.StaticText
+        Accessible.name: title + ". " + line
         spacing: 14
         Avatar { icon: parent.icon }
         ColumnLayout {
@@ -363,6 +370,8 @@ Rectangle {
         property int titleWeight: Font.Bold
         default property alias trailing: trailingSlot.data
         Layout.fillWidth: true
+        Accessible.role: Accessible.StaticText
+        Accessible.name: subtitle.length > 0 ? title + ". " + subtitle : title
         Layout.margins: 8
         spacing: 14
         Icon { name: parent.icon }

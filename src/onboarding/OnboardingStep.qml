@@ -38,5 +38,7 @@ ColumnLayout {
         color: Style.textMuted
         font.pixelSize: 15
         wrapMode: Text.WordWrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

@@ -38,11 +38,13 @@ struct App {
     std::unique_ptr<OrbitraApplication> application;
     QQuickWindow *window = nullptr;
 
+    // Over a household, or with an empty `stored`, a first run.
     explicit App(const QString &stored)
     {
         auto prefs = std::make_unique<FakePreferenceStore>();
-        prefs->values = {{QStringLiteral("orbitra_data_v1"), stored},
-                         {QStringLiteral("orbitra_onboarding_complete_v1"), true}};
+        if (!stored.isEmpty())
+            prefs->values = {{QStringLiteral("orbitra_data_v1"), stored},
+                             {QStringLiteral("orbitra_onboarding_complete_v1"), true}};
         application = std::make_unique<OrbitraApplication>(&engine, std::move(prefs), &clock);
         window = QCoro::waitFor(application->start());
         window->resize(1000, 700);
@@ -193,15 +195,17 @@ private slots:
         QTest::addColumn<QString>("pageName");
         QTest::addRow("money") << 1 << QStringLiteral("moneyPage");
         QTest::addRow("vehicles") << 3 << QStringLiteral("vehiclesPage");
+        QTest::addRow("first run") << -1 << QStringLiteral("onboardingCard");
     }
 
     void everyTextIsReadable()
     {
         QFETCH(int, tab);
         QFETCH(QString, pageName);
-        App app(m_stored);
-        app.shell()->setProperty("index", tab);
-        auto *page = app.shell()->findChild<QQuickItem *>(pageName);
+        App app(tab < 0 ? QString() : m_stored);
+        if (tab >= 0)
+            app.shell()->setProperty("index", tab);
+        auto *page = app.window->findChild<QQuickItem *>(pageName);
         QTRY_VERIFY(page && page->isVisible());
         QHash<QObject *, QString> names;
         exposed(QAccessible::queryAccessibleInterface(app.window), names);
