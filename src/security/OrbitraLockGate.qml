@@ -1,0 +1,29 @@
+import QtQuick
+import Orbitra
+
+// Between the gate host and the shell: the lock screen exactly while the app is locked, the
+// shell otherwise. The lock screen keeps its typed PIN and error while it stays; the shell is
+// made anew when the lock screen gives way to it.
+Item {
+    id: gate
+    objectName: "lockGate"
+
+    required property OrbitraStore store
+    readonly property OrbitraSecurityService security: store.securityService
+    readonly property bool locked: security.lockEnabled && !security.unlocked
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: gate.locked ? lockScreen : shell
+    }
+
+    Component {
+        id: shell
+        Shell { store: gate.store }
+    }
+
+    Component {
+        id: lockScreen
+        LockScreen { service: gate.security }
+    }
+}
