@@ -13,17 +13,16 @@ Item {
     readonly property bool locked: security.lockEnabled && !security.unlocked
 
     Loader {
+        objectName: "shellLoader"
         anchors.fill: parent
-        sourceComponent: gate.locked ? lockScreen : shell
+        active: !gate.locked
+        sourceComponent: Shell { store: gate.store }
     }
 
-    Component {
-        id: shell
-        Shell { store: gate.store }
-    }
-
-    Component {
-        id: lockScreen
-        LockScreen { service: gate.security }
+    Loader {
+        objectName: "lockScreenLoader"
+        anchors.fill: parent
+        active: gate.locked
+        sourceComponent: LockScreen { service: gate.security }
     }
 }

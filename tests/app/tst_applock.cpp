@@ -95,6 +95,29 @@ class TestAppLock : public QObject {
 private slots:
     void initTestCase() { test::initTestSupport(); }
 
+    // A PIN left by an earlier installation: setup is never locked, says the lock is on, and
+    // "Clear PIN" removes every entry without asking for the PIN.
+    void setupClearsALeftoverPin()
+    {
+        QHash<QString, QVariant> prefs;
+        MemorySecureStore keyring;
+        keyring.values = {{QString::fromLatin1(securekeys::pin), QStringLiteral("$argon2id$v=19$m=65536,t=3,p=1$c2FsdHNhbHRzYWx0c2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g")},
+                          {QString::fromLatin1(securekeys::lockEnabled), QStringLiteral("1")},
+                          {QString::fromLatin1(securekeys::deviceUnlockEnabled), QStringLiteral("1")}};
+        Run run(prefs, keyring);
+        QVERIFY(!run.item(QStringLiteral("lockScreen")));
+        for (int step = 2; step <= 4; ++step) {
+            run.click(QStringLiteral("continueButton"));
+            QTRY_COMPARE(run.item(QStringLiteral("stepLabel"))->property("text").toString(),
+                         QStringLiteral("Setup %1 of 4").arg(step));
+        }
+        QTRY_VERIFY(run.item(QStringLiteral("pinButton")) && run.item(QStringLiteral("pinButton"))->isVisible());
+        QCOMPARE(run.item(QStringLiteral("pinButton"))->property("text").toString(), QStringLiteral("Clear PIN"));
+        run.click(QStringLiteral("pinButton"));
+        QTRY_COMPARE(run.item(QStringLiteral("pinButton"))->property("text").toString(), QStringLiteral("Set PIN"));
+        QVERIFY(keyring.values.isEmpty());
+    }
+
     // Set a PIN during setup, start again on the lock screen, get it wrong once, get in.
     void setPinRestartFailOnceAndUnlock()
     {
