@@ -2,6 +2,7 @@
 #include "fakes/fakesecurity.h"
 #include "fakes/testsupport.h"
 #include "security/pinhash.h"
+#include "security/pinviews.h"
 #include "security/securityservice.h"
 
 #include <QCoroTask>
@@ -487,6 +488,101 @@ private slots:
         s.start();
         QVERIFY(!s.unlock(QStringLiteral("0000")));
         QCOMPARE(s.service->secondsUntilRetry(), 0);
+    }
+
+    // What a PIN field keeps of what was typed or pasted.
+    void pinInput_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("maxDigits");
+        QTest::addColumn<QString>("kept");
+        QTest::addRow("digits") << QStringLiteral("1234") << 6 << QStringLiteral("1234");
+        QTest::addRow("letters dropped") << QStringLiteral("1a2b3c4") << 6 << QStringLiteral("1234");
+        QTest::addRow("pasted with spaces and dashes") << QStringLiteral(" 12-34 ") << 6 << QStringLiteral("1234");
+        QTest::addRow("a seventh digit") << QStringLiteral("1234567") << 6 << QStringLiteral("123456");
+        QTest::addRow("no limit for the current PIN") << QStringLiteral("1234567") << 0 << QStringLiteral("1234567");
+        QTest::addRow("other scripts' digits") << QStringLiteral("١٢٣٤") << 6 << QString();
+    }
+    void pinInput()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, maxDigits);
+        QFETCH(QString, kept);
+        QCOMPARE(orbitra::pinInput(typed, maxDigits), kept);
+    }
+
+    // The dialogs check in order and stop at the first fault: the current PIN before the new
+    // one, its form before the confirmation.
+    void pinDialogChecks_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<QString>("error");  // empty: accepted
+        const int set = PinEditor::Set, change = PinEditor::Change, off = PinEditor::Disable;
+        QTest::addRow("set") << set << QString() << QStringLiteral("1234") << QStringLiteral("1234") << QString();
+        QTest::addRow("set, three digits twice") << set << QString() << QStringLiteral("123") << QStringLiteral("123")
+                                                 << QStringLiteral("Use 4 to 6 digits.");
+        QTest::addRow("set, one digit differs") << set << QString() << QStringLiteral("1234") << QStringLiteral("1235")
+                                                << QStringLiteral("The PINs do not match.");
+        QTest::addRow("change") << change << QStringLiteral("2468") << QStringLiteral("1357") << QStringLiteral("1357") << QString();
+        QTest::addRow("change, wrong current and bad new PINs")
+            << change << QStringLiteral("2469") << QStringLiteral("1") << QStringLiteral("2")
+            << QStringLiteral("Your current PIN is not correct.");
+        QTest::addRow("change, short new PIN") << change << QStringLiteral("2468") << QStringLiteral("135")
+                                               << QStringLiteral("135") << QStringLiteral("Use 4 to 6 digits.");
+        QTest::addRow("change, new PINs differ") << change << QStringLiteral("2468") << QStringLiteral("1357")
+                                                 << QStringLiteral("1358") << QStringLiteral("The new PINs do not match.");
+        QTest::addRow("turn off") << off << QStringLiteral("2468") << QString() << QString() << QString();
+        QTest::addRow("turn off, wrong PIN") << off << QStringLiteral("2467") << QString() << QString()
+                                             << QStringLiteral("That PIN is not correct.");
+    }
+    void pinDialogChecks()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, current);
+        QFETCH(QString, next);
+        QFETCH(QString, confirmation);
+        QFETCH(QString, error);
+        Security s;
+        s.startLocked(QStringLiteral("2468"));
+        QVERIFY(s.unlock(QStringLiteral("2468")));
+        PinEditor editor;
+        editor.setService(s.service.get());
+        editor.setMode(PinEditor::Mode(mode));
+        editor.setCurrent(current);
+        editor.setNext(next);
+        editor.setConfirmation(confirmation);
+        QCOMPARE(QCoro::waitFor(editor.check()), error.isEmpty());
+        QCOMPARE(editor.error(), error);
+    }
+
+    // The lock screen: a wrong PIN says so and keeps the digits; backing off says how long.
+    void lockScreen()
+    {
+        Security s;
+        s.startLocked(QStringLiteral("2468"));
+        LockScreenModel model;
+        model.setService(s.service.get());
+        QVERIFY(model.error().isEmpty());
+        model.setPin(QStringLiteral("24a67"));
+        QCOMPARE(model.pin(), QStringLiteral("2467"));
+        for (int i = 0; i < 4; ++i) {
+            QCoro::waitFor(model.unlockFlow());
+            QCOMPARE(model.error(), QStringLiteral("That PIN is not correct."));
+            QCOMPARE(model.pin(), QStringLiteral("2467"));
+        }
+        QCoro::waitFor(model.unlockFlow());
+        QCOMPARE(model.error(), QStringLiteral("Too many wrong PINs. Try again in 30 s."));
+        model.setPin(QStringLiteral("2468"));
+        QCoro::waitFor(model.unlockFlow());
+        QVERIFY(!s.service->unlocked());
+        s.clock.advance(30'000'000);
+        QCoro::waitFor(model.unlockFlow());
+        QVERIFY(s.service->unlocked());
+        QVERIFY(model.pin().isEmpty());
+        QVERIFY(model.error().isEmpty());
     }
 
     void unreadableRetryCountIsIgnored()
