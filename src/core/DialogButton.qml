@@ -8,6 +8,7 @@ Button {
     id: button
 
     property bool filled: false
+    property bool outlined: false    // a second choice beside a filled one: a thin border
     property string iconName         // optional Material icon beside the text
     property bool iconAtEnd: false   // after the text (a forward arrow), else before it
 
@@ -51,6 +52,8 @@ Button {
         implicitHeight: 40
         radius: height / 2
         color: button.filled ? Style.primary : "transparent"
+        border.width: button.outlined && !button.filled ? 1 : 0
+        border.color: Style.outline
         opacity: button.enabled ? 1 : 0.38
 
         Rectangle {

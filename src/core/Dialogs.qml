@@ -27,4 +27,17 @@ QtObject {
         dialog.open()
         return dialog
     }
+
+    // The PIN dialogs over the store's security service; each hands its answer to the
+    // service itself once it has closed. Answer the dialog, as open() does. The modes are
+    // PinEditor's Set, Change and Disable (this singleton cannot import the module it is in).
+    function showSetPinDialog(context, store) {
+        return open("PinDialog.qml", context, { store: store, mode: 0 })
+    }
+    function showChangePinDialog(context, store) {
+        return open("PinDialog.qml", context, { store: store, mode: 1 })
+    }
+    function showDisablePinDialog(context, store) {
+        return open("PinDialog.qml", context, { store: store, mode: 2 })
+    }
 }

@@ -16,7 +16,8 @@ Rectangle {
                                       : store.saveError.length > 0
                                         ? "Orbitra could not save your changes: " + store.saveError
                                         : ""
-    readonly property string text: problem.length > 0 ? problem : store.notice
+    readonly property string text: problem.length > 0 ? problem
+                                   : store.notice.length > 0 ? store.notice : store.securityService.notice
     readonly property bool urgent: problem.length > 0
 
     visible: text.length > 0
@@ -62,7 +63,8 @@ Rectangle {
             objectName: "noticeDismissButton"
             visible: !bar.urgent
             text: "Dismiss"
-            onClicked: bar.store.dismissNotice()
+            onClicked: bar.store.notice.length > 0 ? bar.store.dismissNotice()
+                                                   : bar.store.securityService.dismissNotice()
         }
     }
 }

@@ -1,15 +1,27 @@
 import QtQuick
 import Orbitra
 
-// Keeps the lock gate in step with the security service: the shell while unlocked.
+// Keeps the lock gate in step with the security service: the gate follows its announcements.
+// Device unlock that asks for the login password in the app asks here, over whatever the
+// gate shows (the lock screen, or Profile turning device unlock on).
 Item {
     id: host
 
     required property OrbitraStore store
 
-    Loader {
+    OrbitraLockGate {
+        id: gate
         anchors.fill: parent
-        active: host.store.securityService.unlocked
-        sourceComponent: Shell { store: host.store }
+        store: host.store
+    }
+
+    Connections {
+        target: host.store.securityService.devicePrompt
+        function onAsked(reason) {
+            const dialog = Dialogs.open("DevicePasswordDialog.qml", gate,
+                                        { prompt: host.store.securityService.devicePrompt, reason: reason })
+            if (!dialog)
+                host.store.securityService.devicePrompt.cancel()
+        }
     }
 }

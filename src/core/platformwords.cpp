@@ -15,6 +15,7 @@ QString platformWords(const QString &windowsText)
          QStringLiteral("Your system did not allow notifications. You can try again later in Profile.")},
         {QStringLiteral("A Orbitra PIN already exists for this Windows account."),
          QStringLiteral("A Orbitra PIN already exists for this user account.")},
+        {QStringLiteral("Use Windows Hello / device unlock"), QStringLiteral("Use device unlock")},
     };
     return neutral.value(windowsText, windowsText);
 #endif

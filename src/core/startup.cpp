@@ -5,7 +5,10 @@
 #include "core/store.h"
 #include "core/theme.h"
 #include "notifications/notificationservice.h"
+#include "platform/deviceauthenticator.h"
 #include "platform/filepreferencestore.h"
+#include "platform/keychainsecurestore.h"
+#include "platform/pamauthenticator.h"
 #include "security/securityservice.h"
 
 #include <QPdfDocument>
@@ -32,6 +35,13 @@ OrbitraApplication::~OrbitraApplication()
     delete m_window;
 }
 
+void OrbitraApplication::useSecurityPlatform(std::unique_ptr<SecureStore> secureStore,
+                                             std::unique_ptr<DeviceAuthenticator> device)
+{
+    m_secureStore = std::move(secureStore);
+    m_device = std::move(device);
+}
+
 QCoro::Task<QQuickWindow *> OrbitraApplication::start()
 {
     // 1. Bind the UI toolkit: style, fonts and the module's import path.
@@ -46,7 +56,14 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
     // 3–5. The services, each initialised before the next is made.
     m_notifications = new OrbitraNotificationService(this);
     co_await m_notifications->initialize();
-    m_security = new OrbitraSecurityService(this);
+    if (!m_secureStore)
+        m_secureStore = std::make_unique<KeychainSecureStore>();
+    if (!m_device) {
+        m_devicePrompt = new DevicePasswordPrompt(this);
+        m_device = std::make_unique<PamAuthenticator>(m_devicePrompt);
+    }
+    m_security = new OrbitraSecurityService(m_secureStore.get(), m_device.get(), m_clock, this);
+    m_security->setDevicePrompt(m_devicePrompt);
     co_await m_security->initialize();
 
     // 6–7. The store over both, loaded, then the notification plan.

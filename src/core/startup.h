@@ -17,6 +17,9 @@ class OrbitraNotificationService;
 class OrbitraSecurityService;
 class OrbitraStore;
 class PreferenceStore;
+class SecureStore;
+class DeviceAuthenticator;
+class DevicePasswordPrompt;
 
 // Owns everything the application keeps for the life of the process and runs the start-up
 // sequence, each step awaited before the next: UI binding, PDF renderer, notification
@@ -31,6 +34,10 @@ public:
                                 const Clock *clock = nullptr, QObject *parent = nullptr);
     ~OrbitraApplication() override;
 
+    // Replaces the user's keyring and the system's device authentication, before start();
+    // tests and tools pass in-memory ones so that they never touch the user's own.
+    void useSecurityPlatform(std::unique_ptr<SecureStore> secureStore, std::unique_ptr<DeviceAuthenticator> device);
+
     // Answers the root window, created hidden, or nullptr when it could not be created.
     // A failure of the services or the store that they do not handle themselves throws.
     QCoro::Task<QQuickWindow *> start();
@@ -43,6 +50,9 @@ private:
     QQmlEngine *m_engine;
     std::unique_ptr<PreferenceStore> m_preferences;
     const Clock *m_clock;
+    std::unique_ptr<SecureStore> m_secureStore;
+    std::unique_ptr<DeviceAuthenticator> m_device;
+    DevicePasswordPrompt *m_devicePrompt = nullptr;
     OrbitraNotificationService *m_notifications = nullptr;
     OrbitraSecurityService *m_security = nullptr;
     OrbitraStore *m_store = nullptr;

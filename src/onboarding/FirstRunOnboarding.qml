@@ -262,8 +262,10 @@ Rectangle {
                                     objectName: "pinButton"
                                     text: model.lockEnabled ? "Clear PIN" : "Set PIN"
                                     filled: !model.lockEnabled
-                                    // The PIN dialogs arrive with the app lock.
-                                    enabled: false
+                                    // The step follows the security service's announcement.
+                                    onClicked: model.lockEnabled
+                                               ? flow.store.securityService.startClearForFactoryReset()
+                                               : Dialogs.showSetPinDialog(this, flow.store)
                                 }
                             }
                         }

@@ -1,17 +1,43 @@
 #pragma once
 
+#include "platform/pamauthenticator.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 
 namespace orbitra {
 
-// Owns the optional app lock: the PIN, the device-unlock choice and whether the running
-// application is unlocked. Announces every change through changed(). Until a secure store
-// is attached, initialize() reads nothing and the lock stays off.
+class Clock;
+class DeviceAuthenticator;
+class SecureStore;
+
+namespace securekeys {
+inline constexpr char pin[] = "orbitra_app_pin";
+inline constexpr char lockEnabled[] = "orbitra_app_lock_enabled";
+inline constexpr char deviceUnlockEnabled[] = "orbitra_device_unlock_enabled";
+// Wrong PINs in a row and the moment the next try is allowed: "<count> <ms since epoch>".
+inline constexpr char retry[] = "orbitra_app_pin_retry";
+}  // namespace securekeys
+
+// A PIN that is not 4 to 6 digits, given to enablePin or changePin.
+class PinFormatError : public std::invalid_argument {
+public:
+    PinFormatError() : std::invalid_argument("PIN must be 4 to 6 digits.") {}
+};
+
+// Owns the optional app lock: the PIN (kept as a slow salted hash in the secure store), the
+// device-unlock choice and whether the running application is unlocked. Announces every
+// change through changed(). Without a secure store nothing is read and every write fails.
+//
+// Checking a PIN takes a noticeable fraction of a second on purpose, so verifyPin and
+// unlockWithPin are awaited; the hashing runs on a worker thread. Wrong PINs on the lock
+// screen back off: after `freeTries` in a row, tries are refused for 30 s, doubling with each
+// further wrong one, and the count survives a restart.
 class OrbitraSecurityService : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -20,27 +46,79 @@ class OrbitraSecurityService : public QObject {
     Q_PROPERTY(bool deviceUnlockEnabled READ deviceUnlockEnabled NOTIFY changed)
     Q_PROPERTY(bool deviceSupported READ deviceSupported NOTIFY changed)
     Q_PROPERTY(bool unlocked READ unlocked NOTIFY changed)
+    // Said to the user when a stored PIN could not be used and the lock is off this run.
+    Q_PROPERTY(QString notice READ notice NOTIFY changed)
+    // Where device unlock asks for the user's password, when it asks in the app; else null.
+    Q_PROPERTY(orbitra::DevicePasswordPrompt *devicePrompt READ devicePrompt CONSTANT)
 
 public:
-    explicit OrbitraSecurityService(QObject *parent = nullptr);
+    static constexpr int freeTries = 5;
+    static constexpr qint64 firstWaitMs = 30'000;
+    static constexpr int maxDoublings = 10;  // about eight and a half hours
 
+    // Each handle may be null (no secure store, no device authentication); the caller keeps
+    // ownership. Without a clock, the system clock.
+    explicit OrbitraSecurityService(SecureStore *secureStore = nullptr, DeviceAuthenticator *device = nullptr,
+                                    const Clock *clock = nullptr, QObject *parent = nullptr);
+
+    // The PIN as stored: its hash, or plain digits written by an earlier version.
     std::optional<QString> pin() const { return m_pin; }
     bool lockEnabled() const { return m_lockEnabled; }
     bool deviceUnlockEnabled() const { return m_deviceUnlockEnabled; }
     bool deviceSupported() const { return m_deviceSupported; }
     bool unlocked() const { return m_unlocked; }
+    QString notice() const { return m_notice; }
+    DevicePasswordPrompt *devicePrompt() const { return m_devicePrompt; }
+    void setDevicePrompt(DevicePasswordPrompt *prompt) { m_devicePrompt = prompt; }
+    int failedTries() const { return m_failedTries; }
+    // Whole seconds until the lock screen takes another try; 0 when it takes one now.
+    Q_INVOKABLE int secondsUntilRetry() const;
+    Q_INVOKABLE void dismissNotice();
 
     QCoro::Task<> initialize();
+    QCoro::Task<bool> verifyPin(QString candidate);
+    QCoro::Task<bool> unlockWithPin(QString candidate);
+    Q_INVOKABLE void lock();
+    // Throws PinFormatError, or SecureStoreError when a write fails (nothing then changes).
+    QCoro::Task<> enablePin(QString pin);
+    QCoro::Task<bool> changePin(QString current, QString next);
+    QCoro::Task<bool> disablePin(QString current);
+    QCoro::Task<bool> setDeviceUnlock(bool enabled);
+    QCoro::Task<bool> authenticateWithDevice(bool unlockOnSuccess = true);
+    QCoro::Task<> clearForFactoryReset();
+
+    // For the views, which do not wait: the operation runs on, and a failure is written to
+    // the debug console only (the dialogs do not report it).
+    Q_INVOKABLE void startEnablePin(const QString &pin);
+    Q_INVOKABLE void startChangePin(const QString &current, const QString &next);
+    Q_INVOKABLE void startDisablePin(const QString &current);
+    Q_INVOKABLE void startClearForFactoryReset();
 
 signals:
     void changed();
 
 private:
+    QCoro::Task<> writeEntry(QString key, QString value);
+    QCoro::Task<> removeEntry(QString key);
+    QCoro::Task<> upgradeStoredPin(QString pin, QString stored);
+    QCoro::Task<> recordFailedTry();
+    QCoro::Task<> forgetFailedTries();
+    void readRetryEntry(const std::optional<QString> &value);
+    qint64 nowMs() const;
+    qint64 waitAfter(int failedTries) const;
+
+    SecureStore *m_secureStore;
+    DeviceAuthenticator *m_device;
+    const Clock *m_clock;
+    DevicePasswordPrompt *m_devicePrompt = nullptr;
     std::optional<QString> m_pin;
     bool m_lockEnabled = false;
     bool m_deviceUnlockEnabled = false;
     bool m_deviceSupported = false;
     bool m_unlocked = true;
+    QString m_notice;
+    int m_failedTries = 0;
+    qint64 m_retryAtMs = 0;
 };
 
 }  // namespace orbitra

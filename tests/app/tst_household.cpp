@@ -2,6 +2,8 @@
 // tab's content, and the long lists still reach every record.
 
 #include "core/clock.h"
+#include "platform/deviceauthenticator.h"
+#include "platform/memorysecurestore.h"
 #include "core/format.h"
 #include "core/json.h"
 #include "core/payload.h"
@@ -40,6 +42,7 @@ struct Household {
         prefs->values = {{QStringLiteral("orbitra_data_v1"), stored},
                          {QStringLiteral("orbitra_onboarding_complete_v1"), true}};
         application = std::make_unique<OrbitraApplication>(&engine, std::move(prefs), &clock);
+        application->useSecurityPlatform(std::make_unique<MemorySecureStore>(), std::make_unique<NoDeviceAuthenticator>());
         window = QCoro::waitFor(application->start());
     }
     QQuickItem *shell() const { return window->findChild<QQuickItem *>(QStringLiteral("shell")); }

@@ -2,6 +2,8 @@
 // the focus is, and never loses it off screen.
 
 #include "core/clock.h"
+#include "platform/deviceauthenticator.h"
+#include "platform/memorysecurestore.h"
 #include "core/format.h"
 #include "core/payload.h"
 #include "core/startup.h"
@@ -46,6 +48,7 @@ struct App {
             prefs->values = {{QStringLiteral("orbitra_data_v1"), stored},
                              {QStringLiteral("orbitra_onboarding_complete_v1"), true}};
         application = std::make_unique<OrbitraApplication>(&engine, std::move(prefs), &clock);
+        application->useSecurityPlatform(std::make_unique<MemorySecureStore>(), std::make_unique<NoDeviceAuthenticator>());
         window = QCoro::waitFor(application->start());
         window->resize(1000, 700);
         window->show();

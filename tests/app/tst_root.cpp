@@ -1,4 +1,6 @@
 #include "core/clock.h"
+#include "platform/deviceauthenticator.h"
+#include "platform/memorysecurestore.h"
 #include "core/startup.h"
 #include "core/store.h"
 #include "core/theme.h"
@@ -33,6 +35,7 @@ struct Root {
         prefs->values = values;
         prefs->failWrites = failWrites;
         application = std::make_unique<OrbitraApplication>(&engine, std::move(owned), &clock);
+        application->useSecurityPlatform(std::make_unique<MemorySecureStore>(), std::make_unique<NoDeviceAuthenticator>());
         window = QCoro::waitFor(application->start());
     }
     OrbitraStore &store() { return *application->store(); }

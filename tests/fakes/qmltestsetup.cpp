@@ -28,7 +28,7 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     setAppClock(clock);
     auto *prefs = new FakePreferenceStore;
     auto *notifications = new OrbitraNotificationService(engine);
-    auto *security = new OrbitraSecurityService(engine);
+    auto *security = new OrbitraSecurityService(nullptr, nullptr, nullptr, engine);
     auto *store = new OrbitraStore(notifications, security, prefs, clock, engine);
     QCoro::waitFor(store->load());
     engine->rootContext()->setContextProperty(QStringLiteral("testStore"), store);

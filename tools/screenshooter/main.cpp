@@ -12,6 +12,9 @@
 #include "shots.h"
 #include "onboarding/onboardingmodel.h"
 #include "platform/filepreferencestore.h"
+#include "platform/memorysecurestore.h"
+#include "security/pinhash.h"
+#include "security/securityservice.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -52,7 +55,7 @@ void writeProfile(const QString &path, const QString &profile, bool dark)
 {
     Json prefs = Json::object();
     prefs["orbitra_dark_mode"] = dark;
-    if (profile == QLatin1String("sample")) {
+    if (profile == QLatin1String("sample") || profile.startsWith(QLatin1String("locked"))) {
         prefs["orbitra_onboarding_complete_v1"] = true;
         prefs["orbitra_data_v1"] = encodePayload(generateHousehold(6, 8, 2025, pictureTime));
     } else if (profile == QLatin1String("damaged")) {
@@ -67,8 +70,35 @@ void writeProfile(const QString &path, const QString &profile, bool dark)
                                                  : QByteArray::fromStdString(prefs.dump()));
 }
 
+// Device unlock that the system offers and the user never completes.
+class OfferedDevice final : public DeviceAuthenticator {
+public:
+    QCoro::Task<bool> isAvailable() override { co_return true; }
+    QCoro::Task<bool> authenticate(QString) override { co_return false; }
+};
+
+// The keyring a profile starts from, never the user's own: the "locked…" profiles have the
+// PIN 2468 in force, "locked-device" with device unlock on, "locked-backoff" after five
+// wrong PINs.
+std::unique_ptr<SecureStore> keyringOf(const QString &profile)
+{
+    auto keyring = std::make_unique<MemorySecureStore>();
+    if (profile.startsWith(QLatin1String("locked"))) {
+        keyring->values.insert(QString::fromLatin1(securekeys::pin), pinhash::hash(QStringLiteral("2468")));
+        keyring->values.insert(QString::fromLatin1(securekeys::lockEnabled), QStringLiteral("1"));
+    }
+    if (profile == QLatin1String("locked-device"))
+        keyring->values.insert(QString::fromLatin1(securekeys::deviceUnlockEnabled), QStringLiteral("1"));
+    if (profile == QLatin1String("locked-backoff"))
+        keyring->values.insert(QString::fromLatin1(securekeys::retry),
+                               QStringLiteral("5 %1").arg(pictureTime.toUsecSinceEpoch() / 1000 + 30'000));
+    return keyring;
+}
+
 bool takeShots(const QString &outDir, const QString &profile, bool dark, int width, const QList<Shot> &shots)
 {
+    if (shots.isEmpty())
+        return true;
     QTemporaryDir home;
     const QString prefsPath = home.filePath(QStringLiteral("preferences.json"));
     writeProfile(prefsPath, profile, dark);
@@ -79,6 +109,7 @@ bool takeShots(const QString &outDir, const QString &profile, bool dark, int wid
     const auto restoreClock = qScopeGuard([] { setAppClock(nullptr); });
     QQmlEngine engine;
     OrbitraApplication application(&engine, std::make_unique<FilePreferenceStore>(prefsPath), &clock);
+    application.useSecurityPlatform(keyringOf(profile), std::make_unique<OfferedDevice>());
     QQuickWindow *window = nullptr;
     bool done = false;
     auto starting = [](OrbitraApplication &app, QQuickWindow *&out, bool &finished) -> QCoro::Task<> {
@@ -159,12 +190,15 @@ int main(int argc, char *argv[])
                      if (store)
                          store->retrySave();
                  }});
+    QList<Shot> locked = lockShots();
+    QList<Shot> lockedDevice{{QStringLiteral("lock-device"), [](QQuickWindow *) {}}};
+    QList<Shot> lockedBackOff{{QStringLiteral("lock-backoff"), [](QQuickWindow *) {}}};
     if (parser.isSet(QStringLiteral("only"))) {
         const QStringList prefixes = parser.value(QStringLiteral("only")).split(QLatin1Char(','));
         const auto wanted = [&](const Shot &shot) {
             return std::any_of(prefixes.begin(), prefixes.end(), [&](const QString &p) { return shot.name.startsWith(p); });
         };
-        for (QList<Shot> *list : {&onboarding, &tabs}) {
+        for (QList<Shot> *list : {&onboarding, &tabs, &locked, &lockedDevice, &lockedBackOff}) {
             QList<Shot> kept;
             for (const Shot &shot : *list) {
                 if (wanted(shot))
@@ -183,6 +217,9 @@ int main(int argc, char *argv[])
             ok = takeShots(outDir, QStringLiteral("sample"), dark, width, tabs) && ok;
             ok = takeShots(outDir, QStringLiteral("damaged"), dark, width, damaged) && ok;
             ok = takeShots(outDir, QStringLiteral("newer"), dark, width, newer) && ok;
+            ok = takeShots(outDir, QStringLiteral("locked"), dark, width, locked) && ok;
+            ok = takeShots(outDir, QStringLiteral("locked-device"), dark, width, lockedDevice) && ok;
+            ok = takeShots(outDir, QStringLiteral("locked-backoff"), dark, width, lockedBackOff) && ok;
         }
     }
     return ok ? 0 : 1;

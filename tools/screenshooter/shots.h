@@ -21,3 +21,5 @@ void settle(int ms);
 // Pictures taken over the sample household, after the tabs.
 QList<Shot> moneyShots();
 QList<Shot> vehicleShots();
+// Over a household locked with the PIN 2468.
+QList<Shot> lockShots();
