@@ -319,6 +319,19 @@ void appendDate(Utf8Writer &out, const DateTime &date)
 // One row without its line break, written from the records themselves: the same cells as
 // the activity's fields, without making the activity's joined texts first. The fixed texts
 // spell " • " as its UTF-8 bytes, whatever the compiler's narrow character set.
+// The rest of a row after its date: the flow, the title cell, the category cell with what
+// kind of movement it was, and the amount.
+void appendTitledRow(Utf8Writer &csv, std::string_view flow, QStringView title, QStringView category,
+                     std::string_view kind, double amount)
+{
+    csv.append(flow);
+    appendCell(csv, title);
+    csv.append(',');
+    appendCell(csv, category, kind);
+    csv.append(',');
+    appendAmount(csv, amount);
+}
+
 void appendRow(Utf8Writer &csv, const StoreData &data, const Ref &ref)
 {
     csv.append('"');
@@ -327,22 +340,14 @@ void appendRow(Utf8Writer &csv, const StoreData &data, const Ref &ref)
     case Pass::BillPayment: {
         const Bill &bill = data.bills[ref.outer];
         const BillPayment &payment = bill.paymentHistory[ref.inner];
-        csv.append(R"(","Outflow",)");
-        appendCell(csv, bill.name);
-        csv.append(',');
-        appendCell(csv, payment.category ? *payment.category : bill.category, " \xE2\x80\xA2 bill payment");
-        csv.append(',');
-        appendAmount(csv, -payment.amount);
+        appendTitledRow(csv, R"(","Outflow",)", bill.name, payment.category ? *payment.category : bill.category,
+                        " \xE2\x80\xA2 bill payment", -payment.amount);
         break;
     }
     case Pass::Expense: {
         const DailyExpense &expense = data.expenses[ref.outer];
-        csv.append(R"(","Outflow",)");
-        appendCell(csv, expense.description);
-        csv.append(',');
-        appendCell(csv, expense.category, " \xE2\x80\xA2 expense");
-        csv.append(',');
-        appendAmount(csv, -expense.amount);
+        appendTitledRow(csv, R"(","Outflow",)", expense.description, expense.category, " \xE2\x80\xA2 expense",
+                        -expense.amount);
         break;
     }
     case Pass::ServiceCost: {
@@ -365,12 +370,8 @@ void appendRow(Utf8Writer &csv, const StoreData &data, const Ref &ref)
     }
     case Pass::IncomeReceipt: {
         const IncomeSource &source = data.incomeSources[ref.outer];
-        csv.append(R"(","Income",)");
-        appendCell(csv, source.name);
-        csv.append(',');
-        appendCell(csv, source.category, " \xE2\x80\xA2 income received");
-        csv.append(',');
-        appendAmount(csv, source.receipts[ref.inner].amount);
+        appendTitledRow(csv, R"(","Income",)", source.name, source.category, " \xE2\x80\xA2 income received",
+                        source.receipts[ref.inner].amount);
         break;
     }
     case Pass::Contribution: {
