@@ -12,6 +12,7 @@ RoundButton {
     property string label
     property string tone: "secondary"
     property int iconSize: 24
+    property bool iconFilled: false  // the filled form of the icon (a star that is on)
 
     implicitWidth: 48
     implicitHeight: 48
@@ -32,6 +33,7 @@ RoundButton {
     contentItem: Icon {
         name: button.iconName
         size: button.iconSize
+        filled: button.iconFilled
         color: button.ink
     }
 

@@ -40,6 +40,9 @@ QtObject {
     // Menus and sheets that float over the page: in the dark theme a lifted grey, since a
     // shadow does not show on near-black; in the light theme the card white.
     property color raised: Theme.dark ? "#262626" : "#FFFFFF"
+    // The highest container tone (tiles, tag pills, icon tiles): a step away from a card in
+    // both themes.
+    readonly property color containerHighest: dark ? Qt.lighter(card, 1.6) : Qt.darker(card, 1.06)
 
     Behavior on primary { ColorAnimation { duration: 200 } }
     Behavior on textPrimary { ColorAnimation { duration: 200 } }

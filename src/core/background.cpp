@@ -2,6 +2,8 @@
 
 #include "core/diagnostics.h"
 
+#include <QQuickItem>
+
 #include <exception>
 
 namespace orbitra {
@@ -22,6 +24,11 @@ QCoro::Task<> awaitAndReport(QCoro::Task<> task, QString what)
 void runInBackground(QCoro::Task<> task, const QString &what)
 {
     awaitAndReport(std::move(task), what);
+}
+
+bool stillShown(const QPointer<QQuickItem> &screen)
+{
+    return screen && screen->window() && screen->isVisible();
 }
 
 }  // namespace orbitra

@@ -1,11 +1,386 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Orbitra
 
+// The Documents tab: the vault's counts, what expires soon, what was opened lately, and the
+// documents themselves with search, favourites and category filters. Everything shown comes
+// from DocumentsPageModel, rebuilt on every store change and every filter change.
 PageFrame {
     id: page
+    objectName: "documentsPage"
 
     required property OrbitraStore store
 
     title: "Documents"
     subtitle: "Your private Orbitra document vault"
+
+    readonly property alias model: pageModel
+
+    function openDetails(document) {
+        opener.showDocumentDetails(document)
+    }
+
+    function addDocument() {
+        opener.importDocument()
+    }
+
+    actions: [
+        IconButton {
+            objectName: "favoritesToggle"
+            iconName: pageModel.favoritesOnly ? "star" : "star_border"
+            iconFilled: pageModel.favoritesOnly
+            label: pageModel.favoritesOnly ? "Show all documents" : "Show favourites only"
+            onClicked: pageModel.favoritesOnly = !pageModel.favoritesOnly
+        },
+        IconButton {
+            objectName: "addDocumentButton"
+            iconName: "add"
+            label: "Add document"
+            tone: "primary"
+            enabled: !opener.importing
+            onClicked: page.addDocument()
+        }
+    ]
+
+    DocumentsPageModel {
+        id: pageModel
+        store: page.store
+    }
+
+    DocumentOpener {
+        id: opener
+        store: page.store
+        context: page
+    }
+
+    InfoBanner {
+        objectName: "vaultBanner"
+        Layout.fillWidth: true
+        icon: "lock"
+        title: "Orbitra Vault"
+        message: "New uploads are copied into Orbitra's private app storage. They stay local on this device and are not uploaded to a cloud service."
+    }
+
+    // A copy into the vault under way (a large file takes a while).
+    Card {
+        id: copying
+        objectName: "copyProgress"
+        readonly property real total: page.store ? page.store.documentCopyTotal : 0
+        readonly property real done: page.store ? page.store.documentCopyDone : 0
+        Layout.fillWidth: true
+        visible: total > 0
+        implicitHeight: copyColumn.implicitHeight + 32
+        Accessible.role: Accessible.ProgressBar
+        Accessible.name: copyText.text
+
+        ColumnLayout {
+            id: copyColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.margins: 16
+            spacing: 8
+
+            Text {
+                id: copyText
+                Layout.fillWidth: true
+                text: "Copying into the vault… " + (copying.total > 0 ? Math.floor(100 * copying.done / copying.total) : 0) + "%"
+                color: Style.text
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+            }
+
+            ProgressBar {
+                Layout.fillWidth: true
+                from: 0
+                to: Math.max(1, copying.total)
+                value: copying.done
+            }
+        }
+    }
+
+    Flow {
+        id: stats
+        objectName: "documentStats"
+        Layout.fillWidth: true
+        spacing: 10
+        readonly property real cardWidth: width >= 650 ? (width - 20) / 3 : (width - 10) / 2
+
+        StatCard {
+            objectName: "documentCountCard"
+            width: stats.cardWidth
+            label: "Documents"
+            value: pageModel.documentCount
+            icon: "file_copy"
+        }
+
+        StatCard {
+            objectName: "expiringCountCard"
+            width: stats.cardWidth
+            label: "Expiring soon"
+            value: pageModel.expiringCount
+            icon: "event_busy"
+        }
+
+        StatCard {
+            objectName: "missingCountCard"
+            width: stats.cardWidth
+            label: "Missing files"
+            value: pageModel.missingCount
+            icon: "link_off"
+        }
+    }
+
+    SectionTitle {
+        objectName: "expiringTitle"
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        visible: pageModel.expiring.length > 0
+        text: "Expiring soon"
+    }
+
+    ColumnLayout {
+        objectName: "expiringList"
+        Layout.fillWidth: true
+        visible: pageModel.expiring.length > 0
+        spacing: 8
+
+        Repeater {
+            model: pageModel.expiring
+
+            delegate: Card {
+                id: tile
+                required property var modelData
+                objectName: "expiringTile"
+                Layout.fillWidth: true
+                tappable: true
+                implicitHeight: tileRow.implicitHeight + 28
+                Accessible.name: modelData.accessibleName
+                onTapped: page.openDetails(modelData.document)
+
+                RowLayout {
+                    id: tileRow
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    spacing: 14
+
+                    Icon {
+                        name: "event_busy"
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+
+                        Text {
+                            Layout.fillWidth: true
+                            text: tile.modelData.name
+                            color: Style.text
+                            font.pixelSize: 15
+                            font.weight: Font.Bold
+                            elide: Text.ElideRight
+                        }
+
+                        Text {
+                            Layout.fillWidth: true
+                            text: tile.modelData.line
+                            color: Style.textMuted
+                            font.pixelSize: 13
+                            elide: Text.ElideRight
+                        }
+                    }
+
+                    StatusPill {
+                        objectName: "expiringPill"
+                        text: tile.modelData.pill
+                        urgent: tile.modelData.alert
+                    }
+                }
+            }
+        }
+    }
+
+    SectionTitle {
+        objectName: "recentTitle"
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        visible: pageModel.recent.length > 0
+        text: "Recently opened"
+    }
+
+    ListView {
+        id: recentStrip
+        objectName: "recentStrip"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 116
+        visible: pageModel.recent.length > 0
+        orientation: ListView.Horizontal
+        spacing: 10
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: pageModel.recent
+        Accessible.role: Accessible.List
+        Accessible.name: "Recently opened"
+
+        delegate: Card {
+            id: recentCard
+            required property var modelData
+            objectName: "recentCard"
+            width: 220
+            height: 116
+            tappable: true
+            radius: 18
+            Accessible.name: modelData.accessibleName
+            onTapped: page.openDetails(modelData.document)
+            // Tab into a card further along the strip scrolls it into view.
+            onActiveFocusChanged: if (activeFocus) recentStrip.positionViewAtIndex(index, ListView.Contain)
+            required property int index
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 14
+                spacing: 12
+
+                DocumentThumbnail {
+                    Layout.alignment: Qt.AlignTop
+                    thumbnail: recentCard.modelData.thumbnail
+                    size: 48
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 4
+
+                    Text {
+                        Layout.fillWidth: true
+                        text: recentCard.modelData.name
+                        color: Style.text
+                        font.pixelSize: 14
+                        font.weight: Font.Bold
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+
+                    Text {
+                        Layout.fillWidth: true
+                        text: recentCard.modelData.opened
+                        color: Style.textMuted
+                        font.pixelSize: 12
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+    }
+
+    TextField {
+        id: search
+        objectName: "documentSearch"
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        placeholderText: "Search documents, notes, tags and categories"
+        color: Style.text
+        placeholderTextColor: Style.textMuted
+        selectionColor: Style.primary
+        selectedTextColor: Style.textPrimary
+        selectByMouse: true
+        leftPadding: 48
+        rightPadding: text.length > 0 ? 48 : 16
+        Accessible.name: "Search documents"
+        onTextEdited: pageModel.searchText = text
+
+        background: FieldBackground {
+            focused: search.activeFocus
+        }
+
+        Icon {
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            name: "search"
+            color: Style.textMuted
+        }
+
+        IconButton {
+            objectName: "clearSearchButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            visible: search.text.length > 0
+            iconName: "close"
+            label: "Clear search"
+            tone: "flat"
+            onClicked: {
+                search.clear()
+                pageModel.searchText = ""
+                search.forceActiveFocus(Qt.TabFocusReason)
+            }
+        }
+    }
+
+    ListView {
+        id: chipRow
+        objectName: "categoryChips"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 40
+        visible: pageModel.chips.length >= 2
+        orientation: ListView.Horizontal
+        spacing: 8
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: pageModel.chips
+        Accessible.role: Accessible.List
+        Accessible.name: "Categories"
+
+        delegate: Item {
+            required property string modelData
+            required property int index
+            width: chip.implicitWidth
+            height: 40
+
+            FilterChip {
+                id: chip
+                objectName: "categoryChip_" + parent.modelData
+                anchors.verticalCenter: parent.verticalCenter
+                text: parent.modelData
+                on: pageModel.category === parent.modelData
+                onClicked: pageModel.category = parent.modelData
+                onActiveFocusChanged: if (activeFocus) chipRow.positionViewAtIndex(parent.index, ListView.Contain)
+            }
+        }
+    }
+
+    ListPreview {
+        objectName: "documentList"
+        title: "Documents"
+        model: pageModel.documents
+        delegate: documentDelegate
+        spacing: 10
+    }
+
+    EmptyCard {
+        objectName: "noDocumentsCard"
+        Layout.fillWidth: true
+        visible: !pageModel.hasShown
+        icon: pageModel.emptyIcon
+        message: pageModel.emptyText
+    }
+
+    // A document's card, in the first rows above and in the "Show all" list.
+    Component {
+        id: documentDelegate
+        DocumentVaultCard {
+            required property var modelData
+            objectName: "documentCard"
+            width: parent ? parent.width : 0
+            document: modelData
+            onTapped: page.openDetails(modelData.document)
+        }
+    }
 }

@@ -16,12 +16,6 @@ const QString exportTitle = QStringLiteral("Export Orbitra money history");
 const QString exportedText = QStringLiteral("Money history exported.");
 const QString failurePrefix = QStringLiteral("Could not export money history: ");
 
-// On view: in a window and visible together with every parent up to it.
-bool stillShown(const QPointer<QQuickItem> &page)
-{
-    return page && page->window() && page->isVisible();
-}
-
 }  // namespace
 
 QString moneyCsvFileName(const DateTime &now)

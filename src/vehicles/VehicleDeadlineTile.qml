@@ -18,8 +18,7 @@ Rectangle {
     implicitHeight: column.implicitHeight + 28
     width: 132
     radius: 16
-    // The highest container tone: a step away from the dialog's card in both themes.
-    color: Style.dark ? Qt.lighter(Style.card, 1.6) : Qt.darker(Style.card, 1.06)
+    color: Style.containerHighest
 
     Accessible.role: Accessible.StaticText
     Accessible.name: label + ", " + dateText + (hasDate ? ", " + status : "")

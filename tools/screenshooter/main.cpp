@@ -158,6 +158,9 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("only"), QStringLiteral("Only the pictures whose name starts with one of these (comma-separated)."),
                       QStringLiteral("prefixes")});
     parser.process(app);
+    // The vault of the pictures' profiles, never the user's own documents folder.
+    QTemporaryDir documents;
+    qputenv("XDG_DOCUMENTS_DIR", documents.path().toUtf8());
     const QString outDir = parser.value(QStringLiteral("out"));
     QDir().mkpath(outDir);
 
@@ -180,6 +183,7 @@ int main(int argc, char *argv[])
 
     tabs += moneyShots();
     tabs += vehicleShots();
+    tabs += documentShots();
     // Last: the file is changed behind the store's back, so every later save is refused.
     tabs.append({QStringLiteral("save-failed"), [](QQuickWindow *window) {
                      auto *store = window->property("store").value<OrbitraStore *>();

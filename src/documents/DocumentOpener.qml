@@ -1,0 +1,37 @@
+import QtQuick
+import Orbitra
+
+// How a screen starts the document flows: the details of a document, and the import of a
+// new file followed by its editor. Dialogs open over the window of `context`, and only while
+// `context` is still on view once the store has answered.
+QtObject {
+    id: opener
+
+    required property OrbitraStore store
+    required property Item context
+    readonly property bool importing: actions.importing
+
+    function showDocumentDetails(document) {
+        actions.showDetails(document, opener.context)
+    }
+
+    function importDocument() {
+        actions.importDocument(opener.context)
+    }
+
+    property DocumentActions actions: DocumentActions {
+        id: actions
+        store: opener.store
+
+        onDetailsReady: (documentId, source) => Dialogs.open("DocumentDetailsDialog.qml", source, {
+            store: opener.store,
+            documentId: documentId,
+            source: source
+        })
+        onImported: (document, source) => Dialogs.open("DocumentEditorDialog.qml", source, {
+            store: opener.store,
+            document: document,
+            newDocument: true
+        })
+    }
+}

@@ -1,0 +1,248 @@
+#include "documents/documentdetails.h"
+
+#include "core/background.h"
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/store.h"
+#include "documents/documentfiles.h"
+#include "documents/documentimport.h"
+#include "documents/documentspagemodel.h"
+#include "documents/documentvalue.h"
+#include "platform/documentlauncher.h"
+#include "platform/filedialogs.h"
+
+#include <QCoroTimer>
+#include <QLocale>
+
+#include <chrono>
+
+namespace orbitra {
+
+namespace {
+
+QCoro::Task<> deleteAfterTurn(QPointer<OrbitraStore> store, QString id)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (store)
+        co_await store->deleteDocument(id);
+}
+
+QCoro::Task<> flipFavorite(QPointer<OrbitraStore> store, QString id)
+{
+    for (const OrbitraDocument &document : store->documents()) {
+        if (document.id == id) {
+            const OrbitraDocument flipped = document.copyWith({.favorite = !document.favorite});
+            co_await store->updateDocument(flipped);
+            co_return;
+        }
+    }
+}
+
+QVariantMap pill(const QString &text, bool alert = false)
+{
+    return {{QStringLiteral("text"), text}, {QStringLiteral("alert"), alert}};
+}
+
+}  // namespace
+
+void openOrbitraDocument(const OrbitraDocument &document, const QPointer<QQuickItem> &source,
+                         const std::function<void(const QString &)> &show)
+{
+    if (!documentFileExists(document.path)) {
+        show(documentNotFoundText);
+        return;
+    }
+    if (!documentLauncher()->openWithDefaultApplication(document.path) && stillShown(source))
+        show(documentOpenFailedText);
+}
+
+// --- DocumentActions ---
+
+DocumentActions::DocumentActions(QObject *parent) : QObject(parent) {}
+
+void DocumentActions::setStore(OrbitraStore *store)
+{
+    if (store == m_store)
+        return;
+    m_store = store;
+    emit storeChanged();
+}
+
+void DocumentActions::setImporting(bool importing)
+{
+    if (importing == m_importing)
+        return;
+    m_importing = importing;
+    emit importingChanged();
+}
+
+void DocumentActions::showDetails(const QVariant &document, QQuickItem *source)
+{
+    const std::optional<OrbitraDocument> record = documentFrom(document);
+    if (!record || !m_store)
+        return;
+    runInBackground(runShowDetails(record->id, source), QStringLiteral("document details"));
+}
+
+QCoro::Task<> DocumentActions::runShowDetails(QString id, QPointer<QQuickItem> source)
+{
+    const QPointer<DocumentActions> self(this);
+    const QPointer<OrbitraStore> store = m_store;
+    co_await store->markDocumentOpened(id);
+    if (!self || !store || !stillShown(source))
+        co_return;
+    for (const OrbitraDocument &document : store->documents()) {
+        if (document.id == id) {
+            emit self->detailsReady(document.id, source);
+            co_return;
+        }
+    }
+}
+
+void DocumentActions::importDocument(QQuickItem *source)
+{
+    if (!m_store || m_importing)
+        return;
+    setImporting(true);
+    runInBackground(runImport(source), QStringLiteral("document import"));
+}
+
+QCoro::Task<> DocumentActions::runImport(QPointer<QQuickItem> source)
+{
+    const QPointer<DocumentActions> self(this);
+    std::optional<OrbitraDocument> document;
+    try {
+        document = co_await chooseAndImportDocument(m_store, fileDialogs());
+    } catch (...) {
+        if (self)
+            self->setImporting(false);
+        throw;
+    }
+    if (!self)
+        co_return;
+    setImporting(false);
+    if (document && stillShown(source))
+        emit imported(documentValue(*document), source);
+}
+
+void DocumentActions::open(const QVariant &document, QQuickItem *source)
+{
+    const std::optional<OrbitraDocument> record = documentFrom(document);
+    if (!record)
+        return;
+    const QPointer<QQuickItem> screen(source);
+    openOrbitraDocument(*record, screen, [this, screen](const QString &text) { emit message(text, screen); });
+}
+
+void DocumentActions::toggleFavorite(const QString &id)
+{
+    if (m_store)
+        runInBackground(flipFavorite(m_store, id), QStringLiteral("document favourite"));
+}
+
+void DocumentActions::relink(const QString &id)
+{
+    if (m_store)
+        runInBackground(chooseAndRelinkDocument(m_store, fileDialogs(), id), QStringLiteral("document relink"));
+}
+
+void DocumentActions::moveIntoVault(const QString &id)
+{
+    if (m_store)
+        runInBackground(m_store->moveDocumentIntoVault(id), QStringLiteral("document move"));
+}
+
+void DocumentActions::deleteSoon(const QString &id)
+{
+    if (m_store)
+        runInBackground(deleteAfterTurn(m_store, id), QStringLiteral("document delete"));
+}
+
+// --- DocumentDetailsModel ---
+
+DocumentDetailsModel::DocumentDetailsModel(QObject *parent) : StoreFollower(parent) {}
+
+void DocumentDetailsModel::setDocumentId(const QString &id)
+{
+    if (id == m_id)
+        return;
+    m_id = id;
+    emit documentIdChanged();
+    recompute();
+}
+
+QVariant DocumentDetailsModel::current() const
+{
+    return m_shown ? documentValue(*m_shown) : QVariant();
+}
+
+QString DocumentDetailsModel::deleteMessage() const
+{
+    return managed() ? QStringLiteral("This removes the Orbitra record and deletes the managed vault copy from this device.")
+                     : QStringLiteral("This removes the Orbitra record. The original external file will not be deleted.");
+}
+
+void DocumentDetailsModel::recompute()
+{
+    m_shown.reset();
+    if (store() && !m_id.isEmpty()) {
+        for (const OrbitraDocument &document : store()->documents()) {
+            if (document.id == m_id) {
+                m_shown = document;
+                break;
+            }
+        }
+    }
+    m_pills.clear();
+    m_tags.clear();
+    if (!m_shown) {
+        m_previewKind.clear();
+        m_fileUrl.clear();
+        m_thumbnail.clear();
+        m_missing = false;
+        m_expiryTitle.clear();
+        m_expiryText.clear();
+        m_addedText.clear();
+        m_openText.clear();
+        emit changed();
+        return;
+    }
+    const OrbitraDocument &document = *m_shown;
+    const DateTime now = store()->clock().now();
+    const QString extension = documentExtension(document.path);
+    m_missing = !documentFileExists(document.path);
+    m_fileUrl = m_missing ? QUrl() : QUrl::fromLocalFile(document.path);
+    if (m_missing)
+        m_previewKind = QStringLiteral("icon");
+    else if (documentIsImage(document.path))
+        m_previewKind = QStringLiteral("image");
+    else if (extension == QLatin1String("PDF"))
+        m_previewKind = documentLooksLikePdf(document.path) ? QStringLiteral("pdf") : QStringLiteral("fakePdf");
+    else
+        m_previewKind = QStringLiteral("icon");
+    m_thumbnail = documentThumbnail(document);
+
+    m_pills.append(pill(document.category));
+    m_pills.append(pill(extension.isEmpty() ? QStringLiteral("FILE") : extension));
+    m_pills.append(pill(formatDocumentSize(document.path), m_missing));
+    m_pills.append(pill(document.managed ? QStringLiteral("Orbitra Vault") : QStringLiteral("External file")));
+    if (document.lastOpenedAt)
+        m_pills.append(pill(QStringLiteral("Opened ") + shortDate(*document.lastOpenedAt)));
+    for (const QString &tag : document.tags)
+        m_tags.append(QLatin1Char('#') + tag);
+
+    if (document.expiryDate) {
+        m_expiryTitle = documentExpiryText(document, now);
+        m_expiryText = longDate(*document.expiryDate) + QStringLiteral(" • Alerts: ")
+                       + warningDaysSummary(document.warningDays);
+    } else {
+        m_expiryTitle.clear();
+        m_expiryText.clear();
+    }
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    m_addedText = english.toString(document.addedAt.toQDateTime(), QStringLiteral("d MMM yyyy • HH:mm"));
+    m_openText = extension == QLatin1String("PDF") ? QStringLiteral("Open PDF") : QStringLiteral("Open document");
+    emit changed();
+}
+
+}  // namespace orbitra
