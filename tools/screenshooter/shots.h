@@ -21,5 +21,6 @@ void settle(int ms);
 // Pictures taken over the sample household, after the tabs.
 QList<Shot> moneyShots();
 QList<Shot> vehicleShots();
+QList<Shot> documentShots();
 // Over a household locked with the PIN 2468.
 QList<Shot> lockShots();
