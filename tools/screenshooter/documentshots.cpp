@@ -139,6 +139,9 @@ QList<Shot> documentShots()
              openEditor(window, customId, false);
              settle(250);
              scrollToEnd();
+             // Keyboard focus as Tab leaves it, on the favourite row.
+             if (auto *row = openDialog ? openDialog->findChild<QQuickItem *>(QStringLiteral("favoriteRow")) : nullptr)
+                 row->forceActiveFocus(Qt::TabFocusReason);
          },
          closeEditor},
     };
