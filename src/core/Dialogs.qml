@@ -28,6 +28,15 @@ QtObject {
         return dialog
     }
 
+    // The document editor for `document` (a record from the store, as an opaque value):
+    // "Document details" right after an import (`newDocument`), "Edit document" otherwise.
+    // Answers the dialog, as open() does; its finished(saved) says whether a save was
+    // started, and the store is untouched when it was not.
+    function showDocumentEditorDialog(context, store, document, newDocument) {
+        return open("DocumentEditorDialog.qml", context,
+                    { store: store, document: document, newDocument: newDocument === true })
+    }
+
     // The PIN dialogs over the store's security service; each hands its answer to the
     // service itself once it has closed. Answer the dialog, as open() does. The modes are
     // PinEditor's Set, Change and Disable (this singleton cannot import the module it is in).

@@ -34,11 +34,7 @@ DialogFrame {
     }
 
     function edit() {
-        return Dialogs.open("DocumentEditorDialog.qml", dialog.parent, {
-            store: dialog.store,
-            document: details.current,
-            newDocument: false
-        })
+        return Dialogs.showDocumentEditorDialog(dialog.parent, dialog.store, details.current, false)
     }
 
     function confirmDelete() {

@@ -28,10 +28,6 @@ QtObject {
             documentId: documentId,
             source: source
         })
-        onImported: (document, source) => Dialogs.open("DocumentEditorDialog.qml", source, {
-            store: opener.store,
-            document: document,
-            newDocument: true
-        })
+        onImported: (document, source) => Dialogs.showDocumentEditorDialog(source, opener.store, document, true)
     }
 }

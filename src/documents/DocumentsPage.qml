@@ -21,6 +21,10 @@ PageFrame {
         opener.showDocumentDetails(document)
     }
 
+    function openEditor(document, newDocument) {
+        return Dialogs.showDocumentEditorDialog(page, page.store, document, newDocument)
+    }
+
     function addDocument() {
         opener.importDocument()
     }

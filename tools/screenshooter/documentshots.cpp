@@ -19,6 +19,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace orbitra;
 
 namespace {
@@ -167,6 +169,17 @@ void addPictureDocuments(QQuickWindow *window)
     taxReturn.expiryDate = DateTime(today.addDays(-3));
     taxReturn.lastOpenedAt = at(-5);
 
+    OrbitraDocument pension = record("shot-pension", QStringLiteral("Workplace pension statement"),
+                                     folder.filePath(QStringLiteral("Tax return 2024.pdf")),
+                                     QStringLiteral("Pension papers"), at(-400));  // an older version's own list
+    pension.notes = QStringLiteral(
+        "Annual statement from the employer's scheme.\nMember number 55-1093-77.\nTransfer value quoted on "
+        "page 3; projected pot at 67 on page 4.\nKeep beside last year's statement to compare the fees.\n"
+        "Ask HR about salary sacrifice before April.");
+    pension.tags = {QStringLiteral("pension"), QStringLiteral("work"), QStringLiteral("annual"),
+                    QStringLiteral("retirement")};
+    pension.warningDays = {60, 14};
+
     // Vault copies for the first four, as an import makes them; the other two stay external.
     for (OrbitraDocument *document : {&policy, &passport, &warranty, &council}) {
         const QString source = document->path;
@@ -183,7 +196,7 @@ void addPictureDocuments(QQuickWindow *window)
         runInBackground(import(store, *document, source), QStringLiteral("picture document"));
         settle(150);
     }
-    for (const OrbitraDocument &document : {v5c, taxReturn})
+    for (const OrbitraDocument &document : {v5c, taxReturn, pension})
         runInBackground(store->updateDocument(document), QStringLiteral("picture document"));
     settle(200);
 }
@@ -217,6 +230,34 @@ void closeAll(QQuickWindow *)
     openOnTop = nullptr;
     openDetails = nullptr;
     settle(250);
+}
+
+// The editor as the import (newDocument) or "Edit details" opens it.
+std::function<void(QQuickWindow *)> editor(const QString &name, bool newDocument, bool toEnd = false)
+{
+    return [=](QQuickWindow *window) {
+        addPictureDocuments(window);
+        QQuickItem *page = documentsPage(window);
+        OrbitraStore *store = storeOf(window);
+        if (!page || !store)
+            return;
+        for (const OrbitraDocument &document : store->documents()) {
+            if (document.name == name)
+                QMetaObject::invokeMethod(page, "openEditor", Q_ARG(QVariant, documentValue(document)),
+                                          Q_ARG(QVariant, newDocument));
+        }
+        settle(250);
+        openOnTop = window->findChild<QObject *>(QStringLiteral("documentEditorDialog"));
+        if (!toEnd || !openOnTop)
+            return;
+        if (auto *scroll = openOnTop->findChild<QQuickItem *>(QStringLiteral("dialogScroll"))) {
+            const qreal most = scroll->property("contentHeight").toReal() - scroll->height();
+            scroll->setProperty("contentY", std::max<qreal>(0, most));
+        }
+        // Keyboard focus as Tab leaves it, on the favourite row.
+        if (auto *row = openOnTop->findChild<QQuickItem *>(QStringLiteral("favoriteRow")))
+            row->forceActiveFocus(Qt::TabFocusReason);
+    };
 }
 
 void scrollPage(QQuickWindow *window, qreal y)
@@ -260,6 +301,11 @@ QList<Shot> documentShots()
         {QStringLiteral("document-details-missing"), details(QStringLiteral("Car V5C logbook")), closeAll},
         {QStringLiteral("document-details-external"), details(QStringLiteral("Tax return 2024")), closeAll},
         {QStringLiteral("document-details-no-extension"), details(QStringLiteral("Council tax bill")), closeAll},
+        {QStringLiteral("document-editor-new"), editor(QStringLiteral("Home insurance policy"), true), closeAll},
+        {QStringLiteral("document-editor-new-end"), editor(QStringLiteral("Home insurance policy"), true, true), closeAll},
+        {QStringLiteral("document-editor-edit"), editor(QStringLiteral("Workplace pension statement"), false), closeAll},
+        {QStringLiteral("document-editor-edit-end"), editor(QStringLiteral("Workplace pension statement"), false, true),
+         closeAll},
         {QStringLiteral("document-delete"),
          [](QQuickWindow *window) {
              details(QStringLiteral("Home insurance policy"))(window);
