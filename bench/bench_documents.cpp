@@ -7,7 +7,9 @@
 #include "core/appinit.h"
 #include "core/clock.h"
 #include "core/store.h"
+#include "core/payload.h"
 #include "documents/documentfiles.h"
+#include "documents/documentspagemodel.h"
 #include "notifications/notificationservice.h"
 #include "platform/preferencestore.h"
 #include "security/securityservice.h"
@@ -199,9 +201,22 @@ int main(int argc, char *argv[])
     documents.reserve(documentCount);
     const QByteArray pdfLike = QByteArray("%PDF-1.7\n") + QByteArray(2000, 'p');
     const QByteArray other = QByteArray(3000, 'o');
+    static const char *const categories[] = {"Insurance", "Receipt", "Warranty", "Identity", "Finance", "Housing"};
+    const QDate today = clock.now().date();
     for (int i = 0; i < documentCount; ++i) {
         OrbitraDocument d;
         d.id = QString::number(1700000000000000ll + i);
+        d.name = QStringLiteral("Document %1 policy scan").arg(i);
+        d.category = QString::fromLatin1(categories[i % 6]);
+        d.notes = i % 3 ? QStringLiteral("Original in the filing cabinet") : QString();
+        d.tags = {QStringLiteral("home"), QStringLiteral("renewal")};
+        d.addedAt = DateTime(today.addDays(-(i % 2000)), 9);
+        d.favorite = i % 40 == 0;
+        d.managed = true;
+        if (i % 4 == 0)
+            d.expiryDate = DateTime(today.addDays(i % 400 - 100));
+        if (i % 7 == 0)
+            d.lastOpenedAt = DateTime(today.addDays(-(i % 90)), 12);
         d.path = vault + QLatin1Char('/') + d.id + (i % 2 ? QStringLiteral(".pdf") : QStringLiteral(".jpg"));
         if (i % 50 != 0 && !writeFile(d.path, i % 2 ? pdfLike : other))  // every 50th is missing
             return 1;
@@ -251,5 +266,28 @@ int main(int argc, char *argv[])
     report("documentLooksLikePdf x 10,000", pdfChecks, "stat of the same files", statPass, 2.0);
     report("documentLooksLikePdf x 10,000", pdfChecks, "open, read 1 KB, close", readPass, 2.0);
     report("size and PDF check x 10,000", both, "stat of the same files", statPass, 2.0);
+
+    // The Documents screen over the same household: each recompute looks at every file, and
+    // the screen then builds its first eight cards.
+    MemoryPreferenceStore householdPrefs;
+    StoreData household;
+    household.documents = documents;
+    MemoryPreferenceStore::holdHousehold(householdPrefs, encodePayload(household));
+    OrbitraStore screenStore(&notifications, &security, &householdPrefs, &clock);
+    QCoro::waitFor(screenStore.load());
+    DocumentsPageModel model;
+    model.setStore(&screenStore);
+    const auto screenPass = [&](const QString &search) {
+        model.setSearchText(search);
+        return medianMs(lookupRuns, [&] {
+            model.recompute();
+            for (int row = 0; row < 8 && row < model.documents()->count(); ++row)
+                sink = model.documents()->row(row).size();
+        });
+    };
+    const double screen = screenPass(QString());
+    const double searched = screenPass(QStringLiteral("cabinet"));
+    report("Documents screen recompute x 10,000", screen, "stat of the same files", statPass, 2.0);
+    report("the same, searching \"cabinet\"", searched, "stat of the same files", statPass, 2.0);
     return 0;
 }

@@ -18,8 +18,10 @@ Rectangle {
     property bool ready: false
 
     function refresh() {
-        failed = pdf.status === PdfDocument.Error
-        ready = pdf.status === PdfDocument.Ready
+        // Read once: the status can move on between two reads.
+        const status = pdf.status
+        failed = status === PdfDocument.Error
+        ready = status === PdfDocument.Ready
         if (ready)
             fitWidth.restart()
     }
@@ -31,9 +33,16 @@ Rectangle {
     border.color: Style.outlineVariant
     clip: true
 
+    // Given its file only once the file is known: an empty source would load as an error
+    // first, and the error view would flash before the document shows.
     PdfDocument {
         id: pdf
-        source: preview.source
+    }
+
+    onSourceChanged: load()
+    function load() {
+        if (preview.source.toString().length > 0 && pdf.source !== preview.source)
+            pdf.source = preview.source
     }
 
     PdfMultiPageView {
@@ -63,7 +72,10 @@ Rectangle {
         function onSourceChanged() { preview.refresh() }
     }
 
-    Component.onCompleted: refresh()
+    Component.onCompleted: {
+        load()
+        refresh()
+    }
 
     // Corners: a ring in the dialog's colour over the view's square edges.
     Rectangle {

@@ -11,6 +11,9 @@
 #include "security/securityservice.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlContext>
 #include <QQuickStyle>
 
@@ -35,6 +38,55 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     QCoro::waitFor(store->load());
     engine->rootContext()->setContextProperty(QStringLiteral("testStore"), store);
     engine->rootContext()->setContextProperty(QStringLiteral("testDocuments"), new QmlTestDocuments(store, engine));
+}
+
+QmlTestDocuments::QmlTestDocuments(OrbitraStore *store, QObject *parent) : QObject(parent), m_store(store)
+{
+    qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(m_home.filePath(QStringLiteral("Documents"))));
+    setFileDialogs(&m_dialogs);
+    setDocumentLauncher(this);
+}
+
+QmlTestDocuments::~QmlTestDocuments()
+{
+    setFileDialogs(nullptr);
+    setDocumentLauncher(nullptr);
+}
+
+QString QmlTestDocuments::makeFile(const QString &name, const QString &content)
+{
+    QDir().mkpath(m_home.filePath(QStringLiteral("Downloads")));
+    const QString path = m_home.filePath(QStringLiteral("Downloads/") + name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(content.toUtf8());
+    return path;
+}
+
+void QmlTestDocuments::chooseNext(const QString &path)
+{
+    m_dialogs.openReplies.append(path.isEmpty() ? FakeFileDialogs::Reply::cancel()
+                                                : FakeFileDialogs::Reply::choose(path));
+}
+
+QStringList QmlTestDocuments::ids() const
+{
+    QStringList ids;
+    for (const OrbitraDocument &document : m_store->documents())
+        ids.append(document.id);
+    return ids;
+}
+
+bool QmlTestDocuments::fileExists(const QString &path) const
+{
+    return QFileInfo::exists(path);
+}
+
+bool QmlTestDocuments::openWithDefaultApplication(const QString &path)
+{
+    m_launched.append(path);
+    return true;
 }
 
 QVariant QmlTestDocuments::put(const QString &id, const QVariantMap &members)
@@ -77,7 +129,8 @@ QVariantMap QmlTestDocuments::stored(const QString &id) const
                 {QStringLiteral("warningDays"), days},
                 {QStringLiteral("expiry"), document.expiryDate ? QVariant(document.expiryDate->toQDateTime()) : QVariant()},
                 {QStringLiteral("path"), document.path},
-                {QStringLiteral("managed"), document.managed}};
+                {QStringLiteral("managed"), document.managed},
+                {QStringLiteral("opened"), document.lastOpenedAt.has_value()}};
     }
     return {};
 }

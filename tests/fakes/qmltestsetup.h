@@ -1,7 +1,11 @@
 #pragma once
 
+#include "fakes/fakefiledialogs.h"
+#include "platform/documentlauncher.h"
+
 #include <QObject>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QVariant>
 
 namespace orbitra {
@@ -11,12 +15,24 @@ class OrbitraStore;
 namespace orbitra::test {
 
 // `testDocuments` in Qt Quick tests: puts document records into testStore and reads them
-// back, since QML only ever holds a record as an opaque value.
-class QmlTestDocuments : public QObject {
+// back, since QML only ever holds a record as an opaque value. It also stands in for the
+// desktop: its open-file dialog answers what chooseNext queued, and files handed to the
+// default application are only recorded. The vault is a folder of its own.
+class QmlTestDocuments : public QObject, public DocumentLauncher {
     Q_OBJECT
+    Q_PROPERTY(QStringList launched MEMBER m_launched)
 
 public:
-    QmlTestDocuments(OrbitraStore *store, QObject *parent) : QObject(parent), m_store(store) {}
+    QmlTestDocuments(OrbitraStore *store, QObject *parent);
+    ~QmlTestDocuments() override;
+
+    // Writes a file of that name and content in a folder outside the vault; answers its path.
+    Q_INVOKABLE QString makeFile(const QString &name, const QString &content);
+    // The next open-file dialog chooses path (an empty path: the user cancels).
+    Q_INVOKABLE void chooseNext(const QString &path);
+    Q_INVOKABLE QStringList ids() const;
+    Q_INVOKABLE bool fileExists(const QString &path) const;
+    bool openWithDefaultApplication(const QString &path) override;
 
     // Stores a document with id `id` and these members (name, category, notes, tags,
     // favorite, warningDays, expiry as a JS Date), replacing one with that id; answers the
@@ -27,6 +43,9 @@ public:
 
 private:
     OrbitraStore *m_store;
+    QTemporaryDir m_home;
+    FakeFileDialogs m_dialogs;
+    QStringList m_launched;
 };
 
 // Makes the Orbitra module and its fonts available to Qt Quick tests, and gives them a

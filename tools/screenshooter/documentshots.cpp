@@ -218,6 +218,8 @@ std::function<void(QQuickWindow *)> details(const QString &name)
         }
         settle(400);
         openDetails = window->findChild<QObject *>(QStringLiteral("documentDetailsDialog"));
+        for (QQuickItem *e : window->findChildren<QQuickItem *>(QStringLiteral("pdfPreview")))
+        for (QQuickItem *e : window->findChildren<QQuickItem *>(QStringLiteral("pdfError")))
     };
 }
 

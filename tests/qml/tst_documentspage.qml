@@ -1,0 +1,170 @@
+import QtQuick
+import QtTest
+import Orbitra
+
+// The Documents tab driven as a user would: import a file through the (fake) desktop dialog,
+// describe it in the editor, find it by search and category, open its details, star it,
+// open it with the desktop, and delete it with its vault copy. testStore's clock reads
+// 2025-03-05 12:00; testDocuments stands in for the desktop.
+Item {
+    id: root
+    width: 1000
+    height: 900
+
+    Component {
+        id: pageComponent
+        DocumentsPage { anchors.fill: parent; store: testStore }
+    }
+
+    TestCase {
+        id: test
+        name: "DocumentsPage"
+        when: windowShown
+
+        function typeText(text) {
+            for (let i = 0; i < text.length; ++i)
+                keyClick(text[i])
+        }
+
+        function inDialog(dialog, name) {
+            const found = findChild(dialog.contentItem, name)
+            verify(found, name)
+            return found
+        }
+
+        function windowRoot() {
+            let item = root
+            while (item.parent)
+                item = item.parent
+            return item
+        }
+
+        function openedDialog(name) {
+            let dialog = null
+            tryVerify(() => { dialog = findChild(windowRoot(), name); return dialog && dialog.opened }, 3000,
+                      name + " opens")
+            return dialog
+        }
+
+        function closedDialog(name) {
+            tryVerify(() => { const d = findChild(windowRoot(), name); return !d || !d.visible }, 3000, name + " closes")
+        }
+
+        function press(item) {
+            item.forceActiveFocus(Qt.TabFocusReason)
+            wait(20)
+            mouseClick(item)
+        }
+
+        function cards(page) {
+            const rows = findChild(findChild(page, "documentList"), "previewRows")
+            const found = []
+            for (let i = 0; i < rows.children.length; ++i) {
+                if (rows.children[i].objectName === "documentCard")
+                    found.push(rows.children[i])
+            }
+            return found
+        }
+
+        function test_importDescribeFindOpenDelete() {
+            const page = createTemporaryObject(pageComponent, root)
+            verify(page)
+            compare(findChild(page, "noDocumentsCard").message,
+                    "No documents added yet. Use + to add your first document.")
+            compare(findChild(page, "categoryChips").visible, false)
+
+            // A cancelled dialog imports nothing.
+            testDocuments.chooseNext("")
+            mouseClick(findChild(page, "addDocumentButton"))
+            wait(100)
+            compare(testDocuments.ids().length, 0)
+
+            const source = testDocuments.makeFile("Boiler warranty.pdf", "%PDF-1.4\n% a warranty\n")
+            testDocuments.chooseNext(source)
+            mouseClick(findChild(page, "addDocumentButton"))
+            const editor = openedDialog("documentEditorDialog")
+            compare(inDialog(editor, "dialogTitle").text, "Document details")
+            const name = inDialog(editor, "nameFieldInput")
+            tryCompare(name, "activeFocus", true)
+            compare(name.text, "Boiler warranty.pdf")
+            name.selectAll()
+            typeText("Boiler warranty")
+            const tags = inDialog(editor, "tagsFieldInput")
+            press(tags)
+            typeText("home, heating")
+            mouseClick(inDialog(editor, "saveButton"))
+            closedDialog("documentEditorDialog")
+
+            // The record holds a vault copy; the original stays where it was.
+            const id = testDocuments.ids()[0]
+            tryVerify(() => testDocuments.stored(id).name === "Boiler warranty", 2000, "saved")
+            const stored = testDocuments.stored(id)
+            verify(stored.managed)
+            verify(stored.path !== source)
+            verify(testDocuments.fileExists(stored.path))
+            verify(testDocuments.fileExists(source))
+            compare(stored.tags, ["home", "heating"])
+
+            tryCompare(findChild(page, "documentCountCard"), "value", "1")
+            tryCompare(cards(page), "length", 1)
+            compare(findChild(cards(page)[0], "documentName").text, "Boiler warranty")
+            compare(findChild(cards(page)[0], "documentStatus").text, "Added 5 Mar")
+            compare(findChild(page, "categoryChips").visible, true)
+
+            // Search by tag, then by something no document holds.
+            const search = findChild(page, "documentSearch")
+            press(search)
+            typeText("heat")
+            tryCompare(cards(page), "length", 1)
+            typeText("wave")
+            tryCompare(cards(page), "length", 0)
+            compare(findChild(page, "noDocumentsCard").message, "No documents match the current search or filter.")
+            mouseClick(findChild(page, "clearSearchButton"))
+            compare(search.text, "")
+            tryCompare(cards(page), "length", 1)
+
+            // Favourites only hides it until it is starred.
+            mouseClick(findChild(page, "favoritesToggle"))
+            tryCompare(cards(page), "length", 0)
+            compare(findChild(page, "noDocumentsCard").icon, "star_outline")
+            mouseClick(findChild(page, "favoritesToggle"))
+            tryCompare(cards(page), "length", 1)
+
+            // The details: opened is recorded first, then the star and the desktop.
+            mouseClick(cards(page)[0])
+            const details = openedDialog("documentDetailsDialog")
+            verify(testDocuments.stored(id).opened)
+            compare(inDialog(details, "detailsTitle").text, "Boiler warranty")
+            tryCompare(findChild(page, "recentTitle"), "visible", true)
+            const star = inDialog(details, "favoriteButton")
+            compare(star.label, "Add to favourites")
+            mouseClick(star)
+            tryCompare(star, "label", "Remove favourite")
+            verify(testDocuments.stored(id).favorite)
+            const open = inDialog(details, "openButton")
+            compare(open.text, "Open PDF")
+            press(open)
+            compare(testDocuments.launched, [stored.path])
+            compare(inDialog(details, "moveButton").visible, false)
+
+            // Delete asks first; Cancel keeps everything.
+            mouseClick(inDialog(details, "deleteButton"))
+            let confirm = openedDialog("documentDeleteConfirm")
+            compare(confirm.message,
+                    "This removes the Orbitra record and deletes the managed vault copy from this device.")
+            keyClick(Qt.Key_Escape)
+            closedDialog("documentDeleteConfirm")
+            verify(details.opened)
+            compare(testDocuments.ids().length, 1)
+
+            mouseClick(inDialog(details, "deleteButton"))
+            confirm = openedDialog("documentDeleteConfirm")
+            keyClick(Qt.Key_Return)
+            closedDialog("documentDetailsDialog")
+            tryVerify(() => testDocuments.ids().length === 0, 2000, "deleted")
+            verify(!testDocuments.fileExists(stored.path))
+            verify(testDocuments.fileExists(source))
+            tryCompare(findChild(page, "documentCountCard"), "value", "0")
+        }
+    }
+}
