@@ -10,6 +10,11 @@ import Orbitra
 Item {
     id: bar
 
+    // Above the dialogs too: a dialog's action (opening a document, say) may have something
+    // to tell while the dialog stays open.
+    parent: Overlay.overlay
+    z: 1000
+
     readonly property int duration: 4000
     property string text
     property Item source: null

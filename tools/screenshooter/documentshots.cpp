@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/store.h"
 #include "documents/documentvalue.h"
+#include "platform/documentlauncher.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,6 +202,12 @@ void addPictureDocuments(QQuickWindow *window)
     settle(200);
 }
 
+// The desktop as the pictures see it: it never opens anything, and says so.
+class RefusingLauncher final : public DocumentLauncher {
+public:
+    bool openWithDefaultApplication(const QString &) override { return false; }
+};
+
 QPointer<QObject> openDetails;
 QPointer<QObject> openOnTop;
 
@@ -218,8 +225,6 @@ std::function<void(QQuickWindow *)> details(const QString &name)
         }
         settle(400);
         openDetails = window->findChild<QObject *>(QStringLiteral("documentDetailsDialog"));
-        for (QQuickItem *e : window->findChildren<QQuickItem *>(QStringLiteral("pdfPreview")))
-        for (QQuickItem *e : window->findChildren<QQuickItem *>(QStringLiteral("pdfError")))
     };
 }
 
@@ -307,6 +312,16 @@ QList<Shot> documentShots()
         {QStringLiteral("document-editor-new-end"), editor(QStringLiteral("Home insurance policy"), true, true), closeAll},
         {QStringLiteral("document-editor-edit"), editor(QStringLiteral("Workplace pension statement"), false), closeAll},
         {QStringLiteral("document-editor-edit-end"), editor(QStringLiteral("Workplace pension statement"), false, true),
+         closeAll},
+        {QStringLiteral("document-open-refused"),
+         [](QQuickWindow *window) {
+             static RefusingLauncher refusing;
+             setDocumentLauncher(&refusing);
+             details(QStringLiteral("Passport photo page"))(window);
+             if (auto *button = openDetails ? openDetails->findChild<QObject *>(QStringLiteral("openButton")) : nullptr)
+                 QMetaObject::invokeMethod(button, "clicked");
+             setDocumentLauncher(nullptr);
+         },
          closeAll},
         {QStringLiteral("document-delete"),
          [](QQuickWindow *window) {
