@@ -375,6 +375,19 @@ void OrbitraSecurityService::startDisablePin(const QString &current)
     runRequest(ignoreAnswer(disablePin(current)), QStringLiteral("turn off the app lock"));
 }
 
+QCoro::Task<> OrbitraSecurityService::switchDeviceUnlock(bool enabled)
+{
+    const QPointer<OrbitraSecurityService> self(this);
+    const bool done = co_await setDeviceUnlock(enabled);
+    if (self)
+        emit self->deviceUnlockAnswered(enabled, done);
+}
+
+void OrbitraSecurityService::startSetDeviceUnlock(bool enabled)
+{
+    runRequest(switchDeviceUnlock(enabled), QStringLiteral("switch device unlock"));
+}
+
 void OrbitraSecurityService::startClearForFactoryReset()
 {
     runRequest(clearForFactoryReset(), QStringLiteral("clear the app PIN"));

@@ -93,11 +93,15 @@ public:
     Q_INVOKABLE void startChangePin(const QString &current, const QString &next);
     Q_INVOKABLE void startDisablePin(const QString &current);
     Q_INVOKABLE void startClearForFactoryReset();
+    // Announces deviceUnlockAnswered with setDeviceUnlock's answer.
+    Q_INVOKABLE void startSetDeviceUnlock(bool enabled);
 
 signals:
     void changed();
+    void deviceUnlockAnswered(bool enabled, bool done);
 
 private:
+    QCoro::Task<> switchDeviceUnlock(bool enabled);
     QCoro::Task<> writeEntry(QString key, QString value);
     QCoro::Task<> removeEntry(QString key);
     QCoro::Task<> upgradeStoredPin(QString pin, QString stored);

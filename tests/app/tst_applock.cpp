@@ -173,6 +173,53 @@ private slots:
         QTRY_VERIFY(run.item(QStringLiteral("shell")));
         QVERIFY(!run.item(QStringLiteral("lockScreen")));
     }
+
+    // The Profile tab's app-lock card: change opens with the PIN, "Lock Orbitra now" locks at
+    // once, and turning the lock off with the PIN leaves the one row that sets it up again.
+    void profileLocksAndTurnsTheLockOff()
+    {
+        QHash<QString, QVariant> prefs{{QString::fromLatin1(prefkeys::onboardingComplete), true}};
+        MemorySecureStore keyring;
+        keyring.values = {{QString::fromLatin1(securekeys::pin), QStringLiteral("2468")},
+                          {QString::fromLatin1(securekeys::lockEnabled), QStringLiteral("1")}};
+        Run run(prefs, keyring);
+        const auto unlock = [&] {
+            QTRY_VERIFY(run.item(QStringLiteral("lockScreen")));
+            QTRY_COMPARE(run.focusedField(), QStringLiteral("pinField"));
+            type(run.window, QStringLiteral("2468"));
+            QTest::keyClick(run.window, Qt::Key_Return);
+            QTRY_VERIFY(run.item(QStringLiteral("shell")));
+            run.item(QStringLiteral("shell"))->setProperty("index", 5);
+            QTRY_VERIFY(run.item(QStringLiteral("lockNowRow")) && run.item(QStringLiteral("lockNowRow"))->isVisible());
+        };
+        unlock();
+        QVERIFY(!run.item(QStringLiteral("setUpPinButton"))->isVisible());
+        QCOMPARE(run.item(QStringLiteral("deviceUnlockRow"))->property("subtitle").toString(),
+                 QStringLiteral("Device authentication is not available on this computer"));
+        QVERIFY(!run.item(QStringLiteral("deviceUnlockSwitch"))->isEnabled());
+
+        // A popup, not an item: looked for among all objects.
+        const auto pinDialog = [&] { return run.window->findChild<QObject *>(QStringLiteral("pinDialog")); };
+        run.click(QStringLiteral("appLockRow"));
+        QTRY_COMPARE(run.focusedField(), QStringLiteral("currentField"));
+        QCOMPARE(pinDialog()->property("mode").toInt(), 1);
+        QTest::keyClick(run.window, Qt::Key_Escape);
+        QTRY_VERIFY(!pinDialog());
+
+        run.click(QStringLiteral("lockNowRow"));
+        QTRY_VERIFY(!run.item(QStringLiteral("shell")));
+        unlock();
+
+        run.click(QStringLiteral("turnOffLockRow"));
+        QTRY_COMPARE(run.focusedField(), QStringLiteral("currentField"));
+        QCOMPARE(pinDialog()->property("mode").toInt(), 2);
+        type(run.window, QStringLiteral("2468"));
+        QTest::keyClick(run.window, Qt::Key_Return);
+        QTRY_VERIFY(!run.application->store()->securityService()->lockEnabled());
+        QTRY_VERIFY(!run.item(QStringLiteral("lockNowRow"))->isVisible());
+        QVERIFY(run.item(QStringLiteral("setUpPinButton"))->isVisible());
+        QVERIFY(!keyring.values.contains(QString::fromLatin1(securekeys::pin)));
+    }
 };
 
 QTEST_MAIN(TestAppLock)

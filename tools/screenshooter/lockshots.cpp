@@ -99,5 +99,15 @@ QList<Shot> lockShots()
         dialogShot(QStringLiteral("pin-change-wrong"), PinEditor::Change, QStringLiteral("1111"), QStringLiteral("1234"),
                    QStringLiteral("1234")),
         dialogShot(QStringLiteral("pin-disable"), PinEditor::Disable, QStringLiteral("1111"), {}, {}),
+        // The Profile tab's app-lock card with the lock on, once unlocked.
+        {QStringLiteral("profile-lock-on"),
+         [](QQuickWindow *window) {
+             OrbitraSecurityService *service = security(window);
+             if (service && !service->unlocked())
+                 finish(service->unlockWithPin(QStringLiteral("2468")));
+             settle(300);
+             if (auto *shell = window->findChild<QQuickItem *>(QStringLiteral("shell")))
+                 shell->setProperty("index", 5);
+         }},
     };
 }
