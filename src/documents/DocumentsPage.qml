@@ -297,6 +297,7 @@ PageFrame {
         leftPadding: 48
         rightPadding: text.length > 0 ? 48 : 16
         Accessible.name: "Search documents"
+        Accessible.description: placeholderText
         text: pageModel.searchText
         onTextEdited: pageModel.searchText = text
 

@@ -124,6 +124,14 @@ else:
     else:
         check_controls_named(dialog, f"the dialog {dialog.name!r}")
 
+# Documents and Profile: every control named.
+for section in ("Documents", "Profile"):
+    press(find(app, "page tab", section))
+    if not wait_for(lambda: find(app, "heading", section), 10):
+        fail(f"pressing the {section} tab did not show the {section} page")
+    else:
+        check_controls_named(app, section)
+
 if failures:
     print(f"{len(failures)} accessibility faults")
     sys.exit(1)

@@ -133,6 +133,11 @@ private slots:
                                               "showAllButton", "tab"};
         QTest::addRow("vehicles") << 3 << QStringLiteral("vehiclesPage")
                                   << QStringList{"addVehicleButton", "vehicleCard", "showAllButton", "tab"};
+        QTest::addRow("documents") << 4 << QStringLiteral("documentsPage")
+                                   << QStringList{"favoritesToggle", "addDocumentButton", "documentSearch",
+                                                  "categoryChip", "documentCard", "tab"};
+        QTest::addRow("profile") << 5 << QStringLiteral("profilePage")
+                                 << QStringList{"appLockRow", "setUpPinButton", "tab"};
     }
 
     // From the window's start, Tab visits the page's controls top to bottom, each named
@@ -198,6 +203,8 @@ private slots:
         QTest::addColumn<QString>("pageName");
         QTest::addRow("money") << 1 << QStringLiteral("moneyPage");
         QTest::addRow("vehicles") << 3 << QStringLiteral("vehiclesPage");
+        QTest::addRow("documents") << 4 << QStringLiteral("documentsPage");
+        QTest::addRow("profile") << 5 << QStringLiteral("profilePage");
         QTest::addRow("first run") << -1 << QStringLiteral("onboardingCard");
     }
 
