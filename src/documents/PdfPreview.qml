@@ -13,12 +13,12 @@ Rectangle {
     property url source
 
     // Read again on each of the document's signals: in this Qt version a binding on its
-    // status can keep the Error of the empty source it started with.
+    // status can keep the Error of the empty source it started with. (This file is not
+    // compiled ahead of time: Qt 6.4's compiler gets the status comparisons below wrong.)
     property bool failed: false
     property bool ready: false
 
     function refresh() {
-        // Read once: the status can move on between two reads.
         const status = pdf.status
         failed = status === PdfDocument.Error
         ready = status === PdfDocument.Ready

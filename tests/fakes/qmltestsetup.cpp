@@ -93,7 +93,7 @@ QVariant QmlTestDocuments::put(const QString &id, const QVariantMap &members)
 {
     OrbitraDocument document;
     document.id = id;
-    document.path = QStringLiteral("/vault/") + id + QStringLiteral(".pdf");
+    document.path = members.value(QStringLiteral("path"), QStringLiteral("/vault/") + id + QStringLiteral(".pdf")).toString();
     document.addedAt = m_store->clock().now();
     document.managed = true;
     document.name = members.value(QStringLiteral("name")).toString();

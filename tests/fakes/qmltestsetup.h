@@ -34,7 +34,7 @@ public:
     Q_INVOKABLE bool fileExists(const QString &path) const;
     bool openWithDefaultApplication(const QString &path) override;
 
-    // Stores a document with id `id` and these members (name, category, notes, tags,
+    // Stores a document with id `id` and these members (name, path, category, notes, tags,
     // favorite, warningDays, expiry as a JS Date), replacing one with that id; answers the
     // stored record as an opaque value.
     Q_INVOKABLE QVariant put(const QString &id, const QVariantMap &members);

@@ -166,5 +166,32 @@ Item {
             verify(testDocuments.fileExists(source))
             tryCompare(findChild(page, "documentCountCard"), "value", "0")
         }
+
+        // A damaged PDF gets the viewer's error view; a text file named .pdf never reaches the
+        // viewer at all. The rest of the dialog works either way.
+        function test_previewsOfBadFiles() {
+            const page = createTemporaryObject(pageComponent, root)
+            const broken = testDocuments.makeFile("broken.pdf", "%PDF-1.7\n1 0 obj << /Type /Catalog")
+            const fake = testDocuments.makeFile("fake.pdf", "Just a note with a .pdf name")
+            const brokenDoc = testDocuments.put("broken", { name: "Broken", path: broken })
+            const fakeDoc = testDocuments.put("fake", { name: "Fake", path: fake })
+
+            page.openDetails(brokenDoc)
+            let details = openedDialog("documentDetailsDialog")
+            const error = findChild(details.contentItem, "pdfError")
+            verify(error)
+            tryCompare(error, "visible", true, 5000)
+            compare(inDialog(details, "openButton").enabled, true)
+            mouseClick(inDialog(details, "doneButton"))
+            closedDialog("documentDetailsDialog")
+
+            page.openDetails(fakeDoc)
+            details = openedDialog("documentDetailsDialog")
+            verify(findChild(details.contentItem, "fakePdfBanner"))
+            compare(findChild(details.contentItem, "pdfPreview"), null)
+            compare(inDialog(details, "openButton").text, "Open PDF")
+            keyClick(Qt.Key_Escape)
+            closedDialog("documentDetailsDialog")
+        }
     }
 }
