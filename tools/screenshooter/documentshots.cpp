@@ -269,13 +269,7 @@ std::function<void(QQuickWindow *)> editor(const QString &name, bool newDocument
 
 void scrollPage(QQuickWindow *window, qreal y)
 {
-    QQuickItem *page = documentsPage(window);
-    if (!page)
-        return;
-    if (auto *flick = page->findChild<QQuickItem *>(QStringLiteral("pageFlickable"))) {
-        const qreal most = flick->property("contentHeight").toReal() - flick->height();
-        flick->setProperty("contentY", std::max<qreal>(0, std::min(y, most)));
-    }
+    scrollPageTo(documentsPage(window), y);
 }
 
 }  // namespace

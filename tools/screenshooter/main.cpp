@@ -40,6 +40,15 @@ void settle(int ms)
     loop.exec();
 }
 
+void scrollPageTo(QQuickItem *page, qreal y)
+{
+    auto *flick = page ? page->findChild<QQuickItem *>(QStringLiteral("pageFlickable")) : nullptr;
+    if (!flick)
+        return;
+    const qreal most = flick->property("contentHeight").toReal() - flick->height();
+    flick->setProperty("contentY", std::max<qreal>(0, std::min(y, most)));
+}
+
 namespace {
 
 // The moment every picture is taken at, so that pictures compare across runs.

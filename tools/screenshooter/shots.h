@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QQuickItem;
 class QQuickWindow;
 
 // One picture: prepare brings the window to the state to take, finish (optional) closes what
@@ -17,6 +18,8 @@ struct Shot {
 
 // Runs the event loop for ms milliseconds.
 void settle(int ms);
+// Scrolls a tab's page so that y is at the top of its view, as far as the page goes.
+void scrollPageTo(QQuickItem *page, qreal y);
 
 // Pictures taken over the sample household, after the tabs.
 QList<Shot> moneyShots();

@@ -159,13 +159,7 @@ std::function<void(QQuickWindow *)> detailsThen(const char *method)
 
 void scrollPage(QQuickWindow *window, qreal y)
 {
-    QQuickItem *page = vehiclesPage(window);
-    if (!page)
-        return;
-    if (auto *flick = page->findChild<QQuickItem *>(QStringLiteral("pageFlickable"))) {
-        const qreal most = flick->property("contentHeight").toReal() - flick->height();
-        flick->setProperty("contentY", std::max<qreal>(0, std::min(y, most)));
-    }
+    scrollPageTo(vehiclesPage(window), y);
 }
 
 }  // namespace
