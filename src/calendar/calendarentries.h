@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/datetime.h"
+#include "core/records.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orbitra {
+
+class OrbitraStore;
+
+// One dated thing of the calendar: a reminder, an unpaid bill, an expected payday, a vehicle
+// deadline or a document expiry. Derived on demand and never stored. The source record is
+// held by value, not by pointer: the store's lists move whenever it changes, and a screen may
+// still hold an entry built before the change.
+struct CalendarEntry {
+    enum class Source { Reminder, Bill, Income, Vehicle, Document };
+
+    QString group;  // "Events", "Bills", "Paydays", "Vehicles" or "Documents"
+    QString title;
+    QString subtitle;
+    DateTime when;
+    QString icon;  // Material icon name
+
+    // Exactly one is set: the source record as it was when the list was built.
+    std::optional<OrbitraReminder> reminder;
+    std::optional<Bill> bill;
+    std::optional<IncomeSource> income;
+    std::optional<Vehicle> vehicle;
+    std::optional<OrbitraDocument> document;
+
+    Source source() const;
+    // The id of the source record, to find it again in the store.
+    QString sourceId() const;
+
+    friend bool operator==(const CalendarEntry &, const CalendarEntry &) = default;
+};
+
+// Every open reminder, unpaid bill, active income, vehicle deadline and document expiry, one
+// entry per record and date (recurring records appear once, at their stored date), earliest
+// first; equal times keep that order of kinds and each list's own order. Nothing is filtered
+// by date.
+QList<CalendarEntry> calendarEntries(const QList<OrbitraReminder> &reminders, const QList<Bill> &bills,
+                                     const QList<IncomeSource> &incomeSources, const QList<Vehicle> &vehicles,
+                                     const QList<OrbitraDocument> &documents);
+QList<CalendarEntry> calendarEntries(const OrbitraStore &store);
+
+}  // namespace orbitra
