@@ -153,6 +153,18 @@ public:
     QCoro::Task<> markDocumentOpened(QString id);
     QCoro::Task<> updateDocument(OrbitraDocument document);
     QCoro::Task<> _cancelDocumentNotifications(OrbitraDocument document);
+
+    // Calendar items (calendar/reminderoperations.cpp). Each announces, saves and re-plans
+    // notifications; after every wait it finds its record again by id.
+    QCoro::Task<> addReminder(QString title, DateTime when, QList<int> warningMinutes, bool allDay,
+                              QString category, QString location, QString notes, QString recurrence);
+    QCoro::Task<> upsertReminder(OrbitraReminder reminder);
+    // Saves and re-plans even when no item has this id.
+    QCoro::Task<> deleteReminder(QString id);
+    // A one-off item is marked done; a repeating one moves to its first occurrence after now
+    // (at least one step) and stays open. Nothing happens for an unknown id.
+    QCoro::Task<> completeReminder(QString id);
+    QCoro::Task<> _cancelReminderNotifications(OrbitraReminder reminder);
     // Removes the regular files directly in the vault folder that no managed record points at
     // (paths compared ignoring letter case). Throws DocumentFileError when the folder cannot
     // be made or listed.
