@@ -1,11 +1,360 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Orbitra
 
+// The Calendar tab: the counts, the month grid, search and group chips, the selected day's
+// entries, what comes next and the completed items. Everything comes from CalendarPageModel.
 PageFrame {
     id: page
+    objectName: "calendarPage"
 
     required property OrbitraStore store
+    readonly property alias model: calendar
 
     title: "Calendar"
     subtitle: "Your appointments, bills, paydays, renewals and deadlines in one place"
+
+    CalendarPageModel {
+        id: calendar
+        store: page.store
+    }
+
+    DocumentOpener {
+        id: documents
+        store: page.store
+        context: page
+    }
+
+    function addItem() {
+        return Dialogs.showReminderDialog(page, page.store, null)
+    }
+
+    // Opens the entry's own dialog or details, by the kind of record it comes from.
+    function openEntry(entry) {
+        switch (entry.kind) {
+        case "reminder":
+            return Dialogs.showReminderDialog(page, page.store, entry.record)
+        case "bill":
+            return Dialogs.open("BillDialog.qml", page, { store: page.store, existing: entry.sourceId })
+        case "income":
+            return Dialogs.open("IncomeDialog.qml", page, { store: page.store, existing: entry.sourceId })
+        case "vehicle":
+            return Dialogs.open("VehicleDetailsDialog.qml", page, { store: page.store, vehicleId: entry.sourceId })
+        case "document":
+            documents.showDocumentDetails(entry.record)
+            return null
+        }
+        return null
+    }
+
+    actions: [
+        IconButton {
+            objectName: "todayButton"
+            iconName: "today"
+            label: "Today"
+            onClicked: calendar.goToday()
+        },
+        IconButton {
+            objectName: "addItemButton"
+            iconName: "add"
+            label: "Add calendar item"
+            tone: "primary"
+            onClicked: page.addItem()
+        }
+    ]
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: Style.gap
+
+        StatCard {
+            objectName: "todayCard"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            label: "Today"
+            value: calendar.todayCount
+            icon: "today"
+        }
+
+        StatCard {
+            objectName: "weekCard"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            label: "Next 7 days"
+            value: calendar.weekCount
+            icon: "date_range"
+        }
+
+        StatCard {
+            objectName: "overdueCard"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            label: "Overdue"
+            value: calendar.overdueCount
+            icon: "warning"
+        }
+    }
+
+    Card {
+        objectName: "monthCard"
+        Layout.fillWidth: true
+        implicitHeight: monthColumn.implicitHeight + 32
+
+        ColumnLayout {
+            id: monthColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 16
+            spacing: 8
+
+            RowLayout {
+                Layout.fillWidth: true
+
+                IconButton {
+                    objectName: "previousMonthButton"
+                    iconName: "chevron_left"
+                    label: "Previous month"
+                    tone: "flat"
+                    onClicked: calendar.previousMonth()
+                }
+
+                Text {
+                    objectName: "monthTitle"
+                    Layout.fillWidth: true
+                    text: calendar.monthTitle
+                    color: Style.text
+                    font.pixelSize: 17
+                    font.weight: Font.Bold
+                    horizontalAlignment: Text.AlignHCenter
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+
+                IconButton {
+                    objectName: "nextMonthButton"
+                    iconName: "chevron_right"
+                    label: "Next month"
+                    tone: "flat"
+                    onClicked: calendar.nextMonth()
+                }
+            }
+
+            GridLayout {
+                objectName: "monthGrid"
+                Layout.fillWidth: true
+                columns: 7
+                rowSpacing: 4
+                columnSpacing: 4
+
+                Repeater {
+                    model: ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
+                    delegate: Text {
+                        required property string modelData
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        text: modelData
+                        color: Style.textMuted
+                        font.pixelSize: 12
+                        font.weight: Font.Bold
+                        horizontalAlignment: Text.AlignHCenter
+                    }
+                }
+
+                Repeater {
+                    model: calendar.cells
+                    delegate: CalendarDayCell {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        info: modelData
+                        onPicked: calendar.selectedDay = modelData.date
+                    }
+                }
+            }
+        }
+    }
+
+    TextField {
+        id: search
+        objectName: "calendarSearch"
+        Layout.fillWidth: true
+        Layout.topMargin: 4
+        placeholderText: "Search calendar"
+        text: calendar.query
+        color: Style.text
+        placeholderTextColor: Style.textMuted
+        selectionColor: Style.primary
+        selectedTextColor: Style.textPrimary
+        selectByMouse: true
+        leftPadding: 48
+        rightPadding: 16
+        Accessible.name: placeholderText
+        onTextEdited: calendar.query = text
+
+        background: FieldBackground {
+            focused: search.activeFocus
+        }
+
+        Icon {
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            name: "search"
+            color: Style.textMuted
+        }
+    }
+
+    ListView {
+        id: chipRow
+        objectName: "calendarChips"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 40
+        orientation: ListView.Horizontal
+        spacing: 8
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: calendar.chips
+        Accessible.role: Accessible.List
+        Accessible.name: "Groups"
+
+        delegate: Item {
+            required property string modelData
+            required property int index
+            width: chip.implicitWidth
+            height: 40
+
+            FilterChip {
+                id: chip
+                objectName: "calendarChip_" + parent.modelData
+                anchors.verticalCenter: parent.verticalCenter
+                text: parent.modelData
+                on: calendar.filter === parent.modelData
+                onClicked: calendar.filter = parent.modelData
+                onActiveFocusChanged: if (activeFocus) chipRow.positionViewAtIndex(parent.index, ListView.Contain)
+            }
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+
+        SectionTitle {
+            objectName: "dayTitle"
+            Layout.fillWidth: true
+            text: calendar.dayTitle
+        }
+
+        Text {
+            objectName: "dayCount"
+            text: calendar.dayCountText
+            color: Style.textMuted
+            font.pixelSize: 13
+        }
+    }
+
+    Repeater {
+        model: calendar.dayEntries
+        delegate: CalendarAgendaCard {
+            required property var modelData
+            objectName: "dayEntry"
+            Layout.fillWidth: true
+            entry: modelData
+            onOpened: page.openEntry(modelData)
+            onCompleted: calendar.complete(modelData.sourceId)
+        }
+    }
+
+    EmptyCard {
+        objectName: "emptyDayCard"
+        Layout.fillWidth: true
+        visible: calendar.dayEntries.length === 0
+        icon: "event_available"
+        message: "Nothing scheduled for this day."
+    }
+
+    SectionTitle {
+        objectName: "comingUpTitle"
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        visible: calendar.comingUp.length > 0
+        text: "Coming up"
+    }
+
+    Repeater {
+        model: calendar.comingUp
+        delegate: CalendarAgendaCard {
+            required property var modelData
+            objectName: "comingUpEntry"
+            Layout.fillWidth: true
+            entry: modelData
+            onOpened: page.openEntry(modelData)
+            onCompleted: calendar.complete(modelData.sourceId)
+        }
+    }
+
+    // Completed items, folded away at first.
+    ColumnLayout {
+        objectName: "completedSection"
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        visible: calendar.completedCount > 0
+        spacing: 8
+
+        property bool expanded: false
+
+        AbstractButton {
+            id: completedHeader
+            objectName: "completedHeader"
+            Layout.fillWidth: true
+            implicitHeight: 44
+            focusPolicy: Qt.StrongFocus
+            hoverEnabled: true
+            text: "Completed events (" + calendar.completedCount + ")"
+            Accessible.role: Accessible.Button
+            Accessible.name: text + (parent.expanded ? ", expanded" : ", collapsed")
+            Accessible.onPressAction: completedHeader.clicked()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            onClicked: parent.expanded = !parent.expanded
+
+            contentItem: RowLayout {
+                spacing: 8
+                Text {
+                    Layout.fillWidth: true
+                    text: completedHeader.text
+                    color: Style.text
+                    font.pixelSize: 17
+                    font.weight: Font.Bold
+                }
+                Icon {
+                    name: completedHeader.parent.expanded ? "expand_less" : "expand_more"
+                }
+            }
+
+            background: Rectangle {
+                radius: 12
+                color: completedHeader.hovered ? Qt.rgba(Style.text.r, Style.text.g, Style.text.b, 0.05) : "transparent"
+                border.width: completedHeader.visualFocus ? 2 : 0
+                border.color: Style.primary
+            }
+        }
+
+        Repeater {
+            model: parent.expanded ? calendar.completed : []
+            delegate: ListCard {
+                required property var modelData
+                objectName: "completedEntry"
+                Layout.fillWidth: true
+                icon: "check_circle"
+                title: modelData.title
+                subtitle: modelData.subtitle
+                trailing: "Done"
+                tappable: true
+                onTapped: Dialogs.showReminderDialog(page, page.store, modelData.record)
+            }
+        }
+    }
 }

@@ -1,0 +1,267 @@
+#include "calendar/calendarpagemodel.h"
+
+#include "calendar/remindereditor.h"
+#include "core/background.h"
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/store.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace orbitra {
+
+namespace {
+
+const QString allChip = QStringLiteral("All");
+
+const QLocale &english()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
+    return locale;
+}
+
+QString kindOf(CalendarEntry::Source source)
+{
+    switch (source) {
+    case CalendarEntry::Source::Reminder:
+        return QStringLiteral("reminder");
+    case CalendarEntry::Source::Bill:
+        return QStringLiteral("bill");
+    case CalendarEntry::Source::Income:
+        return QStringLiteral("income");
+    case CalendarEntry::Source::Vehicle:
+        return QStringLiteral("vehicle");
+    case CalendarEntry::Source::Document:
+        return QStringLiteral("document");
+    }
+    return {};
+}
+
+QVariant recordOf(const CalendarEntry &entry)
+{
+    if (entry.reminder)
+        return reminderValue(*entry.reminder);
+    if (entry.bill)
+        return QVariant::fromValue(*entry.bill);
+    if (entry.income)
+        return QVariant::fromValue(*entry.income);
+    if (entry.vehicle)
+        return QVariant::fromValue(*entry.vehicle);
+    if (entry.document)
+        return QVariant::fromValue(*entry.document);
+    return {};
+}
+
+}  // namespace
+
+bool calendarEntryPasses(const CalendarEntry &entry, const QString &filter, const QString &query)
+{
+    if (filter != allChip && entry.group != filter)
+        return false;
+    const QString needle = query.trimmed().toLower();
+    if (needle.isEmpty())
+        return true;
+    return (entry.title + QLatin1Char(' ') + entry.subtitle + QLatin1Char(' ') + entry.group).toLower().contains(needle);
+}
+
+MonthLayout monthLayout(QDate firstOfMonth)
+{
+    MonthLayout layout;
+    layout.leading = firstOfMonth.dayOfWeek() - 1;  // Monday is 1
+    layout.days = firstOfMonth.addMonths(1).addDays(-1).day();
+    layout.cells = (layout.leading + layout.days + 6) / 7 * 7;
+    return layout;
+}
+
+QVariantMap calendarCard(const CalendarEntry &entry, const DateTime &now)
+{
+    const bool openReminder = entry.reminder && !entry.reminder->done;
+    const bool overdue = entry.group == QLatin1String("Events") && entry.when < now && openReminder;
+    const bool repeats = entry.reminder && entry.reminder->recurrence != QLatin1String("none");
+    const QString completeLabel = repeats ? QStringLiteral("Complete & advance") : QStringLiteral("Mark complete");
+    QStringList spoken{entry.title, entry.subtitle};
+    if (overdue)
+        spoken.append(QStringLiteral("Overdue"));
+    return {{QStringLiteral("group"), entry.group},
+            {QStringLiteral("title"), entry.title},
+            {QStringLiteral("subtitle"), entry.subtitle},
+            {QStringLiteral("icon"), entry.icon},
+            {QStringLiteral("overdue"), overdue},
+            {QStringLiteral("canComplete"), openReminder},
+            {QStringLiteral("completeLabel"), completeLabel},
+            {QStringLiteral("completeIcon"), repeats ? QStringLiteral("update") : QStringLiteral("check_circle")},
+            {QStringLiteral("kind"), kindOf(entry.source())},
+            {QStringLiteral("sourceId"), entry.sourceId()},
+            {QStringLiteral("record"), recordOf(entry)},
+            {QStringLiteral("accessibleName"), spoken.join(QStringLiteral(", "))}};
+}
+
+CalendarPageModel::CalendarPageModel(QObject *parent) : StoreFollower(parent)
+{
+    recompute();
+}
+
+QDate CalendarPageModel::today() const
+{
+    return store() ? store()->clock().now().date() : QDate::currentDate();
+}
+
+void CalendarPageModel::setSelectedDay(QDate day)
+{
+    if (!day.isValid() || day == m_selectedDay)
+        return;
+    m_selectedDay = day;
+    recompute();
+}
+
+void CalendarPageModel::setFilter(const QString &filter)
+{
+    // Choosing the chip already chosen keeps it chosen.
+    m_filter = filter.isEmpty() ? allChip : filter;
+    recompute();
+}
+
+void CalendarPageModel::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    recompute();
+}
+
+QStringList CalendarPageModel::chips() const
+{
+    return {allChip, QStringLiteral("Events"), QStringLiteral("Bills"), QStringLiteral("Paydays"),
+            QStringLiteral("Vehicles"), QStringLiteral("Documents")};
+}
+
+QString CalendarPageModel::monthTitle() const
+{
+    return english().toString(m_visibleMonth, QStringLiteral("MMMM yyyy"));
+}
+
+QString CalendarPageModel::dayTitle() const
+{
+    return m_selectedDay == today() ? QStringLiteral("Today")
+                                    : english().toString(m_selectedDay, QStringLiteral("dddd, d MMMM"));
+}
+
+QString CalendarPageModel::dayCountText() const
+{
+    return QString::number(m_day.size()) + (m_day.size() == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+}
+
+void CalendarPageModel::goToday()
+{
+    const QDate now = today();
+    m_selectedDay = now;
+    m_visibleMonth = QDate(now.year(), now.month(), 1);
+    recompute();
+}
+
+void CalendarPageModel::previousMonth()
+{
+    m_visibleMonth = m_visibleMonth.addMonths(-1);
+    recompute();
+}
+
+void CalendarPageModel::nextMonth()
+{
+    m_visibleMonth = m_visibleMonth.addMonths(1);
+    recompute();
+}
+
+void CalendarPageModel::complete(const QString &reminderId)
+{
+    if (store())
+        runInBackground(store()->completeReminder(reminderId), QStringLiteral("calendar item completion"));
+}
+
+void CalendarPageModel::recompute()
+{
+    const DateTime now = store() ? store()->clock().now() : DateTime::fromQDateTime(QDateTime::currentDateTime());
+    const QDate todayDate = now.date();
+    // The screen starts on today by the store's clock, once it has one.
+    if (!m_selectedDay.isValid() || (store() && !m_startedOnStoreClock)) {
+        m_selectedDay = todayDate;
+        m_visibleMonth = QDate(todayDate.year(), todayDate.month(), 1);
+        m_startedOnStoreClock = store() != nullptr;
+    }
+
+    const QList<CalendarEntry> entries = store() ? calendarEntries(*store()) : QList<CalendarEntry>();
+    const DateTime startOfToday(todayDate);
+    // Seven times 24 hours, not seven calendar days: a clock change shifts the end by an hour.
+    const DateTime weekEnd = startOfToday.addElapsedUsecs(qint64(7) * 24 * 3600 * 1'000'000);
+    m_todayCount = 0;
+    m_weekCount = 0;
+    QList<const CalendarEntry *> shown;
+    for (const CalendarEntry &entry : entries) {
+        if (entry.when.date() == todayDate)
+            ++m_todayCount;
+        if (!(entry.when < startOfToday) && entry.when < weekEnd)
+            ++m_weekCount;
+        if (calendarEntryPasses(entry, m_filter, m_query))
+            shown.append(&entry);  // already in date order
+    }
+
+    m_overdueCount = 0;
+    QList<const OrbitraReminder *> done;
+    if (store()) {
+        for (const OrbitraReminder &reminder : store()->reminders()) {
+            if (!reminder.done && reminder.when < now)
+                ++m_overdueCount;
+            if (reminder.done)
+                done.append(&reminder);
+        }
+    }
+
+    m_day.clear();
+    m_comingUp.clear();
+    QHash<QDate, int> badges;
+    for (const CalendarEntry *entry : shown) {
+        const QDate day = entry->when.date();
+        badges[day] += 1;
+        if (day == m_selectedDay)
+            m_day.append(calendarCard(*entry, now));
+        else if (now < entry->when && m_comingUp.size() < calendarComingUpShown)
+            m_comingUp.append(calendarCard(*entry, now));
+    }
+
+    const MonthLayout layout = monthLayout(m_visibleMonth);
+    m_cells.clear();
+    for (int i = 0; i < layout.cells; ++i) {
+        const int day = i + 1 - layout.leading;
+        if (day < 1 || day > layout.days) {
+            m_cells.append(QVariantMap{{QStringLiteral("day"), 0}});
+            continue;
+        }
+        const QDate date(m_visibleMonth.year(), m_visibleMonth.month(), day);
+        const int badge = badges.value(date);
+        QString spoken = english().toString(date, QStringLiteral("dddd d MMMM"));
+        if (badge > 0)
+            spoken += QStringLiteral(", %1 %2").arg(badge).arg(badge == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+        m_cells.append(QVariantMap{{QStringLiteral("day"), day},
+                                   {QStringLiteral("date"), date},
+                                   {QStringLiteral("badge"), badge},
+                                   {QStringLiteral("selected"), date == m_selectedDay},
+                                   {QStringLiteral("today"), date == todayDate},
+                                   {QStringLiteral("accessibleName"), spoken}});
+    }
+
+    std::stable_sort(done.begin(), done.end(),
+                     [](const OrbitraReminder *a, const OrbitraReminder *b) { return b->when < a->when; });
+    m_completedCount = int(done.size());
+    m_completed.clear();
+    for (qsizetype i = 0; i < done.size() && i < calendarCompletedShown; ++i) {
+        const OrbitraReminder &reminder = *done[i];
+        m_completed.append(QVariantMap{{QStringLiteral("id"), reminder.id},
+                                       {QStringLiteral("record"), reminderValue(reminder)},
+                                       {QStringLiteral("title"), reminder.title},
+                                       {QStringLiteral("subtitle"), reminder.category + QStringLiteral(" • ") + longDate(reminder.when)}});
+    }
+    emit changed();
+}
+
+}  // namespace orbitra

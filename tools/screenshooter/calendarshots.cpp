@@ -1,0 +1,143 @@
+// Pictures of the Calendar tab over the sample household plus calendar items that show every
+// state: a busy day, an overdue item, a repeating one, completed ones, and an empty day.
+
+#include "shots.h"
+
+#include "core/background.h"
+#include "core/clock.h"
+#include "core/store.h"
+
+#include <QDate>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+using namespace orbitra;
+
+namespace {
+
+OrbitraStore *storeOf(QQuickWindow *window)
+{
+    return window->property("store").value<OrbitraStore *>();
+}
+
+QQuickItem *calendarPage(QQuickWindow *window)
+{
+    if (auto *shell = window->findChild<QQuickItem *>(QStringLiteral("shell")))
+        shell->setProperty("index", 2);
+    return window->findChild<QQuickItem *>(QStringLiteral("calendarPage"));
+}
+
+QObject *modelOf(QQuickWindow *window)
+{
+    QQuickItem *page = calendarPage(window);
+    return page ? page->property("model").value<QObject *>() : nullptr;
+}
+
+OrbitraReminder item(const char *id, const char *title, const DateTime &when, const char *category,
+                     const char *location = "", const char *recurrence = "none", bool done = false)
+{
+    OrbitraReminder r;
+    r.id = QString::fromLatin1(id);
+    r.title = QString::fromUtf8(title);
+    r.when = when;
+    r.category = QString::fromLatin1(category);
+    r.location = QString::fromUtf8(location);
+    r.recurrence = QString::fromLatin1(recurrence);
+    r.done = done;
+    return r;
+}
+
+void addPictureItems(QQuickWindow *window)
+{
+    OrbitraStore *store = storeOf(window);
+    if (!store)
+        return;
+    for (const OrbitraReminder &r : store->reminders())
+        if (r.id == QLatin1String("shot-dentist"))
+            return;
+    const QDate today = store->clock().now().date();
+    const QList<OrbitraReminder> items{
+        item("shot-dentist", "Dentist check-up", DateTime(today.addDays(2), 14, 30), "Health", "  Dental Clinic ",
+             "fortnightly"),
+        item("shot-standup", "Team planning", DateTime(today.addDays(2), 9, 30), "Work", "Office"),
+        item("shot-passport", "Renew passport photos", DateTime(today.addDays(2)), "Task"),
+        item("shot-flight", "Flight to Edinburgh", DateTime(today.addDays(9), 7, 5), "Travel", "Gatwick North"),
+        item("shot-bins", "Put the bins out", DateTime(today.addDays(-1), 19), "Task", "", "weekly"),
+        item("shot-call", "Call the letting agent", DateTime(today.addDays(-2), 11), "Personal"),
+        item("shot-gym", "Gym induction", DateTime(today.addDays(-6), 18), "Health", "", "none", true),
+        item("shot-review", "Quarterly review", DateTime(today.addDays(-12), 10), "Work", "", "none", true),
+    };
+    for (const OrbitraReminder &r : items)
+        runInBackground(store->upsertReminder(r), QStringLiteral("picture calendar item"));
+    settle(150);
+}
+
+QPointer<QObject> openDialog;
+
+void closeAll(QQuickWindow *window)
+{
+    if (openDialog)
+        QMetaObject::invokeMethod(openDialog, "close");
+    openDialog = nullptr;
+    settle(200);
+    if (QObject *model = modelOf(window))
+        QMetaObject::invokeMethod(model, "goToday");
+    scrollPageTo(calendarPage(window), 0);
+}
+
+std::function<void(QQuickWindow *)> selectDay(int daysFromToday, qreal scroll)
+{
+    return [=](QQuickWindow *window) {
+        addPictureItems(window);
+        QObject *model = modelOf(window);
+        OrbitraStore *store = storeOf(window);
+        if (!model || !store)
+            return;
+        model->setProperty("selectedDay", store->clock().now().date().addDays(daysFromToday));
+        settle(100);
+        scrollPageTo(calendarPage(window), scroll);
+    };
+}
+
+}  // namespace
+
+QList<Shot> calendarShots()
+{
+    return {
+        {QStringLiteral("calendar-page"), selectDay(0, 0), closeAll},
+        {QStringLiteral("calendar-busy-day"), selectDay(2, 560), closeAll},
+        {QStringLiteral("calendar-overdue-day"), selectDay(-1, 560), closeAll},
+        {QStringLiteral("calendar-empty-day"), selectDay(5, 560), closeAll},
+        {QStringLiteral("calendar-lists"),
+         [](QQuickWindow *window) {
+             selectDay(0, 0)(window);
+             if (auto *header = calendarPage(window)->findChild<QQuickItem *>(QStringLiteral("completedHeader")))
+                 QMetaObject::invokeMethod(header, "clicked");
+             settle(100);
+             scrollPageTo(calendarPage(window), 1e9);
+         },
+         closeAll},
+        {QStringLiteral("calendar-bills-chip"),
+         [](QQuickWindow *window) {
+             selectDay(0, 0)(window);
+             if (QObject *model = modelOf(window))
+                 model->setProperty("filter", QStringLiteral("Bills"));
+             scrollPageTo(calendarPage(window), 300);
+         },
+         [](QQuickWindow *window) {
+             if (QObject *model = modelOf(window))
+                 model->setProperty("filter", QStringLiteral("All"));
+             closeAll(window);
+         }},
+        {QStringLiteral("calendar-item-add"),
+         [](QQuickWindow *window) {
+             addPictureItems(window);
+             QVariant dialog;
+             if (QQuickItem *page = calendarPage(window))
+                 QMetaObject::invokeMethod(page, "addItem", Q_RETURN_ARG(QVariant, dialog));
+             openDialog = dialog.value<QObject *>();
+         },
+         closeAll},
+    };
+}
