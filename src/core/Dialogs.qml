@@ -37,6 +37,14 @@ QtObject {
                     { store: store, document: document, newDocument: newDocument === true })
     }
 
+    // The calendar item dialog: "Add calendar item" without `existing`, else "Edit calendar
+    // item" for that record (from the store, as an opaque value). Answers the dialog, as
+    // open() does; it is done when its closed() fires.
+    function showReminderDialog(context, store, existing) {
+        return open("ReminderDialog.qml", context,
+                    { store: store, existing: existing === undefined ? null : existing })
+    }
+
     // The PIN dialogs over the store's security service; each hands its answer to the
     // service itself once it has closed. Answer the dialog, as open() does. The modes are
     // PinEditor's Set, Change and Disable (this singleton cannot import the module it is in).

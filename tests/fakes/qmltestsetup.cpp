@@ -1,5 +1,6 @@
 #include "fakes/qmltestsetup.h"
 
+#include "calendar/remindereditor.h"
 #include "core/clock.h"
 #include "core/fieldlogic.h"
 #include "core/store.h"
@@ -38,6 +39,7 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     QCoro::waitFor(store->load());
     engine->rootContext()->setContextProperty(QStringLiteral("testStore"), store);
     engine->rootContext()->setContextProperty(QStringLiteral("testDocuments"), new QmlTestDocuments(store, engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("testReminders"), new QmlTestReminders(store, engine));
 }
 
 QmlTestDocuments::QmlTestDocuments(OrbitraStore *store, QObject *parent) : QObject(parent), m_store(store)
@@ -133,6 +135,62 @@ QVariantMap QmlTestDocuments::stored(const QString &id) const
                 {QStringLiteral("opened"), document.lastOpenedAt.has_value()}};
     }
     return {};
+}
+
+QmlTestReminders::QmlTestReminders(OrbitraStore *store, QObject *parent) : QObject(parent), m_store(store) {}
+
+QStringList QmlTestReminders::ids() const
+{
+    QStringList ids;
+    for (const OrbitraReminder &reminder : m_store->reminders())
+        ids.append(reminder.id);
+    return ids;
+}
+
+QVariant QmlTestReminders::put(const QString &id, const QVariantMap &members)
+{
+    OrbitraReminder reminder;
+    reminder.id = id;
+    reminder.title = members.value(QStringLiteral("title")).toString();
+    reminder.when = FieldLogic::toDateTime(members.value(QStringLiteral("when")));
+    reminder.done = members.value(QStringLiteral("done")).toBool();
+    reminder.category = members.value(QStringLiteral("category"), QStringLiteral("Personal")).toString();
+    reminder.recurrence = members.value(QStringLiteral("recurrence"), QStringLiteral("none")).toString();
+    reminder.allDay = members.value(QStringLiteral("allDay")).toBool();
+    if (members.contains(QStringLiteral("warningMinutes"))) {
+        reminder.warningMinutes.clear();
+        for (const QVariant &minutes : members.value(QStringLiteral("warningMinutes")).toList())
+            reminder.warningMinutes.append(minutes.toInt());
+    }
+    QCoro::waitFor(m_store->upsertReminder(reminder));
+    return reminderValue(reminder);
+}
+
+QVariantMap QmlTestReminders::stored(const QString &id) const
+{
+    for (const OrbitraReminder &reminder : m_store->reminders()) {
+        if (reminder.id != id)
+            continue;
+        QVariantList minutes;
+        for (int m : reminder.warningMinutes)
+            minutes.append(m);
+        return {{QStringLiteral("title"), reminder.title},
+                {QStringLiteral("when"), reminder.when.toQDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm"))},
+                {QStringLiteral("done"), reminder.done},
+                {QStringLiteral("category"), reminder.category},
+                {QStringLiteral("recurrence"), reminder.recurrence},
+                {QStringLiteral("allDay"), reminder.allDay},
+                {QStringLiteral("warningMinutes"), minutes},
+                {QStringLiteral("location"), reminder.location},
+                {QStringLiteral("notes"), reminder.notes}};
+    }
+    return {};
+}
+
+void QmlTestReminders::clear()
+{
+    for (const QString &id : ids())
+        QCoro::waitFor(m_store->deleteReminder(id));
 }
 
 }  // namespace orbitra::test

@@ -48,6 +48,28 @@ private:
     QStringList m_launched;
 };
 
+// `testReminders` in Qt Quick tests: puts calendar items into testStore and reads them back.
+class QmlTestReminders : public QObject {
+    Q_OBJECT
+
+public:
+    QmlTestReminders(OrbitraStore *store, QObject *parent);
+
+    Q_INVOKABLE QStringList ids() const;
+    // Stores an item with id `id` and these members (title, when as a JS Date, done,
+    // category, recurrence, allDay, warningMinutes), replacing one with that id; answers
+    // the stored record as an opaque value.
+    Q_INVOKABLE QVariant put(const QString &id, const QVariantMap &members);
+    // The stored item's members as above (when as "yyyy-MM-ddTHH:mm"), plus location and
+    // notes; empty when there is none.
+    Q_INVOKABLE QVariantMap stored(const QString &id) const;
+    // Removes every item.
+    Q_INVOKABLE void clear();
+
+private:
+    OrbitraStore *m_store;
+};
+
 // Makes the Orbitra module and its fonts available to Qt Quick tests, and gives them a
 // `testStore` context property: a store over an in-memory preference store, loaded empty,
 // with a clock fixed at 2025-03-05 12:00 local time, and `testDocuments` over it.
