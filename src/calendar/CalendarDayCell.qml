@@ -37,6 +37,7 @@ AbstractButton {
 
     contentItem: Item {
         Text {
+            id: number
             anchors.centerIn: parent
             visible: cell.isDay
             text: cell.info.day || ""
@@ -47,9 +48,11 @@ AbstractButton {
 
         Rectangle {
             visible: cell.isDay && (cell.info.badge || 0) > 0
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: -2
+            // Beside the number, up and to its right, whatever the cell's width.
+            anchors.left: number.right
+            anchors.bottom: number.top
+            anchors.leftMargin: -4
+            anchors.bottomMargin: -8
             width: Math.max(16, badgeText.implicitWidth + 8)
             height: 16
             radius: 8

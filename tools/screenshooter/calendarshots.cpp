@@ -57,17 +57,18 @@ void addPictureItems(QQuickWindow *window)
         if (r.id == QLatin1String("shot-dentist"))
             return;
     const QDate today = store->clock().now().date();
-    const QList<OrbitraReminder> items{
+    QList<OrbitraReminder> items{
         item("shot-dentist", "Dentist check-up", DateTime(today.addDays(2), 14, 30), "Health", "  Dental Clinic ",
              "fortnightly"),
         item("shot-standup", "Team planning", DateTime(today.addDays(2), 9, 30), "Work", "Office"),
-        item("shot-passport", "Renew passport photos", DateTime(today.addDays(2)), "Task"),
+        item("shot-passport", "Renew passport photos", DateTime(today.addDays(2), 9), "Task"),
         item("shot-flight", "Flight to Edinburgh", DateTime(today.addDays(9), 7, 5), "Travel", "Gatwick North"),
         item("shot-bins", "Put the bins out", DateTime(today.addDays(-1), 19), "Task", "", "weekly"),
         item("shot-call", "Call the letting agent", DateTime(today.addDays(-2), 11), "Personal"),
         item("shot-gym", "Gym induction", DateTime(today.addDays(-6), 18), "Health", "", "none", true),
         item("shot-review", "Quarterly review", DateTime(today.addDays(-12), 10), "Work", "", "none", true),
     };
+    items[2].allDay = true;
     for (const OrbitraReminder &r : items)
         runInBackground(store->upsertReminder(r), QStringLiteral("picture calendar item"));
     settle(150);

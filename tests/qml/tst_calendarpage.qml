@@ -1,0 +1,92 @@
+import QtQuick
+import QtTest
+import Orbitra
+
+// The Calendar tab driven as a user would: add an item with the add button, find it on its
+// day and under "Coming up", complete it, and browse the months. testStore's clock reads
+// Wednesday 5 March 2025, 12:00.
+Item {
+    id: root
+    width: 1000
+    height: 900
+
+    Component {
+        id: pageComponent
+        CalendarPage { anchors.fill: parent; store: testStore }
+    }
+
+    TestCase {
+        id: test
+        name: "CalendarPage"
+        when: windowShown
+
+        function typeText(text) {
+            for (let i = 0; i < text.length; ++i)
+                keyClick(text[i])
+        }
+
+        function windowRoot() {
+            let item = root
+            while (item.parent)
+                item = item.parent
+            return item
+        }
+
+        function openedDialog(name) {
+            let dialog = null
+            tryVerify(() => { dialog = findChild(windowRoot(), name); return dialog && dialog.opened }, 3000,
+                      name + " opens")
+            return dialog
+        }
+
+        function children(page, name) {
+            const found = []
+            const visit = item => {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i]
+                    if (child.objectName === name && child.visible)
+                        found.push(child)
+                    visit(child)
+                }
+            }
+            visit(page)
+            return found
+        }
+
+        function test_addFindCompleteBrowse() {
+            const page = createTemporaryObject(pageComponent, root)
+            verify(page)
+            compare(findChild(page, "emptyDayCard").visible, true)
+            compare(findChild(page, "dayTitle").text, "Today")
+
+            mouseClick(findChild(page, "addItemButton"))
+            const dialog = openedDialog("reminderDialog")
+            typeText("  Dentist  ")
+            keyClick(Qt.Key_Return)
+            // Tomorrow at 09:00 by default: coming up, with a badge on the 6th.
+            tryCompare(children(page, "comingUpEntry"), "length", 1)
+            const card = children(page, "comingUpEntry")[0]
+            compare(card.entry.title, "Dentist")
+            compare(card.entry.subtitle, "09:00 • Personal")
+            compare(page.model.weekCount, 1)
+
+            // On its own day it offers "Mark complete"; completing takes it off the lists.
+            page.model.selectedDay = new Date(2025, 2, 6)
+            tryCompare(children(page, "dayEntry"), "length", 1)
+            const complete = findChild(children(page, "dayEntry")[0], "completeButton")
+            compare(complete.label, "Mark complete")
+            mouseClick(complete)
+            tryCompare(children(page, "dayEntry"), "length", 0)
+            tryCompare(findChild(page, "completedSection"), "visible", true)
+            compare(findChild(page, "completedHeader").text, "Completed events (1)")
+
+            mouseClick(findChild(page, "previousMonthButton"))
+            mouseClick(findChild(page, "previousMonthButton"))
+            mouseClick(findChild(page, "previousMonthButton"))
+            compare(findChild(page, "monthTitle").text, "December 2024")
+            mouseClick(findChild(page, "todayButton"))
+            compare(findChild(page, "monthTitle").text, "March 2025")
+            compare(findChild(page, "dayTitle").text, "Today")
+        }
+    }
+}
