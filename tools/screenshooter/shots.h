@@ -25,5 +25,6 @@ void scrollPageTo(QQuickItem *page, qreal y);
 QList<Shot> moneyShots();
 QList<Shot> vehicleShots();
 QList<Shot> documentShots();
+QList<Shot> calendarShots();
 // Over a household locked with the PIN 2468.
 QList<Shot> lockShots();
