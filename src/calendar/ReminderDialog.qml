@@ -84,7 +84,7 @@ DialogFrame {
                 Layout.fillWidth: true
                 label: "Category"
                 options: editor.categoryChoices
-                value: editor.category
+                value: editor.shownCategory
                 onChosen: value => editor.category = value
             }
 

@@ -8,6 +8,7 @@
 #include "core/store.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 
 namespace orbitra {
@@ -145,6 +146,11 @@ void ReminderEditor::setCategory(const QString &value)
     emit changed();
 }
 
+QString ReminderEditor::shownCategory() const
+{
+    return reminderCategories().contains(m_category) ? m_category : QStringLiteral("Other");
+}
+
 QVariantList ReminderEditor::categoryChoices() const
 {
     QVariantList choices;
@@ -230,7 +236,12 @@ void ReminderEditor::pickDate(const QDate &picked)
 
 QString ReminderEditor::timeText() const
 {
-    return QLocale::system().toString(QTime(m_hour, m_minute), QLocale::ShortFormat);
+    // The desktop's short form, without the seconds some locales put in it (C gives
+    // HH:mm:ss): an item is only ever set to the minute.
+    const QLocale locale = QLocale::system();
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[.:]ss?")));
+    return locale.toString(QTime(m_hour, m_minute), format);
 }
 
 void ReminderEditor::pickTime(int hour, int minute)

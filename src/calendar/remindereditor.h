@@ -38,6 +38,7 @@ class ReminderEditor : public QObject {
     Q_PROPERTY(QString saveText READ saveText NOTIFY existingChanged)
     Q_PROPERTY(QString itemTitle READ itemTitle WRITE setItemTitle NOTIFY changed)
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY changed)
+    Q_PROPERTY(QString shownCategory READ shownCategory NOTIFY changed)
     Q_PROPERTY(QVariantList categoryChoices READ categoryChoices CONSTANT)
     Q_PROPERTY(QString location READ location WRITE setLocation NOTIFY changed)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY changed)
@@ -74,8 +75,11 @@ public:
 
     QString itemTitle() const { return m_title; }
     void setItemTitle(const QString &value);
+    // The record's own text until one is picked, even one the list does not offer.
     QString category() const { return m_category; }
     void setCategory(const QString &value);
+    // What the drop-down shows: the category, or "Other" for one it does not list.
+    QString shownCategory() const;
     QVariantList categoryChoices() const;  // [{value, label}]
     QString location() const { return m_location; }
     void setLocation(const QString &value);

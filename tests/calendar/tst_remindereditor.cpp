@@ -173,6 +173,8 @@ private slots:
         QCOMPARE(editor.itemTitle(), old.title);
         QCOMPARE(editor.hour(), 14);
         QCOMPARE(editor.minute(), 30);
+        QCOMPARE(editor.timeText(), QStringLiteral("14:30"));  // to the minute, in the C locale's form
+        QCOMPARE(editor.dateText(), QStringLiteral("10 February 2025"));
         QCOMPARE(editor.category(), QStringLiteral("Work"));
         QCOMPARE(editor.recurrence(), QStringLiteral("monthly"));
 
@@ -195,6 +197,24 @@ private slots:
         QCOMPARE(saved.location, old.location);
         QCOMPARE(saved.notes, old.notes);
         QCOMPARE(f.store.reminders()[1], stored("r2", false));
+    }
+
+    // A category from elsewhere shows as "Other" and stays as it was until one is picked.
+    void unlistedCategoryIsKept()
+    {
+        StoreFixture f;
+        OrbitraReminder old = stored("r1", false);
+        old.category = QStringLiteral("Garden");
+        StoreData data;
+        data.reminders = {old};
+        f.load(data);
+        ReminderEditor editor;
+        editor.setStore(&f.store);
+        editor.setExisting(reminderValue(old));
+        QCOMPARE(editor.shownCategory(), QStringLiteral("Other"));
+        QCOMPARE(editor.build()->category, QStringLiteral("Garden"));
+        editor.setCategory(QStringLiteral("Other"));
+        QCOMPARE(editor.build()->category, QStringLiteral("Other"));
     }
 
     void addingTextsAndChoices()

@@ -3,11 +3,14 @@
 
 #include "shots.h"
 
+#include "calendar/remindereditor.h"
 #include "core/background.h"
 #include "core/clock.h"
 #include "core/store.h"
 
 #include <QDate>
+
+#include <algorithm>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -101,6 +104,38 @@ std::function<void(QQuickWindow *)> selectDay(int daysFromToday, qreal scroll)
     };
 }
 
+// The dentist's item (timed, repeating, with a location: every row of the form) opened as a
+// tap on its card opens it.
+std::function<void(QQuickWindow *)> editItem(bool toEnd)
+{
+    return [=](QQuickWindow *window) {
+        addPictureItems(window);
+        OrbitraStore *store = storeOf(window);
+        QQuickItem *page = calendarPage(window);
+        if (!store || !page)
+            return;
+        for (const OrbitraReminder &r : store->reminders()) {
+            if (r.id != QLatin1String("shot-dentist"))
+                continue;
+            const QVariantMap entry{{QStringLiteral("kind"), QStringLiteral("reminder")},
+                                    {QStringLiteral("record"), reminderValue(r)}};
+            QVariant dialog;
+            QMetaObject::invokeMethod(page, "openEntry", Q_RETURN_ARG(QVariant, dialog), Q_ARG(QVariant, entry));
+            openDialog = dialog.value<QObject *>();
+        }
+        settle(300);
+        if (!toEnd || !openDialog)
+            return;
+        if (auto *scroll = openDialog->findChild<QQuickItem *>(QStringLiteral("dialogScroll"))) {
+            const qreal most = scroll->property("contentHeight").toReal() - scroll->height();
+            scroll->setProperty("contentY", std::max<qreal>(0, most));
+        }
+        // Keyboard focus as Tab leaves it, on the all-day row.
+        if (auto *row = openDialog->findChild<QQuickItem *>(QStringLiteral("allDayRow")))
+            row->forceActiveFocus(Qt::TabFocusReason);
+    };
+}
+
 }  // namespace
 
 QList<Shot> calendarShots()
@@ -140,5 +175,7 @@ QList<Shot> calendarShots()
              openDialog = dialog.value<QObject *>();
          },
          closeAll},
+        {QStringLiteral("calendar-item-edit"), editItem(false), closeAll},
+        {QStringLiteral("calendar-item-edit-end"), editItem(true), closeAll},
     };
 }
