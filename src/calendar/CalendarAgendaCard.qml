@@ -10,7 +10,7 @@ Card {
 
     property var entry: ({})
     signal opened()
-    signal completed()
+    signal completeRequested()
 
     tappable: true
     implicitHeight: row.implicitHeight + 24
@@ -83,7 +83,7 @@ Card {
             iconName: card.entry.completeIcon || "check_circle"
             label: card.entry.completeLabel || ""
             tone: "flat"
-            onClicked: card.completed()
+            onClicked: card.completeRequested()
         }
 
         Icon {

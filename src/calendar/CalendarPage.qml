@@ -263,7 +263,7 @@ PageFrame {
             Layout.fillWidth: true
             entry: modelData
             onOpened: page.openEntry(modelData)
-            onCompleted: calendar.complete(modelData.sourceId)
+            onCompleteRequested: calendar.complete(modelData.sourceId)
         }
     }
 
@@ -291,7 +291,7 @@ PageFrame {
             Layout.fillWidth: true
             entry: modelData
             onOpened: page.openEntry(modelData)
-            onCompleted: calendar.complete(modelData.sourceId)
+            onCompleteRequested: calendar.complete(modelData.sourceId)
         }
     }
 

@@ -75,6 +75,9 @@ Item {
             tryCompare(children(page, "dayEntry"), "length", 1)
             const complete = findChild(children(page, "dayEntry")[0], "completeButton")
             compare(complete.label, "Mark complete")
+            // Focus scrolls the page to it; a click out of view would miss.
+            complete.forceActiveFocus(Qt.TabFocusReason)
+            wait(400)
             mouseClick(complete)
             tryCompare(children(page, "dayEntry"), "length", 0)
             tryCompare(findChild(page, "completedSection"), "visible", true)

@@ -9,11 +9,11 @@
 #include "core/store.h"
 
 #include <QDate>
-
-#include <algorithm>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include <algorithm>
 
 using namespace orbitra;
 
