@@ -159,6 +159,8 @@ PageFrame {
                         font.pixelSize: 12
                         font.weight: Font.Bold
                         horizontalAlignment: Text.AlignHCenter
+                        Accessible.role: Accessible.ColumnHeader
+                        Accessible.name: text
                     }
                 }
 
@@ -252,6 +254,8 @@ PageFrame {
             text: calendar.dayCountText
             color: Style.textMuted
             font.pixelSize: 13
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 

@@ -124,8 +124,8 @@ else:
     else:
         check_controls_named(dialog, f"the dialog {dialog.name!r}")
 
-# Documents and Profile: every control named.
-for section in ("Documents", "Profile"):
+# Calendar, Documents and Profile: every control named.
+for section in ("Calendar", "Documents", "Profile"):
     press(find(app, "page tab", section))
     if not wait_for(lambda: find(app, "heading", section), 10):
         fail(f"pressing the {section} tab did not show the {section} page")

@@ -133,6 +133,9 @@ private slots:
                                               "showAllButton", "tab"};
         QTest::addRow("vehicles") << 3 << QStringLiteral("vehiclesPage")
                                   << QStringList{"addVehicleButton", "vehicleCard", "showAllButton", "tab"};
+        QTest::addRow("calendar") << 2 << QStringLiteral("calendarPage")
+                                  << QStringList{"todayButton", "addItemButton", "previousMonthButton", "nextMonthButton",
+                                                 "calendarSearch", "calendarChip", "tab"};
         QTest::addRow("documents") << 4 << QStringLiteral("documentsPage")
                                    << QStringList{"favoritesToggle", "addDocumentButton", "documentSearch",
                                                   "categoryChip", "documentCard", "tab"};
@@ -203,6 +206,7 @@ private slots:
         QTest::addColumn<QString>("pageName");
         QTest::addRow("money") << 1 << QStringLiteral("moneyPage");
         QTest::addRow("vehicles") << 3 << QStringLiteral("vehiclesPage");
+        QTest::addRow("calendar") << 2 << QStringLiteral("calendarPage");
         QTest::addRow("documents") << 4 << QStringLiteral("documentsPage");
         QTest::addRow("profile") << 5 << QStringLiteral("profilePage");
         QTest::addRow("first run") << -1 << QStringLiteral("onboardingCard");
