@@ -12,7 +12,6 @@
 #include "platform/filedialogs.h"
 
 #include <QCoroTimer>
-#include <QLocale>
 
 #include <chrono>
 
@@ -210,7 +209,8 @@ void DocumentDetailsModel::recompute()
     const OrbitraDocument &document = *m_shown;
     const DateTime now = store()->clock().now();
     const QString extension = documentExtension(document.path);
-    m_missing = !documentFileExists(document.path);
+    const DocumentFileState file = documentFileState(document.path);
+    m_missing = !file.exists;
     m_fileUrl = m_missing ? QUrl() : QUrl::fromLocalFile(document.path);
     if (m_missing)
         m_previewKind = QStringLiteral("icon");
@@ -220,11 +220,11 @@ void DocumentDetailsModel::recompute()
         m_previewKind = documentLooksLikePdf(document.path) ? QStringLiteral("pdf") : QStringLiteral("fakePdf");
     else
         m_previewKind = QStringLiteral("icon");
-    m_thumbnail = documentThumbnail(document);
+    m_thumbnail = documentThumbnail(document, file.exists);
 
     m_pills.append(pill(document.category));
     m_pills.append(pill(extension.isEmpty() ? QStringLiteral("FILE") : extension));
-    m_pills.append(pill(formatDocumentSize(document.path), m_missing));
+    m_pills.append(pill(file.sizeText, m_missing));
     m_pills.append(pill(document.managed ? QStringLiteral("Orbitra Vault") : QStringLiteral("External file")));
     if (document.lastOpenedAt)
         m_pills.append(pill(QStringLiteral("Opened ") + shortDate(*document.lastOpenedAt)));
@@ -239,8 +239,7 @@ void DocumentDetailsModel::recompute()
         m_expiryTitle.clear();
         m_expiryText.clear();
     }
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    m_addedText = english.toString(document.addedAt.toQDateTime(), QStringLiteral("d MMM yyyy • HH:mm"));
+    m_addedText = appLocale().toString(document.addedAt.toQDateTime(), QStringLiteral("d MMM yyyy • HH:mm"));
     m_openText = extension == QLatin1String("PDF") ? QStringLiteral("Open PDF") : QStringLiteral("Open document");
     emit changed();
 }

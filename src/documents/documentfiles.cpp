@@ -94,13 +94,18 @@ QString formatDocumentSizeBytes(qint64 bytes)
     return QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10) + QLatin1String(name);
 }
 
-QString formatDocumentSize(const QString &path)
+DocumentFileState documentFileState(const QString &path)
 {
     struct stat st {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return (path.isEmpty() || errno == ENOENT || errno == ENOTDIR) ? QStringLiteral("File missing")
-                                                                       : QStringLiteral("Size unavailable");
-    return formatDocumentSizeBytes(qint64(st.st_size));
+        return {false, (path.isEmpty() || errno == ENOENT || errno == ENOTDIR) ? QStringLiteral("File missing")
+                                                                               : QStringLiteral("Size unavailable")};
+    return {true, formatDocumentSizeBytes(qint64(st.st_size))};
+}
+
+QString formatDocumentSize(const QString &path)
+{
+    return documentFileState(path).sizeText;
 }
 
 QString documentExpiryText(const OrbitraDocument &document, const DateTime &now)

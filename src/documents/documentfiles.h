@@ -21,6 +21,12 @@ bool documentLooksLikePdf(const QString &path);
 bool documentFileExists(const QString &path);
 // "512 B", "12.5 KB", "1.0 MB", "2.1 GB"; "File missing" or "Size unavailable".
 QString formatDocumentSize(const QString &path);
+// Both of the above from one look at the disk, for screens that show both.
+struct DocumentFileState {
+    bool exists = false;
+    QString sizeText;
+};
+DocumentFileState documentFileState(const QString &path);
 QString formatDocumentSizeBytes(qint64 bytes);
 // "No expiry date", "Expires today", "Expires tomorrow", "Expires in 12d", "Expired 3d ago".
 QString documentExpiryText(const OrbitraDocument &document, const DateTime &now);

@@ -77,7 +77,12 @@ QStringList documentCategoryChips(const QList<OrbitraDocument> &documents)
 
 QVariantMap documentThumbnail(const OrbitraDocument &document)
 {
-    const bool image = documentIsImage(document.path) && documentFileExists(document.path);
+    return documentThumbnail(document, documentFileExists(document.path));
+}
+
+QVariantMap documentThumbnail(const OrbitraDocument &document, bool exists)
+{
+    const bool image = exists && documentIsImage(document.path);
     return {{QStringLiteral("image"), image ? QUrl::fromLocalFile(document.path).toString() : QString()},
             {QStringLiteral("icon"), documentIconFor(document.path)}};
 }
@@ -85,10 +90,11 @@ QVariantMap documentThumbnail(const OrbitraDocument &document)
 QVariantMap documentCard(const OrbitraDocument &document, const DateTime &now)
 {
     const QString extension = documentExtension(document.path);
+    const DocumentFileState file = documentFileState(document.path);
     const QString detail = document.category + QStringLiteral(" • ")
                            + (extension.isEmpty() ? QStringLiteral("FILE") : extension) + QStringLiteral(" • ")
-                           + formatDocumentSize(document.path);
-    const bool missing = !documentFileExists(document.path);
+                           + file.sizeText;
+    const bool missing = !file.exists;
     QString statusIcon;
     QString statusText;
     bool statusBold = true;
@@ -119,7 +125,7 @@ QVariantMap documentCard(const OrbitraDocument &document, const DateTime &now)
             {QStringLiteral("statusText"), statusText},
             {QStringLiteral("statusBold"), statusBold},
             {QStringLiteral("statusAlert"), statusAlert},
-            {QStringLiteral("thumbnail"), documentThumbnail(document)},
+            {QStringLiteral("thumbnail"), documentThumbnail(document, file.exists)},
             {QStringLiteral("accessibleName"),
              joinedAccessible({document.name, document.favorite ? QStringLiteral("favourite") : QString(), detail,
                                tagTexts.join(QLatin1Char(' ')), statusText})}};
