@@ -6,7 +6,6 @@
 #include "core/format.h"
 #include "core/store.h"
 
-#include <QLocale>
 
 #include <algorithm>
 
@@ -15,12 +14,6 @@ namespace orbitra {
 namespace {
 
 const QString allChip = QStringLiteral("All");
-
-const QLocale &english()
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
-    return locale;
-}
 
 QString kindOf(CalendarEntry::Source source)
 {
@@ -139,13 +132,13 @@ QStringList CalendarPageModel::chips() const
 
 QString CalendarPageModel::monthTitle() const
 {
-    return english().toString(m_visibleMonth, QStringLiteral("MMMM yyyy"));
+    return appLocale().toString(m_visibleMonth, QStringLiteral("MMMM yyyy"));
 }
 
 QString CalendarPageModel::dayTitle() const
 {
     return m_selectedDay == today() ? QStringLiteral("Today")
-                                    : english().toString(m_selectedDay, QStringLiteral("dddd, d MMMM"));
+                                    : appLocale().toString(m_selectedDay, QStringLiteral("dddd, d MMMM"));
 }
 
 QString CalendarPageModel::dayCountText() const
@@ -239,7 +232,7 @@ void CalendarPageModel::recompute()
         }
         const QDate date(m_visibleMonth.year(), m_visibleMonth.month(), day);
         const int badge = badges.value(date);
-        QString spoken = english().toString(date, QStringLiteral("dddd d MMMM"));
+        QString spoken = appLocale().toString(date, QStringLiteral("dddd d MMMM"));
         if (badge > 0)
             spoken += QStringLiteral(", %1 %2").arg(badge).arg(badge == 1 ? QStringLiteral("item") : QStringLiteral("items"));
         m_cells.append(QVariantMap{{QStringLiteral("day"), day},

@@ -20,13 +20,6 @@ QString groupThousands(QString digits)
     return digits;
 }
 
-const QLocale &appLocale()
-{
-    // The application's only locale; the patterns fix the British day-month order.
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
-}
-
 QList<int> sortedLargestFirst(QList<int> values)
 {
     std::stable_sort(values.begin(), values.end(), std::greater<int>());
@@ -59,6 +52,13 @@ QString wholeNumber(qint64 value)
 {
     const QString digits = groupThousands(QString::number(value < 0 ? -value : value));
     return value < 0 ? QStringLiteral("-") + digits : digits;
+}
+
+const QLocale &appLocale()
+{
+    // The patterns fix the British day-month order; the locale gives English names.
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
 }
 
 QString longDate(const DateTime &date)

@@ -4,6 +4,7 @@
 #include "core/json.h"
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 #include <optional>
@@ -16,6 +17,8 @@ class Clock;
 QString money(double amount);
 // Whole numbers grouped with commas: 12,345.
 QString wholeNumber(qint64 value);
+// The application's only locale, for date patterns of its own: English month and day names.
+const QLocale &appLocale();
 QString longDate(const DateTime &date);   // 5 March 2025
 QString shortDate(const DateTime &date);  // 5 Mar
 
