@@ -120,6 +120,7 @@ QList<CalendarEntry> calendarEntries(const QList<OrbitraReminder> &reminders, co
             CalendarEntry added = entry(QStringLiteral("Vehicles"), name + separator + deadline.label,
                                         vehicle.registration.toUpper(), atTime(deadline.date), deadline.icon);
             added.vehicle = vehicle;
+            added.deadline = deadline.label;
             entries.append(std::move(added));
         }
     }

@@ -24,6 +24,7 @@ struct CalendarEntry {
     QString subtitle;
     DateTime when;
     QString icon;  // Material icon name
+    QString deadline;  // a vehicle entry's deadline label ("MOT", "Tax", ...); empty otherwise
 
     // Exactly one is set: the source record as it was when the list was built.
     std::optional<OrbitraReminder> reminder;
