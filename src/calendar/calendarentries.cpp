@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace orbitra {
 
@@ -88,55 +90,68 @@ QList<CalendarEntry> calendarEntries(const QList<OrbitraReminder> &reminders, co
                                      const QList<OrbitraDocument> &documents)
 {
     QList<CalendarEntry> entries;
-    for (const OrbitraReminder &reminder : reminders) {
+    entries.reserve(reminders.size() + bills.size() + incomeSources.size() + 4 * vehicles.size() + documents.size());
+    for (qsizetype i = 0; i < reminders.size(); ++i) {
+        const OrbitraReminder &reminder = reminders.at(i);
         if (reminder.done)
             continue;  // the Calendar screen lists completed items on their own
         CalendarEntry added = entry(QStringLiteral("Events"), reminder.title, reminderSubtitle(reminder), reminder.when,
                                     reminderIcon(reminder.category));
-        added.reminder = reminder;
+        added.reminder = {reminders, i};
         entries.append(std::move(added));
     }
-    for (const Bill &bill : bills) {
+    for (qsizetype i = 0; i < bills.size(); ++i) {
+        const Bill &bill = bills.at(i);
         if (bill.paid)
             continue;
         CalendarEntry added = entry(QStringLiteral("Bills"), bill.name,
                                     money(bill.amount) + QStringLiteral(" due • ") + bill.category, atTime(bill.dueDate),
                                     QStringLiteral("receipt_long"));
-        added.bill = bill;
+        added.bill = {bills, i};
         entries.append(std::move(added));
     }
-    for (const IncomeSource &income : incomeSources) {
+    for (qsizetype i = 0; i < incomeSources.size(); ++i) {
+        const IncomeSource &income = incomeSources.at(i);
         if (!income.active)
             continue;
         CalendarEntry added = entry(QStringLiteral("Paydays"), income.name,
                                     money(income.amount) + QStringLiteral(" expected • ") + income.category,
                                     atTime(income.nextDate), QStringLiteral("payments"));
-        added.income = income;
+        added.income = {incomeSources, i};
         entries.append(std::move(added));
     }
-    for (const Vehicle &vehicle : vehicles) {
+    for (qsizetype i = 0; i < vehicles.size(); ++i) {
+        const Vehicle &vehicle = vehicles.at(i);
         const QString name = vehicle.displayName();
         for (const VehicleDeadline &deadline : vehicle.deadlines()) {
             CalendarEntry added = entry(QStringLiteral("Vehicles"), name + separator + deadline.label,
                                         vehicle.registration.toUpper(), atTime(deadline.date), deadline.icon);
-            added.vehicle = vehicle;
+            added.vehicle = {vehicles, i};
             added.deadline = deadline.label;
             entries.append(std::move(added));
         }
     }
-    for (const OrbitraDocument &document : documents) {
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const OrbitraDocument &document = documents.at(i);
         if (!document.expiryDate)
             continue;
         CalendarEntry added = entry(QStringLiteral("Documents"), document.name,
                                     document.category + QStringLiteral(" • document expiry"), atTime(*document.expiryDate),
                                     QStringLiteral("file_copy"));
-        added.document = document;
+        added.document = {documents, i};
         entries.append(std::move(added));
     }
-    // Stable: equal times keep the order collected above.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const CalendarEntry &a, const CalendarEntry &b) { return a.when < b.when; });
-    return entries;
+    // Stable: equal times keep the order collected above. The positions are sorted rather
+    // than the entries, which would be moved many times over.
+    std::vector<qsizetype> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&entries](qsizetype a, qsizetype b) { return entries.at(a).when < entries.at(b).when; });
+    QList<CalendarEntry> sorted;
+    sorted.reserve(entries.size());
+    for (qsizetype index : order)
+        sorted.append(std::move(entries[index]));
+    return sorted;
 }
 
 QList<CalendarEntry> calendarEntries(const OrbitraStore &store)

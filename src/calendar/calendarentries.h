@@ -12,10 +12,33 @@ namespace orbitra {
 
 class OrbitraStore;
 
+// One record of a store list, held by sharing the list itself: the store's lists are
+// copy-on-write, so this costs no copy of the record, and the record stays as it was when the
+// list was built even after the store changes. Compares by the record's value.
+template <typename Record>
+class RecordRef {
+public:
+    RecordRef() = default;
+    RecordRef(const QList<Record> &list, qsizetype index) : m_list(list), m_index(index) {}
+
+    explicit operator bool() const { return m_index >= 0; }
+    const Record &operator*() const { return m_list.at(m_index); }
+    const Record *operator->() const { return &m_list.at(m_index); }
+
+    friend bool operator==(const RecordRef &a, const RecordRef &b)
+    {
+        return bool(a) == bool(b) && (!a || *a == *b);
+    }
+
+private:
+    QList<Record> m_list;
+    qsizetype m_index = -1;
+};
+
 // One dated thing of the calendar: a reminder, an unpaid bill, an expected payday, a vehicle
 // deadline or a document expiry. Derived on demand and never stored. The source record is
-// held by value, not by pointer: the store's lists move whenever it changes, and a screen may
-// still hold an entry built before the change.
+// held through its list, not by pointer: the store's lists move whenever it changes, and a
+// screen may still hold an entry built before the change.
 struct CalendarEntry {
     enum class Source { Reminder, Bill, Income, Vehicle, Document };
 
@@ -27,11 +50,11 @@ struct CalendarEntry {
     QString deadline;  // a vehicle entry's deadline label ("MOT", "Tax", ...); empty otherwise
 
     // Exactly one is set: the source record as it was when the list was built.
-    std::optional<OrbitraReminder> reminder;
-    std::optional<Bill> bill;
-    std::optional<IncomeSource> income;
-    std::optional<Vehicle> vehicle;
-    std::optional<OrbitraDocument> document;
+    RecordRef<OrbitraReminder> reminder;
+    RecordRef<Bill> bill;
+    RecordRef<IncomeSource> income;
+    RecordRef<Vehicle> vehicle;
+    RecordRef<OrbitraDocument> document;
 
     Source source() const;
     // The id of the source record, to find it again in the store.

@@ -1,70 +1,110 @@
 #include "calendar/icalendar.h"
 
-#include <QMap>
+#include <climits>
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace orbitra {
 
 namespace {
 
-constexpr int maxLineOctets = 75;
+constexpr size_t maxLineOctets = 75;
 constexpr qint64 secondsPerDay = 86400;
 
-// Appends one content line, folded so that no line passes 75 octets and no UTF-8 character
-// is split between lines.
-void appendLine(QByteArray &out, const QByteArray &line)
+// The file is built in a std::string: its growth is amortised, and each content line is
+// written in place and folded where it stands at the end.
+using Out = std::string;
+
+// Ends the content line that began at `start`: folded so that no line passes 75 octets and no
+// UTF-8 character is split between lines, then the line break.
+void endLine(Out &out, size_t start)
 {
-    qsizetype start = 0;
-    int room = maxLineOctets;
-    while (line.size() - start > room) {
-        qsizetype cut = start + room;
-        while (cut > start && (uchar(line.at(cut)) & 0xC0) == 0x80)
+    size_t begin = start;
+    while (out.size() - begin > maxLineOctets) {
+        size_t cut = begin + maxLineOctets;
+        while (cut > begin && (uchar(out[cut]) & 0xC0) == 0x80)
             --cut;
-        out.append(line.constData() + start, cut - start);
-        out.append("\r\n ");
-        start = cut;
-        room = maxLineOctets - 1;  // the leading space counts
+        out.insert(cut, "\r\n ");
+        begin = cut + 2;  // the new line starts at its space, which counts
     }
-    out.append(line.constData() + start, line.size() - start);
     out.append("\r\n");
 }
 
-// A TEXT value: backslash, semicolon, comma and line breaks escaped; other control
-// characters, which no TEXT may hold, dropped.
-void appendText(QByteArray &line, const QString &text)
+void appendLine(Out &out, std::string_view line)
 {
-    const QByteArray utf8 = text.toUtf8();
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const char c = utf8.at(i);
+    const size_t start = out.size();
+    out.append(line);
+    endLine(out, start);
+}
+
+void appendLine(Out &out, std::string_view name, std::string_view value)
+{
+    const size_t start = out.size();
+    out.append(name).append(value);
+    endLine(out, start);
+}
+
+void appendUtf8(Out &out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+// A TEXT value in UTF-8: backslash, semicolon, comma and line breaks escaped; other control
+// characters, which no TEXT may hold, dropped; a lone surrogate becomes U+FFFD.
+void appendText(Out &out, QStringView text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
         switch (c) {
-        case '\\': line.append("\\\\"); break;
-        case ';': line.append("\\;"); break;
-        case ',': line.append("\\,"); break;
-        case '\n': line.append("\\n"); break;
-        case '\r':
-            if (i + 1 < utf8.size() && utf8.at(i + 1) == '\n')
-                break;  // the \n that follows writes the break
-            line.append("\\n");
-            break;
-        case '\t': line.append(c); break;
-        default:
-            if (uchar(c) >= 0x20 && uchar(c) != 0x7F)
-                line.append(c);
+        case u'\\': out.append("\\\\"); continue;
+        case u';': out.append("\\;"); continue;
+        case u',': out.append("\\,"); continue;
+        case u'\n': out.append("\\n"); continue;
+        case u'\r':
+            if (i + 1 >= size || text[i + 1] != u'\n')
+                out.append("\\n");  // a \r\n writes its break at the \n
+            continue;
+        case u'\t': out.push_back('\t'); continue;
+        default: break;
+        }
+        if (c < 0x20 || c == 0x7F)
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+            appendUtf8(out, QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+            ++i;
+        } else {
+            appendUtf8(out, QChar::isSurrogate(c) ? char32_t(0xFFFD) : char32_t(c));
         }
     }
 }
 
-void appendTextLine(QByteArray &out, const char *name, const QString &text)
+void appendTextLine(Out &out, std::string_view name, QStringView text)
 {
-    QByteArray line(name);
-    line.append(':');
-    appendText(line, text);
-    appendLine(out, line);
+    const size_t start = out.size();
+    out.append(name).push_back(':');
+    appendText(out, text);
+    endLine(out, start);
 }
 
-void appendDigits(QByteArray &out, qint64 value, int width)
+void appendDigits(std::string &out, qint64 value, int width)
 {
     char digits[24];
     int n = 0;
@@ -73,61 +113,61 @@ void appendDigits(QByteArray &out, qint64 value, int width)
         value /= 10;
     } while (value > 0 || n < width);
     while (n > 0)
-        out.append(digits[--n]);
+        out.push_back(digits[--n]);
 }
 
-void appendDate(QByteArray &out, QDate date)
+void appendDate(std::string &out, QDate date)
 {
     appendDigits(out, date.year(), 4);
     appendDigits(out, date.month(), 2);
     appendDigits(out, date.day(), 2);
 }
 
-void appendDateTime(QByteArray &out, QDate date, int secondsOfDay)
+void appendDateTime(std::string &out, QDate date, int secondsOfDay)
 {
     appendDate(out, date);
-    out.append('T');
+    out.append(1, 'T');
     appendDigits(out, secondsOfDay / 3600, 2);
     appendDigits(out, secondsOfDay / 60 % 60, 2);
     appendDigits(out, secondsOfDay % 60, 2);
 }
 
-void appendUtc(QByteArray &out, const QDateTime &instant)
+void appendUtc(std::string &out, const QDateTime &instant)
 {
     const QDateTime utc = instant.toUTC();
     appendDateTime(out, utc.date(), utc.time().msecsSinceStartOfDay() / 1000);
-    out.append('Z');
+    out.append(1, 'Z');
 }
 
 // A signed duration such as "-P2DT15H" or "PT0S", days and then hours, minutes, seconds.
-QByteArray duration(qint64 seconds)
+std::string duration(qint64 seconds)
 {
-    QByteArray text;
+    std::string text;
     if (seconds < 0)
-        text.append('-');
+        text.append(1, '-');
     qint64 rest = seconds < 0 ? -seconds : seconds;
-    text.append('P');
+    text.append(1, 'P');
     const qint64 days = rest / secondsPerDay;
     rest %= secondsPerDay;
     if (days > 0)
-        text.append(QByteArray::number(days)).append('D');
+        text.append(std::to_string(days)).append(1, 'D');
     if (rest > 0 || days == 0) {
-        text.append('T');
+        text.append(1, 'T');
         const qint64 hours = rest / 3600, minutes = rest / 60 % 60, secs = rest % 60;
         // The grammar lets hours go on to minutes and minutes to seconds, never skipping one.
         if (hours > 0)
-            text.append(QByteArray::number(hours)).append('H');
+            text.append(std::to_string(hours)).append(1, 'H');
         if (minutes > 0 || (hours > 0 && secs > 0))
-            text.append(QByteArray::number(minutes)).append('M');
+            text.append(std::to_string(minutes)).append(1, 'M');
         if (secs > 0 || rest == 0)
-            text.append(QByteArray::number(secs)).append('S');
+            text.append(std::to_string(secs)).append(1, 'S');
     }
     return text;
 }
 
-QByteArray utcOffset(int seconds)
+std::string utcOffset(int seconds)
 {
-    QByteArray text(seconds < 0 ? "-" : "+");
+    std::string text(seconds < 0 ? "-" : "+");
     const int rest = std::abs(seconds);
     appendDigits(text, rest / 3600, 2);
     appendDigits(text, rest / 60 % 60, 2);
@@ -143,7 +183,7 @@ int secondsOfDay(const DateTime &when)
 
 // The app steps a monthly date to the same day of the next month, or that month's last day
 // when it is shorter; the rule says the same by taking the last of the days up to it.
-QByteArray recurrenceRule(const QString &recurrence, QDate start)
+std::string recurrenceRule(const QString &recurrence, QDate start)
 {
     if (recurrence == QLatin1String("daily"))
         return "FREQ=DAILY";
@@ -154,9 +194,9 @@ QByteArray recurrenceRule(const QString &recurrence, QDate start)
     if (recurrence == QLatin1String("monthly")) {
         if (start.day() <= 28)
             return "FREQ=MONTHLY";
-        QByteArray rule("FREQ=MONTHLY;BYMONTHDAY=28");
+        std::string rule("FREQ=MONTHLY;BYMONTHDAY=28");
         for (int day = 29; day <= start.day(); ++day)
-            rule.append(',').append(QByteArray::number(day));
+            rule.append(1, ',').append(std::to_string(day));
         return rule.append(";BYSETPOS=-1");
     }
     if (recurrence == QLatin1String("yearly")) {
@@ -169,16 +209,16 @@ QByteArray recurrenceRule(const QString &recurrence, QDate start)
 
 // The zone's id as a parameter value: an IANA id passes as it is; anything else (a POSIX
 // rule in TZ, say) has its separators replaced, as the id only ties events to the VTIMEZONE.
-QByteArray zoneParameter(const QTimeZone &zone)
+std::string zoneParameter(const QTimeZone &zone)
 {
-    QByteArray id = zone.id();
+    std::string id = zone.id().toStdString();
     for (char &c : id) {
         const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/'
                            || c == '_' || c == '+' || c == '-' || c == '.';
         if (!plain)
             c = '_';
     }
-    return id.isEmpty() ? QByteArray("Local") : id;
+    return id.empty() ? std::string("Local") : id;
 }
 
 // One change of offset, with the local wall time it happens at (in the offset before it).
@@ -247,7 +287,7 @@ bool ruleContinues(const QTimeZone &zone, const Onset &last, int position, const
 // A VTIMEZONE for the zone over [from, to]: the observance in force at `from`, then each
 // change. Changes that repeat every year on the same weekday rule collapse into one RRULE,
 // open-ended when they go on to the end of the span.
-void appendTimeZone(QByteArray &out, const QTimeZone &zone, const QByteArray &tzid, const QDateTime &from,
+void appendTimeZone(Out &out, const QTimeZone &zone, std::string_view tzid, const QDateTime &from,
                     const QDateTime &to)
 {
     QList<Onset> onsets;
@@ -258,14 +298,14 @@ void appendTimeZone(QByteArray &out, const QTimeZone &zone, const QByteArray &tz
         onsets.append(onset(zone, data));
 
     appendLine(out, "BEGIN:VTIMEZONE");
-    appendLine(out, "TZID:" + tzid);
+    appendLine(out, "TZID:", tzid);
     if (onsets.isEmpty()) {
         // A zone that has never changed its offset: one observance from the epoch on.
         const int offset = zone.offsetFromUtc(from);
         appendLine(out, "BEGIN:STANDARD");
         appendLine(out, "DTSTART:19700101T000000");
-        appendLine(out, "TZOFFSETFROM:" + utcOffset(offset));
-        appendLine(out, "TZOFFSETTO:" + utcOffset(offset));
+        appendLine(out, "TZOFFSETFROM:", utcOffset(offset));
+        appendLine(out, "TZOFFSETTO:", utcOffset(offset));
         const QString name = zone.abbreviation(from);
         if (!name.isEmpty())
             appendTextLine(out, "TZNAME", name);
@@ -308,19 +348,19 @@ void appendTimeZone(QByteArray &out, const QTimeZone &zone, const QByteArray &tz
         }
 
         const char *kind = head.daylight ? "DAYLIGHT" : "STANDARD";
-        appendLine(out, QByteArray("BEGIN:") + kind);
-        QByteArray start("DTSTART:");
+        appendLine(out, "BEGIN:", kind);
+        std::string start("DTSTART:");
         appendDateTime(start, head.localDate, head.localSeconds);
         appendLine(out, start);
-        appendLine(out, "TZOFFSETFROM:" + utcOffset(head.from));
-        appendLine(out, "TZOFFSETTO:" + utcOffset(head.to));
+        appendLine(out, "TZOFFSETFROM:", utcOffset(head.from));
+        appendLine(out, "TZOFFSETTO:", utcOffset(head.to));
         if (!head.name.isEmpty())
             appendTextLine(out, "TZNAME", head.name);
         if (run.size() > 1) {
             const int position = positions.count(-1) ? -1 : *positions.begin();
-            QByteArray rule("RRULE:FREQ=YEARLY;BYMONTH=");
-            rule.append(QByteArray::number(head.localDate.month()));
-            rule.append(";BYDAY=").append(QByteArray::number(position));
+            std::string rule("RRULE:FREQ=YEARLY;BYMONTH=");
+            rule.append(std::to_string(head.localDate.month()));
+            rule.append(";BYDAY=").append(std::to_string(position));
             rule.append(weekdays[head.localDate.dayOfWeek() - 1]);
             const Onset &tail = onsets[run.last()];
             if (!ruleContinues(zone, tail, position, to)) {
@@ -329,7 +369,7 @@ void appendTimeZone(QByteArray &out, const QTimeZone &zone, const QByteArray &tz
             }
             appendLine(out, rule);
         }
-        appendLine(out, QByteArray("END:") + kind);
+        appendLine(out, "END:", kind);
     }
     appendLine(out, "END:VTIMEZONE");
 }
@@ -339,70 +379,71 @@ bool representable(QDate date)
     return date.isValid() && date.year() >= 1 && date.year() <= 9999;
 }
 
-QString uidOf(const CalendarEntry &entry)
+// "bill-<id>@orbitra", and for a vehicle one per deadline: "vehicle-<id>-mot@orbitra".
+void appendUid(Out &out, const CalendarEntry &entry)
 {
-    static const QString suffix = QStringLiteral("@orbitra");
+    const size_t start = out.size();
+    out.append("UID:");
     switch (entry.source()) {
-    case CalendarEntry::Source::Reminder:
-        return QStringLiteral("reminder-") + entry.sourceId() + suffix;
-    case CalendarEntry::Source::Bill:
-        return QStringLiteral("bill-") + entry.sourceId() + suffix;
-    case CalendarEntry::Source::Income:
-        return QStringLiteral("income-") + entry.sourceId() + suffix;
-    case CalendarEntry::Source::Vehicle:
-        return QStringLiteral("vehicle-") + entry.sourceId() + u'-' + entry.deadline.toLower() + suffix;
-    case CalendarEntry::Source::Document:
-        return QStringLiteral("document-") + entry.sourceId() + suffix;
+    case CalendarEntry::Source::Reminder: out.append("reminder-"); break;
+    case CalendarEntry::Source::Bill: out.append("bill-"); break;
+    case CalendarEntry::Source::Income: out.append("income-"); break;
+    case CalendarEntry::Source::Vehicle: out.append("vehicle-"); break;
+    case CalendarEntry::Source::Document: out.append("document-"); break;
     }
-    return entry.sourceId() + suffix;
+    appendText(out, entry.sourceId());
+    if (entry.vehicle) {
+        out.push_back('-');
+        appendText(out, entry.deadline.toLower());
+    }
+    out.append("@orbitra");
+    endLine(out, start);
 }
 
-void appendAlarm(QByteArray &out, const QString &title, qint64 triggerSeconds)
+void appendAlarm(Out &out, const QString &title, qint64 triggerSeconds)
 {
-    appendLine(out, "BEGIN:VALARM");
-    appendLine(out, "ACTION:DISPLAY");
+    out.append("BEGIN:VALARM\r\nACTION:DISPLAY\r\n");
     appendTextLine(out, "DESCRIPTION", title);
-    appendLine(out, "TRIGGER:" + duration(triggerSeconds));
-    appendLine(out, "END:VALARM");
+    appendLine(out, "TRIGGER:", duration(triggerSeconds));
+    out.append("END:VALARM\r\n");
 }
 
-void appendEvent(QByteArray &out, const CalendarEntry &entry, const QByteArray &tzid, const QByteArray &stamp)
+void appendEvent(Out &out, const CalendarEntry &entry, std::string_view tzid, std::string_view stamp)
 {
     const OrbitraReminder *reminder = entry.reminder ? &*entry.reminder : nullptr;
     const bool timed = reminder && !reminder->allDay;
     const QDate day = entry.when.date();
 
-    appendLine(out, "BEGIN:VEVENT");
-    appendTextLine(out, "UID", uidOf(entry));
-    appendLine(out, stamp);
-    QByteArray start("DTSTART");
+    out.append("BEGIN:VEVENT\r\n");
+    appendUid(out, entry);
+    out.append(stamp).append("\r\n");
+    size_t start = out.size();
     if (timed) {
-        start.append(";TZID=").append(tzid).append(':');
-        appendDateTime(start, day, secondsOfDay(entry.when));
-        appendLine(out, start);
+        out.append("DTSTART;TZID=").append(tzid).push_back(':');
+        appendDateTime(out, day, secondsOfDay(entry.when));
+        endLine(out, start);
     } else {
-        start.append(";VALUE=DATE:");
-        appendDate(start, day);
-        appendLine(out, start);
+        out.append("DTSTART;VALUE=DATE:");
+        appendDate(out, day);
+        out.append("\r\n");
         if (representable(day.addDays(1))) {
-            QByteArray end("DTEND;VALUE=DATE:");
-            appendDate(end, day.addDays(1));
-            appendLine(out, end);
+            out.append("DTEND;VALUE=DATE:");
+            appendDate(out, day.addDays(1));
+            out.append("\r\n");
         }
-        appendLine(out, "TRANSP:TRANSPARENT");
+        out.append("TRANSP:TRANSPARENT\r\n");
     }
     appendTextLine(out, "SUMMARY", entry.title);
 
     QString recurrence;
     QList<qint64> warnings;  // seconds before `when`
-    QStringList categories{entry.group};
+    QStringView category;
     if (reminder) {
         if (!reminder->notes.isEmpty())
             appendTextLine(out, "DESCRIPTION", reminder->notes);
         if (!reminder->location.isEmpty())
             appendTextLine(out, "LOCATION", reminder->location);
-        if (!reminder->category.isEmpty())
-            categories.append(reminder->category);
+        category = reminder->category;
         recurrence = reminder->recurrence;
         for (int minutes : reminder->warningMinutes)
             warnings.append(qint64(minutes) * 60);
@@ -424,16 +465,17 @@ void appendEvent(QByteArray &out, const CalendarEntry &entry, const QByteArray &
         for (int value : days)
             warnings.append(value * secondsPerDay);
     }
-    QByteArray categoryLine("CATEGORIES:");
-    for (qsizetype i = 0; i < categories.size(); ++i) {
-        if (i > 0)
-            categoryLine.append(',');
-        appendText(categoryLine, categories.at(i));
+    start = out.size();
+    out.append("CATEGORIES:");
+    appendText(out, entry.group);
+    if (!category.isEmpty()) {
+        out.push_back(',');
+        appendText(out, category);
     }
-    appendLine(out, categoryLine);
-    const QByteArray rule = recurrenceRule(recurrence, day);
-    if (!rule.isEmpty())
-        appendLine(out, "RRULE:" + rule);
+    endLine(out, start);
+    const std::string rule = recurrenceRule(recurrence, day);
+    if (!rule.empty())
+        appendLine(out, "RRULE:", rule);
 
     // A whole-day event starts at midnight, and the app warns from `when` (09:00 for most).
     const qint64 startOffset = timed ? 0 : secondsOfDay(entry.when);
@@ -441,15 +483,15 @@ void appendEvent(QByteArray &out, const CalendarEntry &entry, const QByteArray &
     warnings.erase(std::unique(warnings.begin(), warnings.end()), warnings.end());
     for (qint64 before : warnings)
         appendAlarm(out, entry.title, startOffset - before);
-    appendLine(out, "END:VEVENT");
+    out.append("END:VEVENT\r\n");
 }
 
 }  // namespace
 
 QByteArray calendarIcs(const QList<CalendarEntry> &entries, const QTimeZone &zone, const QDateTime &stampUtc)
 {
-    QByteArray out;
-    out.reserve(entries.size() * 400 + 4096);
+    Out out;
+    out.reserve(size_t(entries.size()) * 512 + 4096);
     appendLine(out, "BEGIN:VCALENDAR");
     appendLine(out, "VERSION:2.0");
     appendLine(out, "PRODID:-//Orbitra//Orbitra Calendar//EN");
@@ -459,7 +501,7 @@ QByteArray calendarIcs(const QList<CalendarEntry> &entries, const QTimeZone &zon
     // Only timed items name the zone. Its description starts a day before the first of them
     // (or before now, so that the zone's current rule is seen) and runs twenty years past the
     // last, so repeats are covered too.
-    const QByteArray tzid = zoneParameter(zone);
+    const std::string tzid = zoneParameter(zone);
     std::optional<DateTime> first, last;
     for (const CalendarEntry &entry : entries) {
         if (!entry.reminder || entry.reminder->allDay || !representable(entry.when.date()))
@@ -477,14 +519,14 @@ QByteArray calendarIcs(const QList<CalendarEntry> &entries, const QTimeZone &zon
         appendTimeZone(out, zone, tzid, from, to);
     }
 
-    QByteArray stamp("DTSTAMP:");
-    appendUtc(stamp, stampUtc);
+    std::string stamp("DTSTAMP:");
+    appendUtc(stamp, stampUtc);  // the same for every event
     for (const CalendarEntry &entry : entries) {
         if (representable(entry.when.date()))
             appendEvent(out, entry, tzid, stamp);
     }
     appendLine(out, "END:VCALENDAR");
-    return out;
+    return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 QString calendarIcsFileName()
