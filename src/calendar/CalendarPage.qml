@@ -20,6 +20,11 @@ PageFrame {
         store: page.store
     }
 
+    CalendarExport {
+        id: exporter
+        onMessage: (text, source) => Messages.show(text, source)
+    }
+
     DocumentOpener {
         id: documents
         store: page.store
@@ -49,6 +54,13 @@ PageFrame {
     }
 
     actions: [
+        IconButton {
+            objectName: "exportCalendarButton"
+            iconName: "download"
+            label: "Export calendar (.ics)"
+            enabled: !exporter.busy
+            onClicked: exporter.exportCalendar(page.store, page)
+        },
         IconButton {
             objectName: "todayButton"
             iconName: "today"

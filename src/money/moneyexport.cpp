@@ -1,12 +1,8 @@
 #include "money/moneyexport.h"
 
-#include "core/background.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/store.h"
-#include "platform/filedialogs.h"
-
-#include <exception>
 
 namespace orbitra {
 
@@ -31,63 +27,21 @@ QCoro::Task<> exportMoneyCsv(QPointer<QQuickItem> sourcePage, QPointer<OrbitraSt
         diagnostic(QStringLiteral("Orbitra money export failed: there is no store"));
         co_return;
     }
-    bool failed = false;
-    QString failure;
-    try {
-        const QString name = moneyCsvFileName(store->clock().now());
-        const QByteArray bytes = store->moneyCsvUtf8();
-        const std::optional<QString> saved = co_await fileDialogs()->chooseFileToSave(exportTitle, name, bytes);
-        if (!saved)
-            co_return;
-    } catch (const FileDialogError &error) {
-        failed = true;
-        failure = error.description();
-    } catch (const std::exception &error) {
-        failed = true;
-        failure = QString::fromUtf8(error.what());
-    }
-    // The user may have left the screen while the dialog was open.
-    if (!stillShown(sourcePage))
-        co_return;
-    if (!failed)
-        show(exportedText);
-    else
-        show(failurePrefix + (failure.isEmpty() ? QStringLiteral("the file could not be saved") : failure));
+    const ExportTexts texts{exportTitle, exportedText, failurePrefix};
+    QCoro::Task<> saving =
+        saveExport(sourcePage, texts, moneyCsvFileName(store->clock().now()), store->moneyCsvUtf8(), std::move(show));
+    co_await std::move(saving);
 }
 
-MoneyExport::MoneyExport(QObject *parent) : QObject(parent) {}
+MoneyExport::MoneyExport(QObject *parent) : FileExport(parent) {}
 
 void MoneyExport::exportMoneyCsv(OrbitraStore *store, QQuickItem *sourcePage)
 {
-    if (m_busy)
-        return;
-    setBusy(true);
-    runInBackground(run(store, sourcePage), QStringLiteral("money export"));
-}
-
-QCoro::Task<> MoneyExport::run(QPointer<OrbitraStore> store, QPointer<QQuickItem> sourcePage)
-{
-    // The screen that made this object may close it while the dialog is open.
-    const QPointer<MoneyExport> self(this);
-    // Made in statements of their own: GCC 12 destroys a lambda made inside co_await twice.
-    std::function<void(const QString &)> show = [self, sourcePage](const QString &text) {
-        if (self)
-            emit self->message(text, sourcePage.data());
-    };
-    QCoro::Task<> exporting = orbitra::exportMoneyCsv(sourcePage, store, std::move(show));
-    co_await std::move(exporting);
-    if (!self)
-        co_return;
-    self->setBusy(false);
-    emit self->finished();
-}
-
-void MoneyExport::setBusy(bool busy)
-{
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    emit busyChanged();
+    const QPointer<OrbitraStore> held(store);
+    const QPointer<QQuickItem> page(sourcePage);
+    start(page, [held, page](std::function<void(const QString &)> show) {
+        return orbitra::exportMoneyCsv(page, held, std::move(show));
+    });
 }
 
 }  // namespace orbitra

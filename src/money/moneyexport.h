@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datetime.h"
+#include "core/fileexport.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -24,31 +25,15 @@ QString moneyCsvFileName(const DateTime &now);
 QCoro::Task<> exportMoneyCsv(QPointer<QQuickItem> sourcePage, QPointer<OrbitraStore> store,
                              std::function<void(const QString &text)> show);
 
-// The export as the screens start it: the outcome comes back as message(), to be shown by
-// the message bar for the page that started it.
-class MoneyExport : public QObject {
+// The export as the screens start it (busy, message() and finished() as for every export).
+class MoneyExport : public FileExport {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
     explicit MoneyExport(QObject *parent = nullptr);
 
-    // True while the save dialog is open; a second export does not start meanwhile.
-    bool busy() const { return m_busy; }
-
     Q_INVOKABLE void exportMoneyCsv(orbitra::OrbitraStore *store, QQuickItem *sourcePage);
-
-signals:
-    void busyChanged();
-    void message(const QString &text, QQuickItem *source);
-    void finished();
-
-private:
-    QCoro::Task<> run(QPointer<OrbitraStore> store, QPointer<QQuickItem> sourcePage);
-    void setBusy(bool busy);
-
-    bool m_busy = false;
 };
 
 }  // namespace orbitra
