@@ -47,23 +47,24 @@ void appendLine(Out &out, std::string_view name, std::string_view value)
     endLine(out, start);
 }
 
-void appendUtf8(Out &out, char32_t c)
+char *putUtf8(char *to, char32_t c)
 {
     if (c < 0x80) {
-        out.push_back(char(c));
+        *to++ = char(c);
     } else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
+        *to++ = char(0xC0 | (c >> 6));
+        *to++ = char(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
+        *to++ = char(0xE0 | (c >> 12));
+        *to++ = char(0x80 | ((c >> 6) & 0x3F));
+        *to++ = char(0x80 | (c & 0x3F));
     } else {
-        out.push_back(char(0xF0 | (c >> 18)));
-        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
+        *to++ = char(0xF0 | (c >> 18));
+        *to++ = char(0x80 | ((c >> 12) & 0x3F));
+        *to++ = char(0x80 | ((c >> 6) & 0x3F));
+        *to++ = char(0x80 | (c & 0x3F));
     }
+    return to;
 }
 
 // A TEXT value in UTF-8: backslash, semicolon, comma and line breaks escaped; other control
@@ -71,29 +72,36 @@ void appendUtf8(Out &out, char32_t c)
 void appendText(Out &out, QStringView text)
 {
     const qsizetype size = text.size();
+    // No UTF-16 unit takes more than three octets here, escaped or encoded.
+    const size_t start = out.size();
+    out.resize(start + size_t(size) * 3);
+    char *to = out.data() + start;
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = text[i].unicode();
         switch (c) {
-        case u'\\': out.append("\\\\"); continue;
-        case u';': out.append("\\;"); continue;
-        case u',': out.append("\\,"); continue;
-        case u'\n': out.append("\\n"); continue;
+        case u'\\': *to++ = '\\'; *to++ = '\\'; continue;
+        case u';': *to++ = '\\'; *to++ = ';'; continue;
+        case u',': *to++ = '\\'; *to++ = ','; continue;
+        case u'\n': *to++ = '\\'; *to++ = 'n'; continue;
         case u'\r':
-            if (i + 1 >= size || text[i + 1] != u'\n')
-                out.append("\\n");  // a \r\n writes its break at the \n
+            if (i + 1 >= size || text[i + 1] != u'\n') {
+                *to++ = '\\';  // a \r\n writes its break at the \n
+                *to++ = 'n';
+            }
             continue;
-        case u'\t': out.push_back('\t'); continue;
+        case u'\t': *to++ = '\t'; continue;
         default: break;
         }
         if (c < 0x20 || c == 0x7F)
             continue;
         if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate()) {
-            appendUtf8(out, QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+            to = putUtf8(to, QChar::surrogateToUcs4(c, text[i + 1].unicode()));
             ++i;
         } else {
-            appendUtf8(out, QChar::isSurrogate(c) ? char32_t(0xFFFD) : char32_t(c));
+            to = putUtf8(to, QChar::isSurrogate(c) ? char32_t(0xFFFD) : char32_t(c));
         }
     }
+    out.resize(size_t(to - out.data()));
 }
 
 void appendTextLine(Out &out, std::string_view name, QStringView text)
