@@ -25,8 +25,8 @@ PageFrame {
         onMessage: (text, source) => Messages.show(text, source)
     }
 
-    DocumentOpener {
-        id: documents
+    CalendarEntryOpener {
+        id: entries
         store: page.store
         context: page
     }
@@ -37,20 +37,7 @@ PageFrame {
 
     // Opens the entry's own dialog or details, by the kind of record it comes from.
     function openEntry(entry) {
-        switch (entry.kind) {
-        case "reminder":
-            return Dialogs.showReminderDialog(page, page.store, entry.record)
-        case "bill":
-            return Dialogs.open("BillDialog.qml", page, { store: page.store, existing: entry.sourceId })
-        case "income":
-            return Dialogs.open("IncomeDialog.qml", page, { store: page.store, existing: entry.sourceId })
-        case "vehicle":
-            return Dialogs.open("VehicleDetailsDialog.qml", page, { store: page.store, vehicleId: entry.sourceId })
-        case "document":
-            documents.showDocumentDetails(entry.record)
-            return null
-        }
-        return null
+        return entries.open(entry)
     }
 
     actions: [

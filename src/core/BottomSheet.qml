@@ -11,6 +11,8 @@ Popup {
     id: sheet
 
     default property alias content: column.data
+    // What a screen reader calls the sheet.
+    property string title
     signal closedWith(var choice)
 
     property var choice: null
@@ -80,6 +82,7 @@ Popup {
 
     contentItem: Flickable {
         Accessible.role: Accessible.Dialog
+        Accessible.name: sheet.title
         implicitWidth: column.implicitWidth
         implicitHeight: column.implicitHeight
         contentWidth: width

@@ -20,6 +20,32 @@ Item {
         Component.onCompleted: if (current) active = true
     }
 
+    // Starts quick add on the Home tab, from whichever tab is shown.
+    function quickAdd() {
+        shell.index = 0
+        if (homeTab.item)
+            homeTab.item.openQuickAdd()
+    }
+
+    // Ctrl+1 to Ctrl+6 pick a tab; Ctrl+N is quick add. A modal dialog keeps them for itself.
+    Repeater {
+        model: 6
+        Item {
+            required property int index
+            Shortcut {
+                sequence: "Ctrl+" + (index + 1)
+                enabled: shell.visible
+                onActivated: shell.index = index
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Ctrl+N"
+        enabled: shell.visible
+        onActivated: shell.quickAdd()
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -31,7 +57,10 @@ Item {
             Layout.fillHeight: true
             currentIndex: shell.index
 
-            Tab { sourceComponent: HomePage { store: shell.store } }
+            Tab {
+                id: homeTab
+                sourceComponent: HomePage { store: shell.store }
+            }
             Tab { sourceComponent: MoneyPage { store: shell.store } }
             Tab { sourceComponent: CalendarPage { store: shell.store } }
             Tab { sourceComponent: VehiclesPage { store: shell.store } }
