@@ -58,7 +58,8 @@ const DateTime pictureTime(QDate(2025, 3, 5), 10, 30);
 // The preference file of the profile being pictured, for pictures that change it.
 QString profilePath;
 
-// Writes the preference file a profile starts from: "empty", "sample" (a household),
+// Writes the preference file a profile starts from: "empty", "fresh" (set up, no records),
+// "sample" (a household),
 // "damaged" (records that cannot be read) or "newer" (a file of a later version).
 void writeProfile(const QString &path, const QString &profile, bool dark)
 {
@@ -67,6 +68,8 @@ void writeProfile(const QString &path, const QString &profile, bool dark)
     if (profile == QLatin1String("sample") || profile.startsWith(QLatin1String("locked"))) {
         prefs["orbitra_onboarding_complete_v1"] = true;
         prefs["orbitra_data_v1"] = encodePayload(generateHousehold(6, 8, 2025, pictureTime));
+    } else if (profile == QLatin1String("fresh")) {
+        prefs["orbitra_onboarding_complete_v1"] = true;
     } else if (profile == QLatin1String("damaged")) {
         prefs["orbitra_onboarding_complete_v1"] = true;
         prefs["orbitra_data_v1"] = R"({"bills":[{"id":"b","name":"Rent","amount":"nine hundred"}]})";
@@ -190,6 +193,7 @@ int main(int argc, char *argv[])
                      }});
     }
 
+    tabs += homeShots();
     tabs += moneyShots();
     tabs += vehicleShots();
     tabs += documentShots();
@@ -207,12 +211,13 @@ int main(int argc, char *argv[])
     QList<Shot> locked = lockShots();
     QList<Shot> lockedDevice{{QStringLiteral("lock-device"), [](QQuickWindow *) {}}};
     QList<Shot> lockedBackOff{{QStringLiteral("lock-backoff"), [](QQuickWindow *) {}}};
+    QList<Shot> fresh{{QStringLiteral("home-empty"), [](QQuickWindow *) {}}};
     if (parser.isSet(QStringLiteral("only"))) {
         const QStringList prefixes = parser.value(QStringLiteral("only")).split(QLatin1Char(','));
         const auto wanted = [&](const Shot &shot) {
             return std::any_of(prefixes.begin(), prefixes.end(), [&](const QString &p) { return shot.name.startsWith(p); });
         };
-        for (QList<Shot> *list : {&onboarding, &tabs, &locked, &lockedDevice, &lockedBackOff}) {
+        for (QList<Shot> *list : {&onboarding, &tabs, &locked, &lockedDevice, &lockedBackOff, &fresh}) {
             QList<Shot> kept;
             for (const Shot &shot : *list) {
                 if (wanted(shot))
@@ -228,6 +233,7 @@ int main(int argc, char *argv[])
     for (const bool dark : {false, true}) {
         for (const int width : {1280, 700}) {
             ok = takeShots(outDir, QStringLiteral("empty"), dark, width, onboarding) && ok;
+            ok = takeShots(outDir, QStringLiteral("fresh"), dark, width, fresh) && ok;
             ok = takeShots(outDir, QStringLiteral("sample"), dark, width, tabs) && ok;
             ok = takeShots(outDir, QStringLiteral("damaged"), dark, width, damaged) && ok;
             ok = takeShots(outDir, QStringLiteral("newer"), dark, width, newer) && ok;

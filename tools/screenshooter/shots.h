@@ -22,6 +22,7 @@ void settle(int ms);
 void scrollPageTo(QQuickItem *page, qreal y);
 
 // Pictures taken over the sample household, after the tabs.
+QList<Shot> homeShots();
 QList<Shot> moneyShots();
 QList<Shot> vehicleShots();
 QList<Shot> documentShots();
