@@ -34,6 +34,8 @@ Card {
 
             Text {
                 Layout.fillWidth: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: "Set a monthly budget or add a payday to unlock your cash-flow snapshot."
                 color: Style.text
                 font.pixelSize: 14
@@ -55,6 +57,8 @@ Card {
             Text {
                 objectName: "moneyHeadline"
                 Layout.fillWidth: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: card.summary.headline || ""
                 color: Style.text
                 font.pixelSize: 18

@@ -127,6 +127,9 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("pageName");
         QTest::addColumn<QStringList>("reached");  // object names, up to their first '_'
+        QTest::addRow("home") << 0 << QStringLiteral("homePage")
+                              << QStringList{"searchButton", "quickAddButton", "attention", "budgetButton",
+                                             "vehicleCard", "tab"};
         QTest::addRow("money") << 1 << QStringLiteral("moneyPage")
                                << QStringList{"budgetButton", "addButton", "newGoalButton", "contributeButton",
                                               "editGoalButton", "incomeRow", "rowAction", "expenseRow", "billRow",
@@ -204,6 +207,7 @@ private slots:
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("pageName");
+        QTest::addRow("home") << 0 << QStringLiteral("homePage");
         QTest::addRow("money") << 1 << QStringLiteral("moneyPage");
         QTest::addRow("vehicles") << 3 << QStringLiteral("vehiclesPage");
         QTest::addRow("calendar") << 2 << QStringLiteral("calendarPage");
@@ -237,6 +241,29 @@ private slots:
                 unread << text;
         }
         QVERIFY2(unread.isEmpty(), qPrintable(QStringLiteral("not read out: ") + unread.join(QStringLiteral(" | "))));
+    }
+
+    // Ctrl+1 to Ctrl+6 pick the tabs from anywhere; Ctrl+N brings Home's quick add up over
+    // whichever tab is shown, with the focus on its first choice.
+    void shortcutsPickTabsAndQuickAdd()
+    {
+        App app(m_stored);
+        for (int tab : {2, 6, 1}) {
+            QTest::keyClick(app.window, Qt::Key(Qt::Key_0 + tab), Qt::ControlModifier);
+            QTRY_COMPARE(app.shell()->property("index").toInt(), tab - 1);
+        }
+        QTest::keyClick(app.window, Qt::Key_N, Qt::ControlModifier);
+        QTRY_COMPARE(app.shell()->property("index").toInt(), 0);
+        auto *sheet = app.window->findChild<QObject *>(QStringLiteral("quickAddSheet"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTRY_COMPARE(app.window->activeFocusItem() ? app.window->activeFocusItem()->objectName() : QString(),
+                     QStringLiteral("quickAdd_calendar"));
+        // The sheet is modal: the tab shortcuts wait until it has closed.
+        QTest::keyClick(app.window, Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(app.shell()->property("index").toInt(), 0);
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
     }
 
     // "Show all" opens the whole list with the focus in it; Escape closes it and gives the
