@@ -85,6 +85,20 @@ if tab_names != ["Home", "Money", "Calendar", "Vehicles", "Documents", "Profile"
     fail(f"the sections are {[(c.getRoleName(), c.name) for c in tabs]}")
 check_controls_named(app, "Home")
 
+# Quick add: a dialog of named choices; a choice closes it and opens that kind's dialog.
+press(find(app, "push button", "Quick add"))
+if not wait_for(lambda: find(app, "dialog", "Quick add"), 10):
+    fail("pressing \"Quick add\" did not open the quick add sheet as a dialog")
+else:
+    check_controls_named(app, "the quick add sheet")
+    press(find(app, "push button", "Expense, Record everyday spending"))
+    if not wait_for(lambda: find(app, "dialog", "Add expense"), 10):
+        fail("choosing \"Expense\" in quick add did not open the expense dialog")
+    else:
+        press(find(app, "push button", "Cancel"))
+        if not wait_for(lambda: find(app, "dialog", "Add expense") is None, 10):
+            fail("Cancel did not close the expense dialog")
+
 # Money, pressed as a screen reader presses it.
 press(find(app, "page tab", "Money"))
 if not wait_for(lambda: find(app, "heading", "Money"), 10):
