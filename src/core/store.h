@@ -13,6 +13,8 @@
 
 namespace orbitra {
 
+struct BackupContents;
+
 class Clock;
 class PreferenceStore;
 
@@ -154,6 +156,19 @@ public:
     QCoro::Task<> updateDocument(OrbitraDocument document);
     QCoro::Task<> _cancelDocumentNotifications(OrbitraDocument document);
 
+    // Backups (profile/backupoperations.cpp). A restore reads and checks everything first,
+    // then replaces every list and the budget at once, saves once and re-plans; one that
+    // fails throws BackupError or RecordError and changes nothing. The app-lock settings and
+    // the onboarding flag are never part of a backup.
+    QCoro::Task<> restoreBackupJson(QString text);
+    // Also unpacks the vault files, each under a temporary name until all are written, and
+    // then empties the vault of files no managed record points at.
+    QCoro::Task<> restorePortableBackupArchive(QString path);
+    // Writes the records, the two display settings and every managed vault file that exists
+    // to a backup archive at `destination`, read and written one file at a time; answers how
+    // many vault files it holds. Throws BackupError; an earlier file there stays as it was.
+    QCoro::Task<int> writePortableBackupArchive(QString destination);
+
     // Calendar items (calendar/reminderoperations.cpp). Each announces, saves and re-plans
     // notifications; after every wait it finds its record again by id.
     QCoro::Task<> addReminder(QString title, DateTime when, QList<int> warningMinutes, bool allDay,
@@ -186,6 +201,7 @@ private:
     // the change can move them.
     enum class Replan { No, Yes };
     QCoro::Task<> commit(Replan replan);
+    QCoro::Task<> applyBackup(BackupContents contents);
     // Every write of the preferences goes through here, so that a failure is shown until a
     // later write succeeds, whoever started it.
     QCoro::Task<> persist(QCoro::Task<> write);

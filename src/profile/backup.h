@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/payload.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace orbitra {
+
+// A backup that cannot be restored, with the text the user reads after "Could not restore
+// backup: " (or "Could not create backup: ").
+class BackupError : public std::runtime_error {
+public:
+    explicit BackupError(const QString &message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+namespace backuptexts {
+inline constexpr char noManifest[] = "This ZIP does not contain a Orbitra backup manifest.";
+inline constexpr char emptyManifest[] = "Orbitra backup manifest is empty.";
+inline constexpr char invalidManifest[] = "Orbitra backup manifest is invalid.";
+inline constexpr char notABackup[] = "This is not a valid Orbitra backup.";
+inline constexpr char dataMissing[] = "Orbitra backup data is missing.";
+}  // namespace backuptexts
+
+// Everything a backup restores, read and checked in full before anything is replaced.
+struct BackupContents {
+    StoreData data;
+    std::optional<bool> darkMode;              // set when the backup's settings name it
+    std::optional<bool> notificationsEnabled;  // likewise
+    bool hasSettings = false;                  // a "settings" object was there: both flags are written
+};
+
+// Reads a JSON backup: the data payload itself, or an object whose "data" is the payload,
+// with optional "settings". Throws BackupError with the user's message, or RecordError for
+// text that is not JSON or a record that cannot be read; nothing has changed either way.
+BackupContents readBackupJson(std::string_view text);
+
+// One vault file to restore: the archive entry and the file name it gets in the vault.
+struct VaultEntry {
+    QString id;
+    qint64 index = -1;  // in the archive
+    QString fileName;   // id, plus "." and the lower-case extension when the entry has one
+    qint64 size = 0;
+};
+
+// A portable backup archive read and checked: the manifest's contents and the vault files
+// it may unpack. Entries that are unsafe (a symlink, a name climbing out of its folder or
+// absolute, an id that is no plain file name, a size far beyond what the archive can hold,
+// a second entry for an id or for a file name differing only in case) are left out.
+struct ArchiveContents {
+    BackupContents backup;
+    QList<VaultEntry> vault;
+};
+
+// Opens, reads and checks a portable backup archive without writing anything. Throws
+// BackupError (the messages above, or a description of a damaged archive).
+ArchiveContents readBackupArchive(const QString &path);
+
+// Streams entry `index` of the archive at `path` into the file `target`, flushed to disk.
+// Throws BackupError when the entry cannot be read in full or the file cannot be written.
+void unpackArchiveEntry(const QString &path, qint64 index, const QString &target);
+
+// The manifest, pretty-printed with two spaces: flags, version, export time, settings, the
+// payload, the vault map and the missing ids, and the notes.
+std::string backupManifest(const StoreData &data, bool darkMode, bool notificationsEnabled, const QString &exportedAt,
+                           const QList<std::pair<QString, QString>> &vaultFiles, const QStringList &missing);
+
+// The entry name of a managed document's file: "vault/" + id, and "." + the lower-case
+// extension when the file has one.
+QString vaultEntryName(const QString &id, const QString &path);
+
+// Writes a portable backup archive to `destination`: each (entry name, file) in order, read
+// as the archive is written, then "orbitra.json" with `manifest`. The archive is written
+// beside the destination and renamed into place only once complete; a failure (a vault file
+// that cannot be read, a full disk) leaves any earlier file there untouched and throws
+// BackupError.
+void writeBackupArchive(const QString &destination, const QList<std::pair<QString, QString>> &files,
+                        const std::string &manifest);
+
+}  // namespace orbitra

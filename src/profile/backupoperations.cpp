@@ -1,0 +1,184 @@
+// The store's backup operations: restoring a JSON backup, restoring a portable archive with
+// its vault files, and writing such an archive.
+
+#include "core/clock.h"
+#include "core/jsonread.h"
+#include "core/store.h"
+#include "documents/documentfiles.h"
+#include "notifications/notificationservice.h"
+#include "profile/backup.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstdio>
+
+namespace orbitra {
+
+namespace {
+
+// Room left on the disk beyond the vault files themselves.
+constexpr qint64 spareBytes = 16ll << 20;
+
+struct Unpacked {
+    ArchiveContents contents;
+    QString error;
+};
+
+// Off the UI thread: reads and checks the archive, then unpacks each vault file to its
+// temporary name. On any failure every temporary is removed again and the error answered.
+Unpacked unpackArchive(const QString &path, const QString &folder, const QHash<QString, QString> &temporaries)
+{
+    Unpacked result;
+    QStringList written;
+    try {
+        result.contents = readBackupArchive(path);
+        qint64 needed = spareBytes;
+        for (const VaultEntry &entry : result.contents.vault)
+            needed += entry.size;
+        if (!result.contents.vault.isEmpty() && QStorageInfo(folder).bytesAvailable() < needed)
+            throw BackupError(QStringLiteral("There is not enough free space on the disk for the backup's vault files."));
+        for (const VaultEntry &entry : result.contents.vault) {
+            const QString temporary = temporaries.value(entry.id);
+            written.append(temporary);
+            unpackArchiveEntry(path, entry.index, temporary);
+        }
+    } catch (const BackupError &error) {
+        result.error = error.message();
+    } catch (const RecordError &error) {
+        result.error = error.message();
+    }
+    if (!result.error.isEmpty()) {
+        for (const QString &file : written)
+            QFile::remove(file);
+    }
+    return result;
+}
+
+struct Checked {
+    QStringList ids;  // of the vault files to unpack
+    QString error;
+};
+
+Checked checkArchive(const QString &path)
+{
+    Checked checked;
+    try {
+        for (const VaultEntry &entry : readBackupArchive(path).vault)
+            checked.ids.append(entry.id);
+    } catch (const BackupError &error) {
+        checked.error = error.message();
+    } catch (const RecordError &error) {
+        checked.error = error.message();
+    }
+    return checked;
+}
+
+}  // namespace
+
+QCoro::Task<> OrbitraStore::applyBackup(BackupContents contents)
+{
+    m_data = std::move(contents.data);
+    if (contents.darkMode)
+        m_darkMode = *contents.darkMode;
+    if (contents.notificationsEnabled)
+        m_notificationsEnabled = *contents.notificationsEnabled;
+    // The records replaced take their warnings with them; the plan below schedules the new.
+    co_await m_notifications->cancelAll();
+    co_await commit(Replan::No);
+    if (contents.hasSettings) {
+        co_await writeFlag(prefkeys::darkMode, m_darkMode);
+        co_await writeFlag(prefkeys::notificationsEnabled, m_notificationsEnabled);
+    }
+    co_await syncNotifications();
+}
+
+QCoro::Task<> OrbitraStore::restoreBackupJson(QString text)
+{
+    // Read and checked in full before anything changes.
+    BackupContents contents = readBackupJson(text.toStdString());
+    co_await applyBackup(std::move(contents));
+}
+
+QCoro::Task<> OrbitraStore::restorePortableBackupArchive(QString path)
+{
+    const QString folder = documentVaultDirectory();
+    // The archive is checked once here to name the hidden temporaries, which the vault's
+    // clean-up must know while the files are written, and read again as they are.
+    QHash<QString, QString> temporaries;
+    // Futures made in statements of their own: GCC 12 destroys a temporary inside co_await twice.
+    QFuture<Checked> checking = QtConcurrent::run(checkArchive, path);
+    const Checked checked = co_await checking;
+    if (!checked.error.isEmpty())
+        throw BackupError(checked.error);
+    for (const QString &id : checked.ids)
+        temporaries.insert(id, folder + QStringLiteral("/.restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                   + QStringLiteral(".part"));
+    for (const QString &temporary : std::as_const(temporaries))
+        m_copyTemporaries.insert(temporary);
+    QFuture<Unpacked> unpacking = QtConcurrent::run(unpackArchive, path, folder, temporaries);
+    Unpacked unpacked = co_await unpacking;
+    for (const QString &temporary : std::as_const(temporaries))
+        m_copyTemporaries.remove(temporary);
+    if (!unpacked.error.isEmpty())
+        throw BackupError(unpacked.error);
+
+    // Every file is whole on disk: each now takes its place, and its record points at it.
+    BackupContents &backup = unpacked.contents.backup;
+    for (const VaultEntry &entry : unpacked.contents.vault) {
+        const QString temporary = temporaries.value(entry.id);
+        const QString target = folder + QLatin1Char('/') + entry.fileName;
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+            for (const QString &left : std::as_const(temporaries))
+                QFile::remove(left);
+            throw BackupError(QStringLiteral("%1 cannot be written.").arg(target));
+        }
+        for (OrbitraDocument &document : backup.data.documents) {
+            if (document.id == entry.id) {
+                document.path = target;
+                document.managed = true;
+                break;
+            }
+        }
+    }
+    co_await applyBackup(std::move(backup));
+    co_await cleanupDocumentVault();
+}
+
+QCoro::Task<int> OrbitraStore::writePortableBackupArchive(QString destination)
+{
+    QList<std::pair<QString, QString>> files;  // entry name, file
+    QList<std::pair<QString, QString>> vaultFiles;  // id, entry name
+    QStringList missing;
+    for (const OrbitraDocument &document : m_data.documents) {
+        if (!document.managed)
+            continue;
+        if (!QFileInfo(document.path).isFile()) {
+            missing.append(document.id);
+            continue;
+        }
+        const QString name = vaultEntryName(document.id, document.path);
+        files.append({name, document.path});
+        vaultFiles.append({document.id, name});
+    }
+    const std::string manifest = backupManifest(m_data, m_darkMode, m_notificationsEnabled,
+                                                m_clock->now().toIsoText(), vaultFiles, missing);
+    QFuture<QString> writing = QtConcurrent::run([destination, files, manifest] {
+        try {
+            writeBackupArchive(destination, files, manifest);
+        } catch (const BackupError &failure) {
+            return failure.message();
+        }
+        return QString();
+    });
+    const QString error = co_await writing;
+    if (!error.isEmpty())
+        throw BackupError(error);
+    co_return int(files.size());
+}
+
+}  // namespace orbitra

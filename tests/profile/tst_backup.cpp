@@ -1,0 +1,305 @@
+// Backups: the portable archive written from a household with vault files and read back into
+// a fresh profile; restores that must fail and then leave the records and the vault exactly
+// as they were; and hostile archives, whose unsafe parts are refused or skipped without a
+// byte written outside the vault.
+
+#include "core/jsonread.h"
+#include "core/payload.h"
+#include "fakes/storefixture.h"
+#include "fakes/testsupport.h"
+#include "profile/backup.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zip.h>
+
+#include <sys/stat.h>
+
+using namespace orbitra;
+
+namespace {
+
+// A store whose documents folder is a fresh folder of its own.
+struct Profile : test::StoreFixture {
+    QTemporaryDir home;
+
+    Profile()
+    {
+        qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(home.filePath(QStringLiteral("Documents"))));
+        QDir().mkpath(vault());
+    }
+
+    QString vault() const { return home.filePath(QStringLiteral("Documents/Orbitra/Documents")); }
+
+    QString write(const QString &relative, const QByteArray &bytes)
+    {
+        const QString path = home.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // Every file under home with a hash of its bytes, to show that nothing changed.
+    QStringList tree() const
+    {
+        QStringList files;
+        QDirIterator it(home.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            files.append(QDir(home.path()).relativeFilePath(path) + u' '
+                         + QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()));
+        }
+        files.sort();
+        return files;
+    }
+
+    // The records as saved, as text.
+    std::string saved() const { return savedPayload().dump(); }
+};
+
+OrbitraDocument document(const QString &id, const QString &path, bool managed)
+{
+    return {.id = id, .name = id + QStringLiteral(" file"), .path = path, .addedAt = DateTime(QDate(2025, 1, 2), 9),
+            .category = QStringLiteral("Insurance"), .managed = managed};
+}
+
+// An archive made by hand: (name, content) entries in order, and symlinks by name.
+QString makeArchive(const QString &path, const QList<std::pair<QByteArray, QByteArray>> &entries,
+                    const QList<QByteArray> &symlinks = {})
+{
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    for (const auto &[name, content] : entries) {
+        zip_source_t *source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+        if (symlinks.contains(name))
+            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777) << 16);
+    }
+    if (zip_close(archive) != 0)
+        qFatal("cannot write the archive %s", qPrintable(path));
+    return path;
+}
+
+QStringList entriesOf(const QString &path)
+{
+    int code = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    QStringList names;
+    for (zip_int64_t i = 0; archive && i < zip_get_num_entries(archive, 0); ++i)
+        names.append(QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0)));
+    if (archive)
+        zip_discard(archive);
+    return names;
+}
+
+QByteArray manifestWith(const QByteArray &vaultFiles, const QByteArray &documents)
+{
+    return R"({"orbitraBackup":true,"data":{"documents":)" + documents + R"(},"vaultFiles":)" + vaultFiles + "}";
+}
+
+QByteArray documentJson(const QString &id)
+{
+    return QByteArray::fromStdString(document(id, QStringLiteral("/elsewhere/") + id, true).toJson().dump());
+}
+
+// What a failing operation says. (Waiting on a task that throws never returns here.)
+QCoro::Task<QString> failureOf(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const BackupError &error) {
+        co_return error.message();
+    } catch (const RecordError &error) {
+        co_return error.message();
+    }
+    co_return QString();
+}
+
+}  // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { test::initTestSupport(); }
+
+    void archiveRoundTrip();
+    void failedRestoresChangeNothing_data();
+    void failedRestoresChangeNothing();
+    void hostileArchivesWriteOnlyIntoTheVault();
+    void legacyPayloadKeepsTheSettings();
+};
+
+void TestBackup::archiveRoundTrip()
+{
+    Profile source;
+    const QByteArray pdf = "%PDF-1.4 policy", photo(300000, 'x');
+    StoreData data;
+    data.bills = {{.id = QStringLiteral("b1"), .name = QStringLiteral("Rent"), .amount = 950,
+                   .dueDate = DateTime(QDate(2025, 3, 31))}};
+    data.monthlyBudget = 1200;
+    data.documents = {document(QStringLiteral("d1"), source.write(QStringLiteral("Documents/Orbitra/Documents/old1.PDF"), pdf), true),
+                      document(QStringLiteral("d2"), source.write(QStringLiteral("Documents/Orbitra/Documents/noext"), photo), true),
+                      document(QStringLiteral("d3"), source.vault() + QStringLiteral("/gone.pdf"), true),
+                      document(QStringLiteral("d4"), QStringLiteral("/media/stick/lease.pdf"), false)};
+    source.load(data);
+    QCoro::waitFor(source.store.setDarkMode(true));
+
+    const QString archive = source.home.filePath(QStringLiteral("backup.zip"));
+    QCOMPARE(QCoro::waitFor(source.store.writePortableBackupArchive(archive)), 2);
+    QCOMPARE(entriesOf(archive), (QStringList{"vault/d1.pdf", "vault/d2", "orbitra.json"}));
+    const ArchiveContents read = readBackupArchive(archive);
+    QCOMPARE(read.vault.size(), 2);
+
+    // Into another computer's profile, which had records and vault files of its own.
+    Profile target;
+    target.write(QStringLiteral("Documents/Orbitra/Documents/stale.pdf"), "old");
+    StoreData before;
+    before.bills = {{.id = QStringLiteral("old"), .name = QStringLiteral("Old bill"), .dueDate = DateTime(QDate(2025, 3, 1))}};
+    target.load(before);
+    QCOMPARE(QCoro::waitFor(failureOf(target.store.restorePortableBackupArchive(archive))), QString());
+
+    const QList<OrbitraDocument> &restored = target.store.documents();
+    QCOMPARE(restored.size(), 4);
+    QCOMPARE(restored[0].path, target.vault() + QStringLiteral("/d1.pdf"));
+    QCOMPARE(restored[1].path, target.vault() + QStringLiteral("/d2"));
+    QCOMPARE(restored[2].path, source.vault() + QStringLiteral("/gone.pdf"));  // missing: kept as it was
+    QVERIFY(restored[2].managed);
+    QCOMPARE(restored[3].path, QStringLiteral("/media/stick/lease.pdf"));
+    QVERIFY(!restored[3].managed);
+    QFile d1(restored[0].path), d2(restored[1].path);
+    QVERIFY(d1.open(QIODevice::ReadOnly) && d2.open(QIODevice::ReadOnly));
+    QCOMPARE(d1.readAll(), pdf);
+    QCOMPARE(d2.readAll(), photo);
+    // The vault holds exactly the restored files: the stale one and every temporary are gone.
+    QCOMPARE(QDir(target.vault()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"d1.pdf", "d2"}));
+    QCOMPARE(target.store.bills().size(), 1);
+    QCOMPARE(target.store.bills()[0].name, QStringLiteral("Rent"));
+    QCOMPARE(target.store.monthlyBudget(), 1200.0);
+    QVERIFY(target.store.darkMode());
+    QVERIFY(QString::fromStdString(target.saved()).contains(QStringLiteral("Rent")));
+}
+
+void TestBackup::failedRestoresChangeNothing_data()
+{
+    QTest::addColumn<QList<QByteArray>>("entries");  // name, content, name, content...
+    QTest::addColumn<QString>("message");            // empty: any message
+
+    const auto pairs = [](std::initializer_list<QByteArray> list) { return QList<QByteArray>(list); };
+    QTest::addRow("no manifest") << pairs({"vault/d1.pdf", "x"}) << QString::fromLatin1(backuptexts::noManifest);
+    QTest::addRow("manifest in a folder") << pairs({"backup/orbitra.json", "{}"}) << QString::fromLatin1(backuptexts::noManifest);
+    QTest::addRow("empty manifest") << pairs({"orbitra.json", ""}) << QString::fromLatin1(backuptexts::emptyManifest);
+    QTest::addRow("manifest is a list") << pairs({"orbitra.json", "[1,2]"}) << QString::fromLatin1(backuptexts::invalidManifest);
+    QTest::addRow("data is not an object") << pairs({"orbitra.json", R"({"data":[]})"})
+                                           << QString::fromLatin1(backuptexts::dataMissing);
+    QTest::addRow("not JSON") << pairs({"orbitra.json", "{\"data\": "}) << QString();
+    QTest::addRow("a list that is no list") << pairs({"orbitra.json", R"({"data":{"bills":{}}})"}) << QString();
+    QTest::addRow("an unreadable record, after good ones")
+        << pairs({"orbitra.json", R"({"data":{"reminders":[],"bills":[{"id":"b","name":"Rent","amount":"nine"}]}})"})
+        << QString();
+    QTest::addRow("a budget that is no number") << pairs({"orbitra.json", R"({"data":{"monthlyBudget":"lots"}})"}) << QString();
+    QTest::addRow("a setting that is no flag")
+        << pairs({"orbitra.json", R"({"data":{},"settings":{"darkMode":"yes"}})"}) << QString();
+}
+
+void TestBackup::failedRestoresChangeNothing()
+{
+    QFETCH(QList<QByteArray>, entries);
+    QFETCH(QString, message);
+    Profile profile;
+    StoreData data;
+    data.bills = {{.id = QStringLiteral("b1"), .name = QStringLiteral("Rent"), .amount = 950, .dueDate = DateTime(QDate(2025, 3, 31))}};
+    data.documents = {document(QStringLiteral("d1"), profile.write(QStringLiteral("Documents/Orbitra/Documents/d1.pdf"), "mine"), true)};
+    profile.load(data);
+    const std::string savedBefore = profile.saved();
+    QList<std::pair<QByteArray, QByteArray>> list;
+    for (qsizetype i = 0; i + 1 < entries.size(); i += 2)
+        list.append({entries[i], entries[i + 1]});
+    const QString archive = makeArchive(profile.home.filePath(QStringLiteral("bad.zip")), list);
+    const QStringList treeBefore = profile.tree();
+
+    const QString told = QCoro::waitFor(failureOf(profile.store.restorePortableBackupArchive(archive)));
+    QVERIFY2(!told.isEmpty(), "the restore should fail");
+    if (!message.isEmpty())
+        QCOMPARE(told, message);
+    QCOMPARE(profile.saved(), savedBefore);
+    QCOMPARE(profile.store.bills().size(), 1);
+    QCOMPARE(profile.store.documents().constFirst().path, data.documents[0].path);
+    QCOMPARE(profile.tree(), treeBefore);
+}
+
+void TestBackup::hostileArchivesWriteOnlyIntoTheVault()
+{
+    Profile profile;
+    profile.load(StoreData{});
+    const QByteArray documents = "[" + documentJson(QStringLiteral("good")) + "," + documentJson(QStringLiteral("Twin"))
+                                 + "," + documentJson(QStringLiteral("twin")) + "]";
+    const QByteArray vaultFiles = R"({
+        "good": "vault/good.pdf",
+        "../../escape": "vault/good.pdf",
+        "a/b": "vault/good.pdf",
+        "c:d": "vault/good.pdf",
+        "climb": "vault/../../outside.pdf",
+        "root": "/etc/passwd",
+        "link": "vault/link.pdf",
+        "Twin": "vault/twin.PDF",
+        "twin": "vault/twin2.pdf",
+        "odd": "vault/odd.p$f",
+        "none": "vault/none.pdf"
+    })";
+    const QString archive = makeArchive(profile.home.filePath(QStringLiteral("hostile.zip")),
+                                        {{"vault/good.pdf", "good bytes"},
+                                         {"vault/../../outside.pdf", "escaped"},
+                                         {"/etc/passwd", "root"},
+                                         {"vault/link.pdf", "/etc/shadow"},
+                                         {"vault/twin.PDF", "first"},
+                                         {"vault/twin2.pdf", "second"},
+                                         {"vault/odd.p$f", "odd"},
+                                         {"orbitra.json", manifestWith(vaultFiles, documents)}},
+                                        {"vault/link.pdf"});
+    const QStringList outside = [&] {
+        QStringList files = profile.tree();
+        files.removeIf([](const QString &f) { return f.startsWith(QLatin1String("Documents/Orbitra/Documents/")); });
+        return files;
+    }();
+
+    QCOMPARE(QCoro::waitFor(failureOf(profile.store.restorePortableBackupArchive(archive))), QString());
+
+    // Only the good file and the first of the twins (whose names meet without case) land.
+    QCOMPARE(QDir(profile.vault()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"Twin.pdf", "good.pdf"}));
+    QStringList after = profile.tree();
+    after.removeIf([](const QString &f) { return f.startsWith(QLatin1String("Documents/Orbitra/Documents/")); });
+    QCOMPARE(after, outside);
+    QCOMPARE(profile.store.documents().size(), 3);
+    QCOMPARE(profile.store.documents()[0].path, profile.vault() + QStringLiteral("/good.pdf"));
+    QCOMPARE(profile.store.documents()[2].path, QStringLiteral("/elsewhere/twin"));
+}
+
+void TestBackup::legacyPayloadKeepsTheSettings()
+{
+    Profile profile;
+    profile.load(StoreData{});
+    QCoro::waitFor(profile.store.setDarkMode(true));
+    QCOMPARE(QCoro::waitFor(failureOf(profile.store.restoreBackupJson(QStringLiteral(
+                 R"({"bills":[{"id":"b","name":"Gas","amount":40,"dueDate":"2025-03-10T09:00:00.000"}]})")))),
+             QString());
+    QCOMPARE(profile.store.bills().size(), 1);
+    QVERIFY(profile.store.darkMode());
+    QCOMPARE(QCoro::waitFor(failureOf(profile.store.restoreBackupJson(
+                 QStringLiteral(R"({"data":null,"settings":{"darkMode":false}})")))),
+             QString());
+    QCOMPARE(profile.store.bills().size(), 0);  // the object itself is the payload: no lists
+    QVERIFY(!profile.store.darkMode());
+}
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"
