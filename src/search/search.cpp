@@ -48,13 +48,13 @@ const QString &sectionOf(int kind)
 
 struct Candidate {
     QString haystack;  // lower-cased
-    OrbitraSearchItem item;
+    bool made = false;
+    OrbitraSearchItem item{};  // once made
 };
 
 struct ContentCandidate {
     qsizetype document;  // position in the store's documents
     DocumentTextIndex::Entry text;
-    OrbitraSearchItem item;  // without its subtitle
 };
 
 QString joined(std::initializer_list<QString> parts)
@@ -103,68 +103,96 @@ public:
     std::array<QList<Candidate>, KindCount> kinds;
     QList<ContentCandidate> content;
 
+    // The card of record i of a kind, made the first time it matches and kept until the
+    // store changes: most records never match, and a rebuild stays cheap.
+    const OrbitraSearchItem &card(int kind, qsizetype i)
+    {
+        Candidate &candidate = kinds[kind][i];
+        if (!candidate.made) {
+            candidate.item = makeCard(kind, i);
+            candidate.made = true;
+        }
+        return candidate.item;
+    }
+
 private:
+    OrbitraSearchItem makeCard(int kind, qsizetype i) const
+    {
+        const OrbitraStore &s = *m_store;
+        switch (kind) {
+        case Bills: {
+            const Bill &b = s.bills()[i];
+            return {money_, b.name, b.category + dot + money(b.amount) + QStringLiteral(" • due ") + shortDate(b.dueDate),
+                    QStringLiteral("receipt_long"), QStringLiteral("bill"), b.id};
+        }
+        case Expenses: {
+            const DailyExpense &e = s.expenses()[i];
+            return {money_, e.description, e.category + dot + money(e.amount) + dot + shortDate(e.date),
+                    categoryIcon(e.category), QStringLiteral("expense"), e.id};
+        }
+        case Incomes: {
+            const IncomeSource &in = s.incomeSources()[i];
+            return {money_, in.name, in.category + dot + money(in.amount) + dot + shortDate(in.nextDate),
+                    QStringLiteral("payments"), QStringLiteral("income"), in.id};
+        }
+        case Savings: {
+            const SavingsGoal &g = s.savingsGoals()[i];
+            return {savings, g.name, money(g.currentAmount) + QStringLiteral(" of ") + money(g.targetAmount),
+                    QStringLiteral("savings"), QStringLiteral("saving"), g.id};
+        }
+        case Reminders: {
+            const OrbitraReminder &r = s.reminders()[i];
+            const QDateTime when(r.when.date(), QTime(r.when.hour(), r.when.minute()));
+            return {calendar, r.title, appLocale().toString(when, QStringLiteral("d MMM yyyy • HH:mm")),
+                    QStringLiteral("event"), QStringLiteral("reminder"), r.id};
+        }
+        case Vehicles: {
+            const Vehicle &v = s.vehicles()[i];
+            return {vehicles, v.displayName(), v.registration + dot + wholeNumber(v.mileage) + QStringLiteral(" mi"),
+                    QStringLiteral("directions_car"), QStringLiteral("vehicle"), v.id};
+        }
+        default: {
+            const OrbitraDocument &d = s.documents()[i];
+            return {documents, d.name, d.category + dot + documentExpiryText(d, m_now), documentIconFor(d.path),
+                    QStringLiteral("document"), d.id};
+        }
+        }
+    }
+
     void rebuild(const DateTime &now)
     {
         m_dirty = false;
         m_day = now.date();
+        m_now = now;
         const OrbitraStore &s = *m_store;
         for (auto &list : kinds)
             list.clear();
 
-        const QString receipt = QStringLiteral("receipt_long");
         kinds[Bills].reserve(s.bills().size());
-        for (const Bill &b : s.bills()) {
-            kinds[Bills].append({joined({b.name, b.category, searchAmountText(b.amount)}).toLower(),
-                                 {money_, b.name, b.category + dot + money(b.amount) + QStringLiteral(" • due ") + shortDate(b.dueDate),
-                                  receipt, QStringLiteral("bill"), b.id}});
-        }
+        for (const Bill &b : s.bills())
+            kinds[Bills].append({joined({b.name, b.category, searchAmountText(b.amount)}).toLower()});
         kinds[Expenses].reserve(s.expenses().size());
-        for (const DailyExpense &e : s.expenses()) {
-            kinds[Expenses].append({joined({e.description, e.category, e.notes, searchAmountText(e.amount)}).toLower(),
-                                    {money_, e.description, e.category + dot + money(e.amount) + dot + shortDate(e.date),
-                                     categoryIcon(e.category), QStringLiteral("expense"), e.id}});
-        }
-        const QString banknotes = QStringLiteral("payments");
+        for (const DailyExpense &e : s.expenses())
+            kinds[Expenses].append({joined({e.description, e.category, e.notes, searchAmountText(e.amount)}).toLower()});
         kinds[Incomes].reserve(s.incomeSources().size());
-        for (const IncomeSource &i : s.incomeSources()) {
-            kinds[Incomes].append({joined({i.name, i.category, searchAmountText(i.amount)}).toLower(),
-                                   {money_, i.name, i.category + dot + money(i.amount) + dot + shortDate(i.nextDate),
-                                    banknotes, QStringLiteral("income"), i.id}});
-        }
-        const QString piggy = QStringLiteral("savings");
+        for (const IncomeSource &i : s.incomeSources())
+            kinds[Incomes].append({joined({i.name, i.category, searchAmountText(i.amount)}).toLower()});
         kinds[Savings].reserve(s.savingsGoals().size());
-        for (const SavingsGoal &g : s.savingsGoals()) {
-            kinds[Savings].append({joined({g.name, searchAmountText(g.targetAmount), searchAmountText(g.currentAmount)}).toLower(),
-                                   {savings, g.name, money(g.currentAmount) + QStringLiteral(" of ") + money(g.targetAmount),
-                                    piggy, QStringLiteral("saving"), g.id}});
-        }
-        const QString event = QStringLiteral("event");
-        const QString whenPattern = QStringLiteral("d MMM yyyy • HH:mm");
+        for (const SavingsGoal &g : s.savingsGoals())
+            kinds[Savings].append({joined({g.name, searchAmountText(g.targetAmount), searchAmountText(g.currentAmount)}).toLower()});
         kinds[Reminders].reserve(s.reminders().size());
-        for (const OrbitraReminder &r : s.reminders()) {
-            const QDateTime when(r.when.date(), QTime(r.when.hour(), r.when.minute()));
-            kinds[Reminders].append({joined({r.title, longDate(r.when)}).toLower(),
-                                     {calendar, r.title, appLocale().toString(when, whenPattern), event,
-                                      QStringLiteral("reminder"), r.id}});
-        }
-        const QString car = QStringLiteral("directions_car");
+        for (const OrbitraReminder &r : s.reminders())
+            kinds[Reminders].append({joined({r.title, longDate(r.when)}).toLower()});
         kinds[Vehicles].reserve(s.vehicles().size());
         for (const Vehicle &v : s.vehicles()) {
-            const QString name = v.displayName();
-            QString hay = name + QLatin1Char(' ') + v.registration;
+            QString hay = v.displayName() + QLatin1Char(' ') + v.registration;
             for (const ServiceEntry &entry : v.serviceEntries)
                 hay += QLatin1Char(' ') + entry.description + QLatin1Char(' ') + entry.notes;
-            kinds[Vehicles].append({hay.toLower(),
-                                    {vehicles, name, v.registration + dot + wholeNumber(v.mileage) + QStringLiteral(" mi"), car,
-                                     QStringLiteral("vehicle"), v.id}});
+            kinds[Vehicles].append({hay.toLower()});
         }
         kinds[Documents].reserve(s.documents().size());
-        for (const OrbitraDocument &d : s.documents()) {
-            kinds[Documents].append({joined({d.name, d.category, d.notes, d.path}).toLower(),
-                                     {documents, d.name, d.category + dot + documentExpiryText(d, now),
-                                      documentIconFor(d.path), QStringLiteral("document"), d.id}});
-        }
+        for (const OrbitraDocument &d : s.documents())
+            kinds[Documents].append({joined({d.name, d.category, d.notes, d.path}).toLower()});
     }
 
     void rebuildContent()
@@ -176,14 +204,13 @@ private:
         const QList<OrbitraDocument> &list = m_store->documents();
         for (qsizetype i = 0; i < list.size(); ++i) {
             if (const DocumentTextIndex::Entry *entry = index.find(list[i].id, list[i].path)) {
-                OrbitraSearchItem item = kinds[Documents][i].item;
-                item.subtitle.clear();
-                content.append({i, *entry, item});
+                content.append({i, *entry});
             }
         }
     }
 
     QPointer<OrbitraStore> m_store;
+    DateTime m_now;
     bool m_dirty = true;
     bool m_contentDirty = true;
     QDate m_day;
@@ -246,7 +273,14 @@ QList<OrbitraSearchItem> searchOrbitra(const OrbitraStore &store, const QString 
     cache.refresh();
     const bool all = sectionFilter == allSection;
 
+    // Room for every record visited, so that a needle found everywhere never regrows the list.
+    qsizetype most = cache.content.size();
+    for (int kind = 0; kind < KindCount; ++kind) {
+        if (all || sectionFilter == sectionOf(kind))
+            most += cache.kinds[kind].size();
+    }
     QList<OrbitraSearchItem> results;
+    results.reserve(most);
     std::vector<bool> documentMatched;
     for (int kind = 0; kind < KindCount; ++kind) {
         if (!all && sectionFilter != sectionOf(kind))
@@ -256,7 +290,7 @@ QList<OrbitraSearchItem> searchOrbitra(const OrbitraStore &store, const QString 
             documentMatched.assign(candidates.size(), false);
         for (qsizetype i = 0; i < candidates.size(); ++i) {
             if (candidates[i].haystack.contains(needle)) {
-                results.append(candidates[i].item);
+                results.append(cache.card(kind, i));
                 if (kind == Documents)
                     documentMatched[i] = true;
             }
@@ -272,7 +306,7 @@ QList<OrbitraSearchItem> searchOrbitra(const OrbitraStore &store, const QString 
         const qsizetype at = candidate.text.lowered.indexOf(needle);
         if (at < 0)
             continue;
-        OrbitraSearchItem item = candidate.item;
+        OrbitraSearchItem item = cache.card(Documents, candidate.document);
         // Lower-casing may change the length of a few letters; then the snippet comes from the
         // lower-cased text, where the position holds.
         const bool sameShape = candidate.text.lowered.size() == candidate.text.text.size();

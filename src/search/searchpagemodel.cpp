@@ -74,8 +74,9 @@ void SearchPageModel::recompute()
     m_items = items;
     QStringList ids;
     ids.reserve(items->size());
+    // Ids of different kinds may coincide: they only tell a view which rows stayed.
     for (const OrbitraSearchItem &item : *items)
-        ids.append(item.kind + QLatin1Char(':') + item.recordId);
+        ids.append(item.recordId);
     m_rows.reset(ids, [items](int i) {
         const OrbitraSearchItem &item = (*items)[i];
         const QString line = item.section + QStringLiteral(" • ") + item.subtitle;
