@@ -160,8 +160,8 @@ void DocumentTextIndex::setFilePath(const QString &filePath)
 
 void DocumentTextIndex::put(const QString &id, const QString &path, const QString &text)
 {
-    if (!m_loaded)
-        load();
+    // What is put stands for the whole index: the file is neither read nor rebuilt.
+    m_loaded = true;
     const QString kept = collapsed(text);
     m_entries.insert(id, {path, kept, kept.toLower()});
     emit changed();

@@ -47,7 +47,7 @@ public:
     // Moves the index to another file (sample data, benchmarks); forgets what is in memory.
     void setFilePath(const QString &filePath);
     // Takes text as the content of document id at path, as an extraction would, without
-    // reading any PDF (sample data, benchmarks).
+    // reading any PDF, in place of what the file holds (sample data, benchmarks).
     void put(const QString &id, const QString &path, const QString &text);
     // Extractions and writes still under way.
     int pending() const { return m_pending; }
