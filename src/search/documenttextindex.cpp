@@ -6,6 +6,7 @@
 #include "platform/atomicfile.h"
 #include "platform/filepreferencestore.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -45,7 +46,9 @@ DocumentTextIndex::~DocumentTextIndex()
 
 DocumentTextIndex &DocumentTextIndex::shared()
 {
-    static DocumentTextIndex *index = new DocumentTextIndex(defaultPath());
+    // Goes with the application, which waits for an extraction under way rather than
+    // ending the process under it.
+    static DocumentTextIndex *index = new DocumentTextIndex(defaultPath(), QCoreApplication::instance());
     return *index;
 }
 
