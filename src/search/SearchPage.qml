@@ -82,23 +82,17 @@ FocusScope {
             }
         }
 
-        TextField {
+        SearchField {
             id: field
             objectName: "searchField"
             Layout.fillWidth: true
             focus: true
             placeholderText: "Bills, appointments, vehicles, documents…"
-            color: Style.text
-            placeholderTextColor: Style.textMuted
-            selectionColor: Style.primary
-            selectedTextColor: Style.textPrimary
-            selectByMouse: true
-            leftPadding: 48
-            rightPadding: text.length > 0 ? 48 : 16
             Accessible.name: "Search Orbitra"
             Accessible.description: placeholderText
             text: pageModel.query
             onTextEdited: pageModel.query = text
+            onCleared: pageModel.query = ""
             // Down moves into the results, where the arrows go on and Enter opens one.
             Keys.onDownPressed: event => {
                 if (pageModel.count > 0) {
@@ -106,34 +100,6 @@ FocusScope {
                     results.forceActiveFocus(Qt.TabFocusReason)
                 } else {
                     event.accepted = false
-                }
-            }
-
-            background: FieldBackground {
-                focused: field.activeFocus
-            }
-
-            Icon {
-                anchors.left: parent.left
-                anchors.leftMargin: 16
-                anchors.verticalCenter: parent.verticalCenter
-                name: "search"
-                color: Style.textMuted
-            }
-
-            IconButton {
-                objectName: "clearSearchButton"
-                anchors.right: parent.right
-                anchors.rightMargin: 6
-                anchors.verticalCenter: parent.verticalCenter
-                visible: field.text.length > 0
-                iconName: "close"
-                label: "Clear search"
-                tone: "flat"
-                onClicked: {
-                    field.clear()
-                    pageModel.query = ""
-                    field.forceActiveFocus(Qt.TabFocusReason)
                 }
             }
         }
