@@ -177,65 +177,27 @@ PageFrame {
         }
     }
 
-    TextField {
+    SearchField {
         id: search
         objectName: "calendarSearch"
         Layout.fillWidth: true
         Layout.topMargin: 4
+        clearable: false
         placeholderText: "Search calendar"
         text: calendar.query
-        color: Style.text
-        placeholderTextColor: Style.textMuted
-        selectionColor: Style.primary
-        selectedTextColor: Style.textPrimary
-        selectByMouse: true
-        leftPadding: 48
-        rightPadding: 16
         Accessible.name: placeholderText
         onTextEdited: calendar.query = text
-
-        background: FieldBackground {
-            focused: search.activeFocus
-        }
-
-        Icon {
-            anchors.left: parent.left
-            anchors.leftMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            name: "search"
-            color: Style.textMuted
-        }
     }
 
-    ListView {
-        id: chipRow
+    ChipRow {
         objectName: "calendarChips"
         Layout.fillWidth: true
         Layout.preferredHeight: 40
-        orientation: ListView.Horizontal
-        spacing: 8
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
         model: calendar.chips
-        Accessible.role: Accessible.List
+        chipPrefix: "calendarChip_"
+        selected: calendar.filter
         Accessible.name: "Groups"
-
-        delegate: Item {
-            required property string modelData
-            required property int index
-            width: chip.implicitWidth
-            height: 40
-
-            FilterChip {
-                id: chip
-                objectName: "calendarChip_" + parent.modelData
-                anchors.verticalCenter: parent.verticalCenter
-                text: parent.modelData
-                on: calendar.filter === parent.modelData
-                onClicked: calendar.filter = parent.modelData
-                onActiveFocusChanged: if (activeFocus) chipRow.positionViewAtIndex(parent.index, ListView.Contain)
-            }
-        }
+        onChosen: chip => calendar.filter = chip
     }
 
     RowLayout {

@@ -283,83 +283,29 @@ PageFrame {
         }
     }
 
-    TextField {
+    SearchField {
         id: search
         objectName: "documentSearch"
         Layout.fillWidth: true
         Layout.topMargin: 8
         placeholderText: "Search documents, notes, tags and categories"
-        color: Style.text
-        placeholderTextColor: Style.textMuted
-        selectionColor: Style.primary
-        selectedTextColor: Style.textPrimary
-        selectByMouse: true
-        leftPadding: 48
-        rightPadding: text.length > 0 ? 48 : 16
         Accessible.name: "Search documents"
         Accessible.description: placeholderText
         text: pageModel.searchText
         onTextEdited: pageModel.searchText = text
-
-        background: FieldBackground {
-            focused: search.activeFocus
-        }
-
-        Icon {
-            anchors.left: parent.left
-            anchors.leftMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            name: "search"
-            color: Style.textMuted
-        }
-
-        IconButton {
-            objectName: "clearSearchButton"
-            anchors.right: parent.right
-            anchors.rightMargin: 6
-            anchors.verticalCenter: parent.verticalCenter
-            visible: search.text.length > 0
-            iconName: "close"
-            label: "Clear search"
-            tone: "flat"
-            onClicked: {
-                search.clear()
-                pageModel.searchText = ""
-                search.forceActiveFocus(Qt.TabFocusReason)
-            }
-        }
+        onCleared: pageModel.searchText = ""
     }
 
-    ListView {
-        id: chipRow
+    ChipRow {
         objectName: "categoryChips"
         Layout.fillWidth: true
         Layout.preferredHeight: 40
         visible: pageModel.chips.length >= 2
-        orientation: ListView.Horizontal
-        spacing: 8
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
         model: pageModel.chips
-        Accessible.role: Accessible.List
+        chipPrefix: "categoryChip_"
+        selected: pageModel.category
         Accessible.name: "Categories"
-
-        delegate: Item {
-            required property string modelData
-            required property int index
-            width: chip.implicitWidth
-            height: 40
-
-            FilterChip {
-                id: chip
-                objectName: "categoryChip_" + parent.modelData
-                anchors.verticalCenter: parent.verticalCenter
-                text: parent.modelData
-                on: pageModel.category === parent.modelData
-                onClicked: pageModel.category = parent.modelData
-                onActiveFocusChanged: if (activeFocus) chipRow.positionViewAtIndex(parent.index, ListView.Contain)
-            }
-        }
+        onChosen: chip => pageModel.category = chip
     }
 
     ListPreview {

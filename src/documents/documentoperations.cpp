@@ -9,6 +9,7 @@
 #include "platform/atomicfile.h"
 #include "platform/documentsfolder.h"
 #include "platform/preferencestore.h"
+#include "search/documenttextindex.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -173,6 +174,7 @@ QCoro::Task<std::optional<OrbitraDocument>> OrbitraStore::importDocument(QString
     document.warningDays = {30, 7, 0};
     document.managed = true;
     m_data.documents.append(document);
+    indexDocumentText(document.id, path);
     try {
         co_await commit(Replan::No);
     } catch (const PreferenceWriteError &) {
@@ -201,6 +203,7 @@ QCoro::Task<> OrbitraStore::moveDocumentIntoVault(QString id)
         co_return;
     }
     m_data.documents[now] = m_data.documents[now].copyWith({.managed = true, .path = path});
+    indexDocumentText(id, path);
     try {
         co_await commit(Replan::No);
     } catch (const PreferenceWriteError &) {
@@ -225,6 +228,7 @@ QCoro::Task<> OrbitraStore::replaceDocumentFile(QString id, QString source)
     }
     const OrbitraDocument old = m_data.documents[now];
     m_data.documents[now] = old.copyWith({.managed = true, .path = path});
+    indexDocumentText(id, path);
     try {
         co_await commit(Replan::No);
     } catch (const PreferenceWriteError &) {

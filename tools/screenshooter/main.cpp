@@ -198,6 +198,7 @@ int main(int argc, char *argv[])
     tabs += vehicleShots();
     tabs += documentShots();
     tabs += calendarShots();
+    tabs += searchShots();
     // Last: the file is changed behind the store's back, so every later save is refused.
     tabs.append({QStringLiteral("save-failed"), [](QQuickWindow *window) {
                      auto *store = window->property("store").value<OrbitraStore *>();

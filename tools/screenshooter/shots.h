@@ -27,5 +27,7 @@ QList<Shot> moneyShots();
 QList<Shot> vehicleShots();
 QList<Shot> documentShots();
 QList<Shot> calendarShots();
+// The search screen, mounted over the window.
+QList<Shot> searchShots();
 // Over a household locked with the PIN 2468.
 QList<Shot> lockShots();

@@ -1,0 +1,160 @@
+// Times one search keystroke over 10,000 records of each kind and 2,000 indexed document
+// texts: searchOrbitra plus the screen's result model, beside a bare pass of lower-case
+// substring tests over the same haystack texts in the same run. Goals: within one 60 Hz
+// frame (16.7 ms) and within 3x of the bare pass.
+
+#include "householdgenerator.h"
+#include "memorypreferences.h"
+
+#include "core/appinit.h"
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/payload.h"
+#include "core/store.h"
+#include "notifications/notificationservice.h"
+#include "search/documenttextindex.h"
+#include "search/search.h"
+#include "search/searchpagemodel.h"
+#include "security/securityservice.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace orbitra;
+
+namespace {
+
+constexpr double frameMs = 1000.0 / 60;
+
+template <typename Body>
+double medianMs(int runs, Body body)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+volatile qint64 sink = 0;
+
+// The texts every search must at least test: each record's haystack and each indexed
+// document text, lower-cased, built here as the search builds them.
+std::vector<QString> haystacks(const OrbitraStore &s, const DocumentTextIndex &index)
+{
+    std::vector<QString> out;
+    const QString sp = QStringLiteral(" ");
+    for (const Bill &b : s.bills())
+        out.push_back((b.name + sp + b.category + sp + searchAmountText(b.amount)).toLower());
+    for (const DailyExpense &e : s.expenses())
+        out.push_back((e.description + sp + e.category + sp + e.notes + sp + searchAmountText(e.amount)).toLower());
+    for (const IncomeSource &i : s.incomeSources())
+        out.push_back((i.name + sp + i.category + sp + searchAmountText(i.amount)).toLower());
+    for (const SavingsGoal &g : s.savingsGoals())
+        out.push_back((g.name + sp + searchAmountText(g.targetAmount) + sp + searchAmountText(g.currentAmount)).toLower());
+    for (const OrbitraReminder &r : s.reminders())
+        out.push_back((r.title + sp + longDate(r.when)).toLower());
+    for (const Vehicle &v : s.vehicles()) {
+        QString hay = v.displayName() + sp + v.registration;
+        for (const ServiceEntry &e : v.serviceEntries)
+            hay += sp + e.description + sp + e.notes;
+        out.push_back(hay.toLower());
+    }
+    for (const OrbitraDocument &d : s.documents()) {
+        out.push_back((d.name + sp + d.category + sp + d.notes + sp + d.path).toLower());
+        if (const DocumentTextIndex::Entry *entry = index.find(d.id, d.path))
+            out.push_back(entry->lowered);
+    }
+    return out;
+}
+
+// Words for the document texts: a page of a letter or a policy, about 3,000 characters.
+QString documentText(QRandomGenerator &random)
+{
+    static const QStringList words = {
+        "policy", "renewal", "premium", "excess", "insured", "vehicle", "address", "account", "statement",
+        "balance", "payment", "direct", "debit", "reference", "customer", "service", "terms", "conditions",
+        "period", "cover", "claim", "contact", "number", "date", "amount", "total", "annual", "monthly",
+        "the", "of", "and", "to", "your", "this", "for", "with", "on", "we", "will", "be"};
+    QString text;
+    while (text.size() < 3000) {
+        text += words[random.bounded(int(words.size()))];
+        text += random.bounded(12) == 0 ? QStringLiteral(". ") : QStringLiteral(" ");
+        if (random.bounded(40) == 0)
+            text += QString::number(random.bounded(100000)) + QLatin1Char(' ');
+    }
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    initLibrary();
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+
+    const DateTime today(QDate(2025, 3, 5), 12);
+    ManualClock clock(today);
+    MemoryPreferenceStore prefs;
+    MemoryPreferenceStore::holdHousehold(prefs, encodePayload(generateHousehold(10000, 3, 2025, today)));
+    OrbitraNotificationService notifications;
+    OrbitraSecurityService security;
+    OrbitraStore store(&notifications, &security, &prefs, &clock);
+    QCoro::waitFor(store.load());
+
+    DocumentTextIndex &index = DocumentTextIndex::shared();
+    index.setFilePath(folder.filePath(QStringLiteral("document-text.json")));
+    QRandomGenerator random(2025);
+    for (int i = 0; i < 2000 && i < store.documents().size(); ++i)
+        index.put(store.documents()[i].id, store.documents()[i].path, documentText(random));
+
+    const std::vector<QString> texts = haystacks(store, index);
+    qint64 textChars = 0;
+    for (const QString &text : texts)
+        textChars += text.size();
+    std::printf("bench_search: %lld haystack texts (%.1f M characters), 10,000 records of each kind, 2,000 document texts\n",
+                qint64(texts.size()), double(textChars) / 1e6);
+
+    SearchPageModel model;
+    model.setStore(&store);
+    const int runs = 15;
+    // A word in many records, a word found mostly inside documents, a record's own word, a
+    // digit run and a keystroke that finds nothing.
+    for (const char *query : {"e", "premium", "insurance", "20", "zqx"}) {
+        const QString needle = QString::fromUtf8(query);
+        const double bare = medianMs(runs, [&] {
+            qint64 found = 0;
+            const QString lowered = needle.trimmed().toLower();
+            for (const QString &text : texts)
+                found += text.contains(lowered) ? 1 : 0;
+            sink = found;
+        });
+        model.setQuery(needle);  // the first search after a change builds the haystacks
+        const double alone = medianMs(runs, [&] { sink = searchOrbitra(store, needle, QStringLiteral("All")).size(); });
+        const double keystroke = medianMs(runs, [&] { model.recompute(); });
+        const double ratio = keystroke / bare;
+        std::printf("%-10s %6d results   searchOrbitra %7.3f ms   + model %7.3f ms   bare pass %7.3f ms   ratio %5.2fx   "
+                    "goals: one frame %s, 3x %s\n",
+                    query, model.count(), alone, keystroke, bare, ratio, keystroke <= frameMs ? "met" : "MISSED",
+                    ratio <= 3 ? "met" : "MISSED");
+    }
+
+    // What a store change costs while the screen is open: every haystack built again, then
+    // the same search, whose cards are made again as they match.
+    model.setQuery(QStringLiteral("insurance"));
+    const double rebuild = medianMs(5, [&] { emit store.changed(); });
+    std::printf("store change with the screen open (haystacks rebuilt, \"insurance\" searched again): %.3f ms\n", rebuild);
+    return 0;
+}

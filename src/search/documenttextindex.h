@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <optional>
+
+namespace orbitra {
+
+class OrbitraStore;
+
+// The words inside the vault's PDFs, so that search can find a document by its content. Each
+// PDF is read once, off the UI thread, when it is imported or relinked; the texts are kept in
+// a file of their own beside the preferences (never in the data payload, so a backup does not
+// carry them) and read back at first use, or rebuilt from the vault when that file is missing
+// or unreadable. A PDF whose text cannot be extracted is simply not indexed.
+class DocumentTextIndex : public QObject {
+    Q_OBJECT
+
+public:
+    struct Entry {
+        QString path;     // the file the text was read from
+        QString text;     // white space collapsed
+        QString lowered;  // text.toLower(), for matching
+    };
+
+    explicit DocumentTextIndex(QString filePath, QObject *parent = nullptr);
+    ~DocumentTextIndex() override;
+
+    // The index beside the preferences, made at first use.
+    static DocumentTextIndex &shared();
+    static QString defaultPath();
+    QString filePath() const { return m_filePath; }
+
+    // The text of document id, when it was read from this very path.
+    const Entry *find(const QString &id, const QString &path) const;
+    // Reads the file at first use; when it is missing or unreadable, indexes every vault PDF
+    // of the store again. Texts of documents no longer in the store are dropped.
+    void follow(const OrbitraStore &store);
+    // Extracts the text of the PDF at path for document id, off the UI thread; anything
+    // that is not a readable PDF with text leaves no entry.
+    void index(const QString &id, const QString &path);
+    // Forgets what is in memory, so that the next follow() reads the file again.
+    void reset();
+    // Moves the index to another file (sample data, benchmarks); forgets what is in memory.
+    void setFilePath(const QString &filePath);
+    // Takes text as the content of document id at path, as an extraction would, without
+    // reading any PDF, in place of what the file holds (sample data, benchmarks).
+    void put(const QString &id, const QString &path, const QString &text);
+    // Extractions and writes still under way.
+    int pending() const { return m_pending; }
+
+    // The text of a PDF with its white space collapsed; none when it cannot be read or holds
+    // no text. Safe to call from any thread.
+    static std::optional<QString> extractPdfText(const QString &path);
+
+signals:
+    // An entry came or went: searches showing content matches are out of date.
+    void changed();
+    // Every extraction and write has finished.
+    void idle();
+
+private:
+    void load();
+    void scheduleWrite();
+    void finishOne();
+
+    QString m_filePath;
+    QHash<QString, Entry> m_entries;  // by document id
+    bool m_loaded = false;
+    bool m_rebuild = false;
+    bool m_writeQueued = false;
+    int m_pending = 0;
+    QThreadPool m_pool;  // one thread: extractions and writes in call order
+};
+
+// Where documents are imported or relinked: indexes the file's text when it is a PDF.
+void indexDocumentText(const QString &documentId, const QString &path);
+
+}  // namespace orbitra

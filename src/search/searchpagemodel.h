@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/rowsmodel.h"
+#include "core/storefollower.h"
+#include "search/search.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <QtQml/qqmlregistration.h>
+
+namespace orbitra {
+
+// What the search screen shows: the field's text and the chosen section live as long as the
+// screen, and every change of either, of the store or of the document text index searches
+// again. Rows are made as the list scrolls to them.
+class SearchPageModel : public StoreFollower {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
+    Q_PROPERTY(QString sectionFilter READ sectionFilter WRITE setSectionFilter NOTIFY changed)
+    Q_PROPERTY(QStringList chips READ chips CONSTANT)
+    // The trimmed query is empty: nothing is searched.
+    Q_PROPERTY(bool blank READ blank NOTIFY changed)
+    Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
+    // Rows {section, title, subtitle, icon, kind, recordId, line, accessibleName}.
+    Q_PROPERTY(orbitra::VariantRowsModel *results READ results CONSTANT)
+
+public:
+    explicit SearchPageModel(QObject *parent = nullptr);
+
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    QString sectionFilter() const { return m_section; }
+    void setSectionFilter(const QString &section);
+    QStringList chips() const { return searchSections(); }
+    bool blank() const { return m_query.trimmed().isEmpty(); }
+    int count() const { return int(m_items->size()); }
+    QString countText() const;
+    VariantRowsModel *results() { return &m_rows; }
+    const QList<OrbitraSearchItem> &items() const { return *m_items; }
+
+    // The record a result stands for, looked up again now, as the dialog that opens it takes
+    // it: {found, record}. found is false when it was deleted meanwhile.
+    Q_INVOKABLE QVariantMap lookUp(const QString &kind, const QString &recordId) const;
+
+    void recompute() override;
+
+private:
+    QString m_query;
+    QString m_section = QStringLiteral("All");
+    std::shared_ptr<const QList<OrbitraSearchItem>> m_items = std::make_shared<const QList<OrbitraSearchItem>>();
+    VariantRowsModel m_rows;
+};
+
+}  // namespace orbitra

@@ -1,0 +1,204 @@
+// Search inside the vault's PDFs: text read on import and relink, found after the other
+// results with a snippet, never twice, kept out of the data payload, and the index file
+// rebuilt from the vault when it is missing or damaged.
+
+#include "core/store.h"
+#include "fakes/storefixture.h"
+#include "fakes/testsupport.h"
+#include "search/documenttextindex.h"
+#include "search/search.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orbitra;
+
+namespace {
+
+// A store over fakes whose documents folder is a fresh folder, and an empty text index.
+struct IndexFixture : test::StoreFixture {
+    QTemporaryDir home;
+    DocumentTextIndex &index = DocumentTextIndex::shared();
+
+    IndexFixture()
+    {
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(home.filePath(QStringLiteral("Documents"))));
+        QFile::remove(index.filePath());
+        index.reset();
+        load();
+    }
+
+    // A one-page PDF holding these lines of text (none: a page with only a drawing).
+    QString pdf(const QString &name, const QStringList &lines)
+    {
+        const QString path = home.filePath(name);
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        painter.setFont(QFont(QStringLiteral("Open Sans"), 12));
+        int y = 400;
+        for (const QString &line : lines) {
+            painter.drawText(300, y, line);
+            y += 400;
+        }
+        if (lines.isEmpty())
+            painter.drawRect(300, 300, 2000, 2000);
+        painter.end();
+        return path;
+    }
+
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = home.filePath(name);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    bool settle() { return QTest::qWaitFor([this] { return index.pending() == 0; }, 20000); }
+
+    QString import(const QString &name, const QString &source)
+    {
+        const std::optional<OrbitraDocument> made = QCoro::waitFor(store.importDocument(name, source));
+        return made ? made->id : QString();
+    }
+
+    QList<OrbitraSearchItem> search(const QString &query, const QString &section = QStringLiteral("All"))
+    {
+        return searchOrbitra(store, query, section);
+    }
+};
+
+}  // namespace
+
+class TestDocumentTextIndex : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { test::initTestSupport(); }
+
+    void extraction_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("indexed");
+        QTest::addRow("PDF with text") << "text" << true;
+        QTest::addRow("PDF without text") << "drawing" << false;
+        QTest::addRow("text file named .pdf") << "fake" << false;
+        QTest::addRow("truncated PDF") << "truncated" << false;
+        QTest::addRow("missing file") << "missing" << false;
+    }
+    void extraction()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, indexed);
+        IndexFixture f;
+        QString path;
+        if (kind == "text")
+            path = f.pdf("a.pdf", {"Policy  number ZX-4471", "renewal due"});
+        else if (kind == "drawing")
+            path = f.pdf("a.pdf", {});
+        else if (kind == "fake")
+            path = f.file("a.pdf", "just some words, no PDF at all");
+        else if (kind == "truncated") {
+            QFile whole(f.pdf("whole.pdf", {"Policy number ZX-4471"}));
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            path = f.file("a.pdf", whole.readAll().left(300));
+        } else
+            path = f.home.filePath("gone.pdf");
+        const std::optional<QString> text = DocumentTextIndex::extractPdfText(path);
+        QCOMPARE(bool(text), indexed);
+        if (text)  // white space collapsed
+            QVERIFY2(text->contains("Policy number ZX-4471 renewal due"), qPrintable(*text));
+    }
+
+    void foundAfterTheOthersWithASnippet()
+    {
+        IndexFixture f;
+        const QString id = f.import("Car insurance", f.pdf("policy.pdf", {"Policy number ZX-4471", "Insurer: Acme"}));
+        QVERIFY(!id.isEmpty());
+        QVERIFY(f.settle());
+
+        // Found by content only: after every other kind, with the text around the match.
+        QCoro::waitFor(f.store.upsertBill({.id = "b1", .name = "Acme cover", .amount = 9, .dueDate = DateTime(QDate(2025, 3, 9))}));
+        QList<OrbitraSearchItem> items = f.search("acme");
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0].kind, QStringLiteral("bill"));
+        QCOMPARE(items[1].kind, QStringLiteral("document"));
+        QCOMPARE(items[1].recordId, id);
+        QCOMPARE(items[1].section, QStringLiteral("Documents"));
+        QCOMPARE(items[1].title, QStringLiteral("Car insurance"));
+        QVERIFY2(items[1].subtitle.contains("Insurer: Acme"), qPrintable(items[1].subtitle));
+        QCOMPARE(f.search("acme", "Documents").size(), 1);
+        QCOMPARE(f.search("acme", "Money").size(), 1);
+
+        // Matched by its name and its text: listed once, as a name match.
+        items = f.search("insur");
+        QCOMPARE(items.size(), 1);
+        QVERIFY2(items[0].subtitle.endsWith("No expiry date"), qPrintable(items[0].subtitle));
+
+        // The text stays out of the stored data, in a file of its own.
+        QVERIFY(!QString::fromStdString(f.savedPayload().dump()).contains("ZX-4471"));
+        QFile indexFile(f.index.filePath());
+        QVERIFY(indexFile.open(QIODevice::ReadOnly));
+        QVERIFY(indexFile.readAll().contains("ZX-4471"));
+        QCOMPARE(QFileInfo(f.index.filePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    }
+
+    void relinkReplacesTheText()
+    {
+        IndexFixture f;
+        const QString id = f.import("Lease", f.pdf("old.pdf", {"Landlord Marsh"}));
+        QVERIFY(f.settle());
+        QCOMPARE(f.search("marsh").size(), 1);
+        QCoro::waitFor(f.store.replaceDocumentFile(id, f.pdf("new.pdf", {"Landlord Okafor"})));
+        QVERIFY(f.settle());
+        QCOMPARE(f.search("marsh").size(), 0);
+        QCOMPARE(f.search("okafor").size(), 1);
+
+        // A deleted document's text goes from the file too.
+        QCoro::waitFor(f.store.deleteDocument(id));
+        QCOMPARE(f.search("okafor").size(), 0);
+        QVERIFY(f.settle());
+        QFile indexFile(f.index.filePath());
+        QVERIFY(indexFile.open(QIODevice::ReadOnly));
+        QVERIFY(!indexFile.readAll().contains("Okafor"));
+    }
+
+    void rebuiltWhenMissingOrDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("replacement");  // empty: removed
+        QTest::addRow("missing") << QByteArray();
+        QTest::addRow("not JSON") << QByteArray("\x00\xff garbage");
+        QTest::addRow("another format") << QByteArray(R"({"format":"something else","documents":[]})");
+        QTest::addRow("member of the wrong type") << QByteArray(R"({"format":"orbitra-document-text 1","documents":[{"id":1}]})");
+    }
+    void rebuiltWhenMissingOrDamaged()
+    {
+        QFETCH(QByteArray, replacement);
+        IndexFixture f;
+        f.import("Warranty", f.pdf("w.pdf", {"Serial QK-88"}));
+        QVERIFY(f.settle());
+        QFile::remove(f.index.filePath());
+        if (!replacement.isEmpty()) {
+            QFile out(f.index.filePath());
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(replacement);
+        }
+        f.index.reset();  // as at the next start
+        f.search("qk-88");
+        QVERIFY(f.settle());
+        QCOMPARE(f.search("qk-88").size(), 1);
+        QFile indexFile(f.index.filePath());
+        QVERIFY(indexFile.open(QIODevice::ReadOnly));
+        QVERIFY(indexFile.readAll().contains("QK-88"));
+    }
+};
+
+QTEST_MAIN(TestDocumentTextIndex)
+#include "tst_documenttextindex.moc"
