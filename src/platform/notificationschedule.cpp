@@ -1,0 +1,328 @@
+#include "platform/notificationschedule.h"
+
+#include "platform/atomicfile.h"
+
+#include "core/json.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace orbitra {
+
+namespace {
+
+constexpr char formatName[] = "orbitra-notifications";
+constexpr int formatVersion = 1;
+
+struct Contents {
+    QHash<quint32, ScheduledNotification> entries;
+    QHash<quint32, qint64> shown;  // id -> moment of the entry that was shown
+};
+
+struct ReadResult {
+    Contents contents;
+    bool present = false;
+    QString unreadable;  // why the content does not add up; empty when it does
+    QString failure;     // why the file could not be read at all
+};
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Holds an advisory lock on a file beside the schedule for as long as it lives. A lock
+// file, not the schedule itself: the schedule is replaced by rename, which a lock on the
+// old inode would not cover.
+class ScheduleLock {
+public:
+    explicit ScheduleLock(const QString &schedulePath)
+    {
+        const QByteArray name = QFile::encodeName(schedulePath + QStringLiteral(".lock"));
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            m_error = QStringLiteral("cannot open %1.lock: %2").arg(QDir::toNativeSeparators(schedulePath), errnoText(errno));
+            return;
+        }
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                m_error = QStringLiteral("cannot lock %1.lock: %2").arg(QDir::toNativeSeparators(schedulePath), errnoText(errno));
+                break;
+            }
+        }
+    }
+    ~ScheduleLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);  // releases the lock
+    }
+    Q_DISABLE_COPY_MOVE(ScheduleLock)
+    QString error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    QString m_error;
+};
+
+QString stringMember(const Json &object, const char *name, bool &ok)
+{
+    const auto it = object.find(name);
+    if (it == object.end() || !it->is_string()) {
+        ok = false;
+        return {};
+    }
+    return fromStd(it->get_ref<const std::string &>());
+}
+
+qint64 integerMember(const Json &object, const char *name, bool &ok)
+{
+    const auto it = object.find(name);
+    if (it == object.end() || !it->is_number_integer()) {
+        ok = false;
+        return 0;
+    }
+    return it->get<qint64>();
+}
+
+// Why the text is not a schedule, or empty when it is one.
+QString parse(const QByteArray &bytes, Contents &contents)
+{
+    Json document;
+    try {
+        document = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    } catch (const Json::exception &error) {
+        return QStringLiteral("not JSON (%1)").arg(QString::fromUtf8(error.what()));
+    }
+    if (!document.is_object() || document.value("format", std::string()) != formatName)
+        return QStringLiteral("not a notification schedule");
+    if (document.value("version", 0) != formatVersion)
+        return QStringLiteral("a schedule of another version");
+    const auto entries = document.find("entries");
+    const auto shown = document.find("shown");
+    if (entries == document.end() || !entries->is_array() || (shown != document.end() && !shown->is_array()))
+        return QStringLiteral("no list of entries");
+    bool ok = true;
+    for (const Json &item : *entries) {
+        if (!item.is_object())
+            return QStringLiteral("an entry that is not an object");
+        ScheduledNotification entry;
+        const qint64 id = integerMember(item, "id", ok);
+        entry.key = stringMember(item, "key", ok);
+        entry.title = stringMember(item, "title", ok);
+        entry.body = stringMember(item, "body", ok);
+        entry.payload = stringMember(item, "payload", ok);
+        entry.atMs = integerMember(item, "at", ok);
+        if (!ok || id < 0 || id > 0x7FFFFFFF)
+            return QStringLiteral("an entry with a missing or wrong member");
+        entry.id = quint32(id);
+        contents.entries.insert(entry.id, std::move(entry));
+    }
+    if (shown != document.end()) {
+        for (const Json &item : *shown) {
+            if (!item.is_object())
+                return QStringLiteral("a shown entry that is not an object");
+            const qint64 id = integerMember(item, "id", ok);
+            const qint64 at = integerMember(item, "at", ok);
+            if (!ok || id < 0 || id > 0x7FFFFFFF)
+                return QStringLiteral("a shown entry with a missing or wrong member");
+            contents.shown.insert(quint32(id), at);
+        }
+    }
+    return {};
+}
+
+ReadResult read(const QString &path)
+{
+    ReadResult result;
+    QFile file(path);
+    if (!file.exists())
+        return result;
+    result.present = true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.failure = QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.failure = QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+        return result;
+    }
+    result.unreadable = parse(bytes, result.contents);
+    if (!result.unreadable.isEmpty())
+        result.contents = {};
+    return result;
+}
+
+QList<ScheduledNotification> sortedEntries(const Contents &contents)
+{
+    QList<ScheduledNotification> list = contents.entries.values();
+    std::sort(list.begin(), list.end(), [](const ScheduledNotification &a, const ScheduledNotification &b) {
+        return a.atMs != b.atMs ? a.atMs < b.atMs : a.id < b.id;
+    });
+    return list;
+}
+
+QByteArray encode(const Contents &contents)
+{
+    Json entries = Json::array();
+    for (const ScheduledNotification &entry : sortedEntries(contents)) {
+        Json item = Json::object();
+        item["id"] = entry.id;
+        item["key"] = toStd(entry.key);
+        item["title"] = toStd(entry.title);
+        item["body"] = toStd(entry.body);
+        item["payload"] = toStd(entry.payload);
+        item["at"] = entry.atMs;
+        entries.push_back(std::move(item));
+    }
+    Json shown = Json::array();
+    for (auto it = contents.shown.cbegin(); it != contents.shown.cend(); ++it)
+        shown.push_back(Json{{"id", it.key()}, {"at", it.value()}});
+    Json document = Json::object();
+    document["format"] = formatName;
+    document["version"] = formatVersion;
+    document["entries"] = std::move(entries);
+    document["shown"] = std::move(shown);
+    // Titles come from the user's records; invalid UTF-16 is replaced rather than failing.
+    const std::string text = document.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+// Moves an unreadable schedule out of the way, keeping its bytes; answers why it could not.
+QString setAside(const QString &path)
+{
+    const QString stem = path + QStringLiteral(".unreadable-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
+    QString target = stem;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = stem + QLatin1Char('-') + QString::number(n);
+    QFile file(path);
+    if (!file.rename(target))
+        return QStringLiteral("%1 cannot be read and cannot be set aside: %2")
+                .arg(QDir::toNativeSeparators(path), file.errorString());
+    syncFolder(QFileInfo(path).absolutePath());
+    return {};
+}
+
+// Runs change on the schedule's contents under the lock and writes them back when it
+// answers true.
+template <typename Change>
+QString update(const QString &path, int &writes, Change change)
+{
+    if (!makePrivateFolder(QFileInfo(path).absolutePath()))
+        return QStringLiteral("cannot create the folder of %1").arg(QDir::toNativeSeparators(path));
+    ScheduleLock lock(path);
+    if (!lock.error().isEmpty())
+        return lock.error();
+    ReadResult current = read(path);
+    if (!current.failure.isEmpty())
+        return current.failure;  // nothing is written over a file that could not be read
+    bool mustWrite = false;
+    if (!current.unreadable.isEmpty()) {
+        if (const QString error = setAside(path); !error.isEmpty())
+            return error;
+        mustWrite = true;
+    }
+    if (!change(current.contents) && !mustWrite)
+        return {};
+    ++writes;
+    return writeFileAtomically(path, {encode(current.contents)});
+}
+
+}  // namespace
+
+NotificationSchedule::NotificationSchedule(QString path) : m_path(std::move(path)) {}
+
+QString NotificationSchedule::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/notifications.json");
+}
+
+QString NotificationSchedule::apply(const QList<ScheduleChange> &changes)
+{
+    return update(m_path, m_writes, [&changes](Contents &contents) {
+        bool changed = false;
+        for (const ScheduleChange &change : changes) {
+            switch (change.kind) {
+            case ScheduleChange::Schedule: {
+                const auto shown = contents.shown.constFind(change.entry.id);
+                if (shown != contents.shown.cend() && shown.value() == change.entry.atMs)
+                    break;
+                auto it = contents.entries.find(change.entry.id);
+                if (it == contents.entries.end()) {
+                    contents.entries.insert(change.entry.id, change.entry);
+                    changed = true;
+                } else if (!(it.value() == change.entry)) {
+                    it.value() = change.entry;
+                    changed = true;
+                }
+                break;
+            }
+            case ScheduleChange::Cancel:
+                changed |= contents.entries.remove(change.entry.id);
+                break;
+            case ScheduleChange::CancelRecord:
+                changed |= contents.entries.removeIf([&](const auto &it) {
+                    return it.value().payload == change.entry.payload;
+                }) > 0;
+                break;
+            case ScheduleChange::CancelAll:
+                changed |= !contents.entries.isEmpty();
+                contents.entries.clear();
+                break;
+            }
+        }
+        return changed;
+    });
+}
+
+QList<ScheduledNotification> NotificationSchedule::entries(QString *error) const
+{
+    const ReadResult result = read(m_path);
+    if (error)
+        *error = result.failure.isEmpty() ? result.unreadable : result.failure;
+    return sortedEntries(result.contents);
+}
+
+QString NotificationSchedule::markDelivered(const QList<ScheduledNotification> &shown, qint64 nowMs)
+{
+    return update(m_path, m_writes, [&](Contents &contents) {
+        bool changed = false;
+        for (const ScheduledNotification &entry : shown) {
+            auto it = contents.entries.find(entry.id);
+            if (it != contents.entries.end() && it.value().atMs == entry.atMs) {
+                contents.entries.erase(it);
+                changed = true;
+            }
+            contents.shown.insert(entry.id, entry.atMs);
+        }
+        // Too old to be shown late: nothing would show them, and nothing can bring them back.
+        const qint64 oldest = nowMs - missedWindowMs;
+        changed |= contents.entries.removeIf([oldest](const auto &it) { return it.value().atMs < oldest; }) > 0;
+        changed |= contents.shown.removeIf([oldest](const auto &it) { return it.value() < oldest; }) > 0;
+        return changed || !shown.isEmpty();
+    });
+}
+
+QList<ScheduledNotification> NotificationSchedule::dueAt(const QList<ScheduledNotification> &entries, qint64 nowMs)
+{
+    QList<ScheduledNotification> due;
+    for (const ScheduledNotification &entry : entries) {
+        if (entry.atMs <= nowMs && entry.atMs >= nowMs - missedWindowMs)
+            due.append(entry);
+    }
+    return due;
+}
+
+}  // namespace orbitra
