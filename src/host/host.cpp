@@ -5,6 +5,7 @@
 #include "core/startup.h"
 #include "platform/atomicfile.h"
 #include "platform/desktopcolourscheme.h"
+#include "platform/desktopnotifications.h"
 #include "platform/filepreferencestore.h"
 #include "platform/singleinstance.h"
 #include "windowhost.h"
@@ -106,7 +107,11 @@ int runHost(int &argc, char **argv, std::unique_ptr<PreferenceStore> preferences
 
     // One process per data folder: a second start shows the first one's window and leaves.
     std::optional<SingleInstance> instance;
+    // The user's own data gets the user's own notification schedule; a host over other
+    // preferences (a tool, a sample household) schedules nothing.
+    std::unique_ptr<NotificationFacility> notifications;
     if (!preferences) {
+        notifications = std::make_unique<DesktopNotificationFacility>(NotificationSchedule::defaultPath());
         const QString path = FilePreferenceStore::defaultPath();
         instance.emplace(QFileInfo(path).absolutePath());
         if (instance->claim() == SingleInstance::Claim::Taken) {
@@ -132,6 +137,8 @@ int runHost(int &argc, char **argv, std::unique_ptr<PreferenceStore> preferences
     if (prepareEngine)
         prepareEngine(engine);
     OrbitraApplication application(&engine, std::move(preferences));
+    if (notifications)
+        application.useNotificationFacility(std::move(notifications));
     running = &application;
     WindowHost host(application, colourScheme ? &*colourScheme : nullptr);
     if (instance)
