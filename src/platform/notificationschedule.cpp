@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -173,30 +175,72 @@ QList<ScheduledNotification> sortedEntries(const Contents &contents)
     return list;
 }
 
+// A JSON string. Lone surrogates in a title become U+FFFD on the way to UTF-8, so the file
+// always parses.
+void appendString(QByteArray &out, const QString &text)
+{
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (uchar(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(uchar(c)));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+// Written by hand rather than through a JSON tree: a large household's schedule holds over
+// a hundred thousand entries, and the tree would cost several times the text.
 QByteArray encode(const Contents &contents)
 {
-    Json entries = Json::array();
+    QByteArray out;
+    out.reserve(64 + contents.entries.size() * 180);
+    out += "{\"format\":\"";
+    out += formatName;
+    out += "\",\"version\":";
+    out += QByteArray::number(formatVersion);
+    out += ",\"entries\":[";
+    bool first = true;
     for (const ScheduledNotification &entry : sortedEntries(contents)) {
-        Json item = Json::object();
-        item["id"] = entry.id;
-        item["key"] = toStd(entry.key);
-        item["title"] = toStd(entry.title);
-        item["body"] = toStd(entry.body);
-        item["payload"] = toStd(entry.payload);
-        item["at"] = entry.atMs;
-        entries.push_back(std::move(item));
+        out += first ? "\n{\"id\":" : ",\n{\"id\":";
+        first = false;
+        out += QByteArray::number(entry.id);
+        out += ",\"key\":";
+        appendString(out, entry.key);
+        out += ",\"title\":";
+        appendString(out, entry.title);
+        out += ",\"body\":";
+        appendString(out, entry.body);
+        out += ",\"payload\":";
+        appendString(out, entry.payload);
+        out += ",\"at\":";
+        out += QByteArray::number(entry.atMs);
+        out += '}';
     }
-    Json shown = Json::array();
-    for (auto it = contents.shown.cbegin(); it != contents.shown.cend(); ++it)
-        shown.push_back(Json{{"id", it.key()}, {"at", it.value()}});
-    Json document = Json::object();
-    document["format"] = formatName;
-    document["version"] = formatVersion;
-    document["entries"] = std::move(entries);
-    document["shown"] = std::move(shown);
-    // Titles come from the user's records; invalid UTF-16 is replaced rather than failing.
-    const std::string text = document.dump(-1, ' ', false, Json::error_handler_t::replace);
-    return QByteArray(text.data(), qsizetype(text.size()));
+    out += "],\"shown\":[";
+    first = true;
+    for (auto it = contents.shown.cbegin(); it != contents.shown.cend(); ++it) {
+        out += first ? "{\"id\":" : ",{\"id\":";
+        first = false;
+        out += QByteArray::number(it.key());
+        out += ",\"at\":";
+        out += QByteArray::number(it.value());
+        out += '}';
+    }
+    out += "]}\n";
+    return out;
 }
 
 // Moves an unreadable schedule out of the way, keeping its bytes; answers why it could not.
@@ -215,34 +259,58 @@ QString setAside(const QString &path)
     return {};
 }
 
+}  // namespace
+
+struct NotificationSchedule::Cache {
+    Contents contents;
+    std::optional<FileIdentity> identity;  // none: no file when it was read
+};
+
+namespace {
+
 // Runs change on the schedule's contents under the lock and writes them back when it
-// answers true.
+// answers true. The contents come from the cache while the file is the one it was taken
+// from (the other process has not written since), else from the file.
 template <typename Change>
-QString update(const QString &path, int &writes, Change change)
+QString update(const QString &path, int &writes, std::unique_ptr<NotificationSchedule::Cache> &cache, Change change)
 {
     if (!makePrivateFolder(QFileInfo(path).absolutePath()))
         return QStringLiteral("cannot create the folder of %1").arg(QDir::toNativeSeparators(path));
     ScheduleLock lock(path);
     if (!lock.error().isEmpty())
         return lock.error();
-    ReadResult current = read(path);
-    if (!current.failure.isEmpty())
-        return current.failure;  // nothing is written over a file that could not be read
+    const std::optional<FileIdentity> identity = identityOf(path);
     bool mustWrite = false;
-    if (!current.unreadable.isEmpty()) {
-        if (const QString error = setAside(path); !error.isEmpty())
-            return error;
-        mustWrite = true;
+    if (!cache || cache->identity != identity) {
+        cache.reset();
+        ReadResult current = read(path);
+        if (!current.failure.isEmpty())
+            return current.failure;  // nothing is written over a file that could not be read
+        if (!current.unreadable.isEmpty()) {
+            if (const QString error = setAside(path); !error.isEmpty())
+                return error;
+            mustWrite = true;
+        }
+        cache = std::make_unique<NotificationSchedule::Cache>();
+        cache->contents = std::move(current.contents);
+        cache->identity = mustWrite ? std::nullopt : identity;
     }
-    if (!change(current.contents) && !mustWrite)
+    if (!change(cache->contents) && !mustWrite)
         return {};
     ++writes;
-    return writeFileAtomically(path, {encode(current.contents)});
+    FileIdentity written;
+    const QString error = writeFileAtomically(path, {encode(cache->contents)}, &written);
+    if (error.isEmpty())
+        cache->identity = written;
+    else
+        cache.reset();  // the change is not on disk: read again next time
+    return error;
 }
 
 }  // namespace
 
 NotificationSchedule::NotificationSchedule(QString path) : m_path(std::move(path)) {}
+NotificationSchedule::~NotificationSchedule() = default;
 
 QString NotificationSchedule::defaultPath()
 {
@@ -251,7 +319,7 @@ QString NotificationSchedule::defaultPath()
 
 QString NotificationSchedule::apply(const QList<ScheduleChange> &changes)
 {
-    return update(m_path, m_writes, [&changes](Contents &contents) {
+    return update(m_path, m_writes, m_cache, [&changes](Contents &contents) {
         bool changed = false;
         for (const ScheduleChange &change : changes) {
             switch (change.kind) {
@@ -297,7 +365,7 @@ QList<ScheduledNotification> NotificationSchedule::entries(QString *error) const
 
 QString NotificationSchedule::markDelivered(const QList<ScheduledNotification> &shown, qint64 nowMs)
 {
-    return update(m_path, m_writes, [&](Contents &contents) {
+    return update(m_path, m_writes, m_cache, [&](Contents &contents) {
         bool changed = false;
         for (const ScheduledNotification &entry : shown) {
             auto it = contents.entries.find(entry.id);

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace orbitra {
 
 // One notification waiting for its moment.
@@ -41,6 +43,8 @@ public:
     static constexpr qint64 missedWindowMs = 24LL * 3600 * 1000;
 
     explicit NotificationSchedule(QString path);
+    ~NotificationSchedule();
+    Q_DISABLE_COPY_MOVE(NotificationSchedule)
     // notifications.json beside the preferences.
     static QString defaultPath();
     QString path() const { return m_path; }
@@ -59,9 +63,13 @@ public:
     // How many times the file was written by this object.
     int writeCount() const { return m_writes; }
 
+    struct Cache;
+
 private:
     QString m_path;
     int m_writes = 0;
+    // What this object last read or wrote, used again while the file is still that one.
+    std::unique_ptr<Cache> m_cache;
 };
 
 }  // namespace orbitra

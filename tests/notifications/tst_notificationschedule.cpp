@@ -51,6 +51,16 @@ class TestNotificationSchedule : public QObject {
 private slots:
     void initTestCase() { test::initTestSupport(); }
 
+    // Texts that need escaping come back exactly as they went in.
+    void textsRoundTrip()
+    {
+        QTemporaryDir dir;
+        NotificationSchedule schedule(dir.filePath("notifications.json"));
+        const QString title = QStringLiteral("Quote \" back\\slash \n new line \t tab \x01 € 🚗");
+        QCOMPARE(schedule.apply({scheduled(1, title)}), QString());
+        QCOMPARE(NotificationSchedule(schedule.path()).entries().value(0).title, title);
+    }
+
     void appliesChangesInOrder_data()
     {
         QTest::addColumn<QList<ScheduleChange>>("changes");
@@ -101,6 +111,20 @@ private slots:
         QCOMPARE(schedule.writeCount(), 2);
     }
 
+    // The app and the agent each keep what they last read; neither may undo the other's change.
+    void twoWritersKeepEachOthersChanges()
+    {
+        QTemporaryDir dir;
+        NotificationSchedule app(dir.filePath("notifications.json"));
+        NotificationSchedule agent(app.path());
+        QCOMPARE(app.apply({scheduled(1, "one"), scheduled(2, "two", t0 + 1)}), QString());
+        QCOMPARE(agent.markDelivered({scheduled(1, "one").entry}, t0), QString());
+        QCOMPARE(app.apply({scheduled(3, "three", t0 + 2)}), QString());
+        QCOMPARE(summary(agent.entries()), (QStringList{"2:two", "3:three"}));
+        QCOMPARE(app.apply({scheduled(1, "one")}), QString());  // shown by the agent meanwhile
+        QCOMPARE(summary(agent.entries()), (QStringList{"2:two", "3:three"}));
+    }
+
     void unreadableFileIsSetAsideAndRebuilt_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -111,6 +135,8 @@ private slots:
         QTest::addRow("entry without a moment")
                 << QByteArray(R"({"format":"orbitra-notifications","version":1,"entries":[{"id":1,"key":"k","title":"t","body":"b","payload":"p"}]})");
         QTest::addRow("empty") << QByteArray();
+        QTest::addRow("entry of the wrong kind")
+                << QByteArray(R"({"format":"orbitra-notifications","version":1,"entries":[{"id":"1","key":"k","title":"t","body":"b","payload":"p","at":1}]})");
     }
 
     void unreadableFileIsSetAsideAndRebuilt()
