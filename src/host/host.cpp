@@ -6,6 +6,8 @@
 #include "platform/atomicfile.h"
 #include "platform/desktopcolourscheme.h"
 #include "platform/desktopnotifications.h"
+#include "platform/notificationdeliverer.h"
+#include "core/clock.h"
 #include "platform/filepreferencestore.h"
 #include "platform/singleinstance.h"
 #include "windowhost.h"
@@ -137,8 +139,14 @@ int runHost(int &argc, char **argv, std::unique_ptr<PreferenceStore> preferences
     if (prepareEngine)
         prepareEngine(engine);
     OrbitraApplication application(&engine, std::move(preferences));
-    if (notifications)
+    // Shows the schedule's notifications while this window is open and no notifier agent
+    // holds the deliverer's name.
+    std::optional<NotificationDeliverer> deliverer;
+    if (notifications) {
         application.useNotificationFacility(std::move(notifications));
+        deliverer.emplace(NotificationSchedule::defaultPath(), &appClock(), QDBusConnection::sessionBus());
+        deliverer->start();
+    }
     running = &application;
     WindowHost host(application, colourScheme ? &*colourScheme : nullptr);
     if (instance)
