@@ -113,7 +113,11 @@ int runHost(int &argc, char **argv, std::unique_ptr<PreferenceStore> preferences
     // preferences (a tool, a sample household) schedules nothing.
     std::unique_ptr<NotificationFacility> notifications;
     if (!preferences) {
-        notifications = std::make_unique<DesktopNotificationFacility>(NotificationSchedule::defaultPath());
+        // The agent is installed beside the program; run from elsewhere, there is none.
+        const QString notifier = QCoreApplication::applicationDirPath() + QStringLiteral("/orbitra-notifier");
+        notifications = std::make_unique<DesktopNotificationFacility>(
+                NotificationSchedule::defaultPath(), QDBusConnection::sessionBus(),
+                QFileInfo(notifier).isExecutable() ? notifier : QString());
         const QString path = FilePreferenceStore::defaultPath();
         instance.emplace(QFileInfo(path).absolutePath());
         if (instance->claim() == SingleInstance::Claim::Taken) {

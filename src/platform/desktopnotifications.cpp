@@ -1,6 +1,10 @@
 #include "platform/desktopnotifications.h"
 
 #include "platform/atomicfile.h"
+#include "platform/notifierautostart.h"
+
+#include <QProcess>
+#include <algorithm>
 
 #include <QCoroDBus>
 #include <QCoroFuture>
@@ -55,8 +59,9 @@ QCoro::Task<> ping(QDBusConnection bus)
 
 }  // namespace desktopnotify
 
-DesktopNotificationFacility::DesktopNotificationFacility(const QString &schedulePath, QDBusConnection bus)
-    : m_schedule(schedulePath), m_bus(std::move(bus))
+DesktopNotificationFacility::DesktopNotificationFacility(const QString &schedulePath, QDBusConnection bus,
+                                                         QString notifierProgram)
+    : m_schedule(schedulePath), m_bus(std::move(bus)), m_notifier(std::move(notifierProgram))
 {
     m_pool.setMaxThreadCount(1);  // changes land in the order they were made
     m_pool.setObjectName(QStringLiteral("notification schedule"));
@@ -77,6 +82,9 @@ QCoro::Task<> DesktopNotificationFacility::initialize()
 
 QCoro::Task<> DesktopNotificationFacility::apply(QList<ScheduleChange> changes)
 {
+    const bool everything = std::any_of(changes.cbegin(), changes.cend(), [](const ScheduleChange &change) {
+        return change.kind == ScheduleChange::CancelAll;
+    });
     // GCC 12 destroys a lambda made inside a co_await expression twice: started on its own.
     QFuture<QString> writing = QtConcurrent::run(&m_pool, [schedule = &m_schedule, changes = std::move(changes)] {
         return schedule->apply(changes);
@@ -84,6 +92,10 @@ QCoro::Task<> DesktopNotificationFacility::apply(QList<ScheduleChange> changes)
     const QString error = co_await writing;
     if (!error.isEmpty())
         throw NotificationError(error);
+    if (everything && !m_notifier.isEmpty()) {
+        if (const QString removing = removeNotifierAutostart(); !removing.isEmpty())
+            throw NotificationError(QStringLiteral("the notifier's autostart entry stays: ") + removing);
+    }
 }
 
 QCoro::Task<> DesktopNotificationFacility::show(ScheduledNotification notification)
@@ -94,6 +106,12 @@ QCoro::Task<> DesktopNotificationFacility::show(ScheduledNotification notificati
 QCoro::Task<> DesktopNotificationFacility::requestPermission()
 {
     co_await desktopnotify::ping(m_bus);
+    if (m_notifier.isEmpty())
+        co_return;
+    if (const QString error = writeNotifierAutostart(m_notifier); !error.isEmpty())
+        throw NotificationError(QStringLiteral("the notifier's autostart entry cannot be written: ") + error);
+    // It waits for the deliverer's name while this window holds it.
+    QProcess::startDetached(m_notifier, {});
 }
 
 }  // namespace orbitra

@@ -32,8 +32,12 @@ QCoro::Task<> ping(QDBusConnection bus);
 // after another, in the order they were made.
 class DesktopNotificationFacility final : public NotificationFacility {
 public:
+    // With a notifier program, permission granted also turns the agent on (its autostart
+    // entry written, and started now so that it delivers once the app is closed), and
+    // cancelling everything turns it off (the entry removed; the agent then leaves).
     explicit DesktopNotificationFacility(const QString &schedulePath,
-                                         QDBusConnection bus = QDBusConnection::sessionBus());
+                                         QDBusConnection bus = QDBusConnection::sessionBus(),
+                                         QString notifierProgram = QString());
     ~DesktopNotificationFacility() override;  // waits for the writes still queued
 
     QCoro::Task<> initialize() override;
@@ -47,6 +51,7 @@ public:
 private:
     NotificationSchedule m_schedule;  // used only on m_pool's thread
     QDBusConnection m_bus;
+    QString m_notifier;
     QThreadPool m_pool;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/notificationdeliverer.h"
 
-#include "core/background.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "platform/atomicfile.h"
@@ -51,12 +50,13 @@ NotificationDeliverer::NotificationDeliverer(const QString &schedulePath, const 
     connect(&m_timer, &QTimer::timeout, this, &NotificationDeliverer::schedulePass);
     m_soon.setSingleShot(true);
     m_soon.setInterval(20);
-    connect(&m_soon, &QTimer::timeout, this, [this] { runInBackground(pass(), QStringLiteral("notification delivery")); });
+    connect(&m_soon, &QTimer::timeout, this, [this] { passLogged(); });
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &NotificationDeliverer::schedulePass);
 }
 
 NotificationDeliverer::~NotificationDeliverer()
 {
+    *m_alive = false;
     // Handed on at once to a deliverer that waits for it, rather than when the bus notices
     // this process has gone.
     if (m_delivering) {
@@ -132,6 +132,18 @@ void NotificationDeliverer::clockChanged()
     schedulePass();
 }
 
+QCoro::Task<> NotificationDeliverer::passLogged()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        co_await pass();
+    } catch (const std::exception &error) {
+        if (*alive)
+            m_busy = false;
+        diagnostic(QStringLiteral("Orbitra notification delivery failed: ") + QString::fromUtf8(error.what()));
+    }
+}
+
 void NotificationDeliverer::schedulePass()
 {
     if (m_delivering && !m_soon.isActive())
@@ -147,6 +159,7 @@ QCoro::Task<> NotificationDeliverer::pass()
         co_return;
     }
     m_busy = true;
+    const std::shared_ptr<bool> alive = m_alive;
     do {
         m_again = false;
         QFuture<QList<ScheduledNotification>> reading = QtConcurrent::run(&m_pool, [schedule = &m_schedule] {
@@ -157,13 +170,19 @@ QCoro::Task<> NotificationDeliverer::pass()
             return entries;
         });
         const QList<ScheduledNotification> entries = co_await reading;
+        if (!*alive)
+            co_return;
         const qint64 now = m_clock->nowUsecSinceEpoch() / 1000;
         QList<ScheduledNotification> shownNow;
         bool failed = false;
         for (const ScheduledNotification &entry : NotificationSchedule::dueAt(entries, now)) {
             try {
                 co_await desktopnotify::show(m_bus, entry);
+                if (!*alive)
+                    co_return;
             } catch (const NotificationError &error) {
+                if (!*alive)
+                    co_return;
                 // The server is missing or stuck: the rest would fail the same way.
                 diagnostic(QStringLiteral("Orbitra could not show %1: %2").arg(entry.key, error.reason()));
                 failed = true;
@@ -179,8 +198,11 @@ QCoro::Task<> NotificationDeliverer::pass()
             QFuture<QString> writing = QtConcurrent::run(&m_pool, [schedule = &m_schedule, shownNow, now] {
                 return schedule->markDelivered(shownNow, now);
             });
-            if (const QString error = co_await writing; !error.isEmpty())
+            const QString error = co_await writing;
+            if (!error.isEmpty())
                 diagnostic(QStringLiteral("Orbitra could not update the notification schedule: ") + error);
+            if (!*alive)
+                co_return;
         }
         qint64 next = 0;
         for (const ScheduledNotification &entry : entries) {

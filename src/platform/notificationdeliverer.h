@@ -9,6 +9,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <memory>
+
 class QDBusServiceWatcher;
 class QSocketNotifier;
 
@@ -57,6 +59,7 @@ private:
     void watchClock();
     void schedulePass();
     QCoro::Task<> pass();
+    QCoro::Task<> passLogged();
     void arm(qint64 nextMs, qint64 nowMs);
 
     NotificationSchedule m_schedule;  // used only on m_pool's thread
@@ -73,6 +76,9 @@ private:
     bool m_delivering = false;
     bool m_busy = false;
     bool m_again = false;
+    // Cleared when the deliverer goes: a look under way finds out at its next wait and stops
+    // there without touching it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace orbitra

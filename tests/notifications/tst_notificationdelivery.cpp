@@ -5,11 +5,17 @@
 
 #include "core/clock.h"
 #include "fakes/testsupport.h"
+#include "platform/desktopnotifications.h"
 #include "platform/notificationdeliverer.h"
 #include "platform/notificationschedule.h"
+#include "platform/notifierautostart.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -119,6 +125,18 @@ bool settles(NotificationDeliverer &deliverer)
 {
     QSignalSpy settled(&deliverer, &NotificationDeliverer::settled);
     return settled.wait(1500);
+}
+
+// The task's NotificationError, or empty; QCoro 0.8's waitFor() never returns from a task
+// that throws.
+QCoro::Task<QString> errorOf(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const NotificationError &error) {
+        co_return error.reason();
+    }
+    co_return QString();
 }
 
 int receiverCount = 0;
@@ -251,6 +269,53 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(stays->delivering(), 1500);
         QTRY_COMPARE_WITH_TIMEOUT(receiver.summaries(), (QStringList{"once", "after"}), 1500);
+    }
+
+    // Switching on with a server present turns the agent on; cancelling everything turns it off.
+    void permissionAndCancelAllFollowTheAgent()
+    {
+        QTemporaryDir dir;
+        const QString program = QStringLiteral("/nonexistent/bin/orbitra-notifier");
+        DesktopNotificationFacility facility(dir.filePath("notifications.json"), QDBusConnection::sessionBus(), program);
+        QFile::remove(notifierAutostartPath());
+        QVERIFY(!QCoro::waitFor(errorOf(facility.requestPermission())).isEmpty());
+        QVERIFY(!QFile::exists(notifierAutostartPath()));
+
+        Receiver receiver(freshName());
+        QCOMPARE(QCoro::waitFor(errorOf(facility.requestPermission())), QString());
+        QFile entry(notifierAutostartPath());
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll().contains("\nExec=\"/nonexistent/bin/orbitra-notifier\"\n"));
+        QCoro::waitFor(facility.apply({{ScheduleChange::CancelAll, {}}}));
+        QVERIFY(!QFile::exists(notifierAutostartPath()));
+    }
+
+    // The agent program delivers while no app runs, and leaves once switched off.
+    void agentDeliversWhileTheAppIsClosed()
+    {
+        QTemporaryDir dir;
+        Receiver receiver(freshName());
+        const QString entry = dir.filePath("config/autostart/orbitra-notifier.desktop");
+        QVERIFY(QDir().mkpath(QFileInfo(entry).absolutePath()));
+        QFile(entry).open(QIODevice::WriteOnly);
+        NotificationSchedule app(dir.filePath("data/orbitra/notifications.json"));
+        SystemClock clock;
+        const qint64 now = clock.nowUsecSinceEpoch() / 1000;
+        QCOMPARE(app.apply({DeliveryFixture::entry(1, "from the agent", now + 500)}), QString());
+
+        QProcess agent;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", dir.filePath("data"));
+        environment.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        agent.setProcessEnvironment(environment);
+        agent.start(QStringLiteral(ORBITRA_NOTIFIER), {});
+        QVERIFY(agent.waitForStarted(1000));
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.summaries(), QStringList{"from the agent"}, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.entries().isEmpty(), 1000);
+
+        QVERIFY(QFile::remove(entry));
+        QVERIFY(agent.waitForFinished(1500));
+        QCOMPARE(agent.exitCode(), 0);
     }
 };
 
