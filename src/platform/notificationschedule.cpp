@@ -321,24 +321,28 @@ QString NotificationSchedule::apply(const QList<ScheduleChange> &changes)
 {
     return update(m_path, m_writes, m_cache, [&changes](Contents &contents) {
         bool changed = false;
+        // Each identifier's entry before this change, so that two keys sharing an identifier
+        // in one run (the last one wins) do not count as a change when the end is the same.
+        QHash<quint32, std::optional<ScheduledNotification>> before;
+        const auto remember = [&](quint32 id) {
+            if (!before.contains(id)) {
+                const auto it = contents.entries.constFind(id);
+                before.insert(id, it == contents.entries.cend() ? std::nullopt : std::optional(it.value()));
+            }
+        };
         for (const ScheduleChange &change : changes) {
             switch (change.kind) {
             case ScheduleChange::Schedule: {
                 const auto shown = contents.shown.constFind(change.entry.id);
                 if (shown != contents.shown.cend() && shown.value() == change.entry.atMs)
                     break;
-                auto it = contents.entries.find(change.entry.id);
-                if (it == contents.entries.end()) {
-                    contents.entries.insert(change.entry.id, change.entry);
-                    changed = true;
-                } else if (!(it.value() == change.entry)) {
-                    it.value() = change.entry;
-                    changed = true;
-                }
+                remember(change.entry.id);
+                contents.entries.insert(change.entry.id, change.entry);
                 break;
             }
             case ScheduleChange::Cancel:
-                changed |= contents.entries.remove(change.entry.id);
+                remember(change.entry.id);
+                contents.entries.remove(change.entry.id);
                 break;
             case ScheduleChange::CancelRecord:
                 changed |= contents.entries.removeIf([&](const auto &it) {
@@ -350,6 +354,10 @@ QString NotificationSchedule::apply(const QList<ScheduleChange> &changes)
                 contents.entries.clear();
                 break;
             }
+        }
+        for (auto it = before.cbegin(); !changed && it != before.cend(); ++it) {
+            const auto now = contents.entries.constFind(it.key());
+            changed = now == contents.entries.cend() ? it.value().has_value() : it.value() != now.value();
         }
         return changed;
     });

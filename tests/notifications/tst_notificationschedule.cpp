@@ -109,6 +109,12 @@ private slots:
         QCOMPARE(schedule.writeCount(), 1);
         QCOMPARE(schedule.apply({cancelled(1)}), QString());
         QCOMPARE(schedule.writeCount(), 2);
+        // Two keys that share an identifier: the last wins, and the same run again writes nothing.
+        const QList<ScheduleChange> shared{scheduled(3, "first"), scheduled(3, "second")};
+        QCOMPARE(schedule.apply(shared), QString());
+        QCOMPARE(schedule.apply(shared), QString());
+        QCOMPARE(schedule.writeCount(), 3);
+        QCOMPARE(summary(schedule.entries()), (QStringList{"2:two", "3:second"}));
     }
 
     // The app and the agent each keep what they last read; neither may undo the other's change.
