@@ -2,15 +2,12 @@
 #include "core/format.h"
 #include "core/recordlists.h"
 #include "core/store.h"
+#include "notifications/notificationplan.h"
 #include "notifications/notificationservice.h"
 
 namespace orbitra {
 
 namespace {
-
-// Every warning the calendar item dialog offers, whatever the record holds now: an offset
-// chosen earlier and since removed may still be scheduled.
-constexpr int reminderWarningOffsets[] = {10080, 1440, 120, 60, 30, 15, 0};
 
 // The first occurrence strictly after now, at least one step on. A recurrence that
 // advanceRecurringDate does not know leaves the date where it is.
@@ -99,10 +96,7 @@ QCoro::Task<> OrbitraStore::completeReminder(QString id)
 
 QCoro::Task<> OrbitraStore::_cancelReminderNotifications(OrbitraReminder reminder)
 {
-    const QString prefix = QStringLiteral("reminder:") + reminder.id;
-    for (const int minutes : reminderWarningOffsets)
-        co_await m_notifications->cancel(prefix + QLatin1Char(':') + QString::number(minutes));
-    co_await m_notifications->cancel(prefix);
+    co_await cancelRecordNotifications(reminderNotificationKeys(reminder), QStringLiteral("reminder:") + reminder.id);
 }
 
 }  // namespace orbitra

@@ -7,6 +7,7 @@
 #include "notifications/notificationservice.h"
 #include "platform/deviceauthenticator.h"
 #include "platform/filepreferencestore.h"
+#include "platform/notificationfacility.h"
 #include "platform/keychainsecurestore.h"
 #include "platform/pamauthenticator.h"
 #include "security/securityservice.h"
@@ -35,6 +36,11 @@ OrbitraApplication::~OrbitraApplication()
     delete m_window;
 }
 
+void OrbitraApplication::useNotificationFacility(std::unique_ptr<NotificationFacility> facility)
+{
+    m_notificationFacility = std::move(facility);
+}
+
 void OrbitraApplication::useSecurityPlatform(std::unique_ptr<SecureStore> secureStore,
                                              std::unique_ptr<DeviceAuthenticator> device)
 {
@@ -54,7 +60,7 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
     { QPdfDocument warmUp; }
 
     // 3–5. The services, each initialised before the next is made.
-    m_notifications = new OrbitraNotificationService(this);
+    m_notifications = new OrbitraNotificationService(m_notificationFacility.get(), m_clock, this);
     co_await m_notifications->initialize();
     if (!m_secureStore)
         m_secureStore = std::make_unique<KeychainSecureStore>();

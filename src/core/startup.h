@@ -20,6 +20,7 @@ class PreferenceStore;
 class SecureStore;
 class DeviceAuthenticator;
 class DevicePasswordPrompt;
+class NotificationFacility;
 
 // Owns everything the application keeps for the life of the process and runs the start-up
 // sequence, each step awaited before the next: UI binding, PDF renderer, notification
@@ -37,6 +38,9 @@ public:
     // Replaces the user's keyring and the system's device authentication, before start();
     // tests and tools pass in-memory ones so that they never touch the user's own.
     void useSecurityPlatform(std::unique_ptr<SecureStore> secureStore, std::unique_ptr<DeviceAuthenticator> device);
+    // The desktop's notification facility, before start(). Without one the notification
+    // service stays inert, so that tests and tools never schedule into the user's own.
+    void useNotificationFacility(std::unique_ptr<NotificationFacility> facility);
 
     // Answers the root window, created hidden, or nullptr when it could not be created.
     // A failure of the services or the store that they do not handle themselves throws.
@@ -52,6 +56,7 @@ private:
     const Clock *m_clock;
     std::unique_ptr<SecureStore> m_secureStore;
     std::unique_ptr<DeviceAuthenticator> m_device;
+    std::unique_ptr<NotificationFacility> m_notificationFacility;
     DevicePasswordPrompt *m_devicePrompt = nullptr;
     OrbitraNotificationService *m_notifications = nullptr;
     OrbitraSecurityService *m_security = nullptr;

@@ -1,8 +1,10 @@
 #include "core/store.h"
 
 #include "core/background.h"
+#include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/jsonread.h"
+#include "notifications/notificationplan.h"
 #include "notifications/notificationservice.h"
 #include "platform/preferencestore.h"
 
@@ -193,8 +195,21 @@ QCoro::Task<> OrbitraStore::completeOnboarding()
 
 QCoro::Task<> OrbitraStore::syncNotifications()
 {
-    // Nothing to plan while the notification service has no facility to schedule with.
-    co_return;
+    if (!m_notificationsEnabled || !m_notifications->initialized())
+        co_return;
+    NotificationBatch batch;
+    planNotifications(m_data, m_clock->nowUsecSinceEpoch(), batch);
+    // One change of the schedule for the whole run, however many warnings it holds.
+    co_await m_notifications->apply(std::move(batch));
+}
+
+QCoro::Task<> OrbitraStore::cancelRecordNotifications(QStringList keys, QString payload)
+{
+    NotificationBatch batch;
+    for (QString &key : keys)
+        batch.cancel(std::move(key));
+    batch.cancelRecord(std::move(payload));
+    co_await m_notifications->apply(std::move(batch));
 }
 
 }  // namespace orbitra

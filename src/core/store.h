@@ -206,6 +206,9 @@ private:
     // later write succeeds, whoever started it.
     QCoro::Task<> persist(QCoro::Task<> write);
     QCoro::Task<> writeFlag(const char *name, bool value);
+    // A record's fixed cancel list, then every entry still scheduled under its payload (an
+    // offset outside that list, from older data), as one change of the schedule.
+    QCoro::Task<> cancelRecordNotifications(QStringList keys, QString payload);
     void setSaveError(const QString &error);
     // The vault folder, created when missing; throws DocumentFileError.
     QString documentVaultDirectory();

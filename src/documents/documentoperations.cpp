@@ -5,6 +5,7 @@
 #include "core/store.h"
 #include "documents/documentfiles.h"
 #include "documents/vaultcopy.h"
+#include "notifications/notificationplan.h"
 #include "notifications/notificationservice.h"
 #include "platform/atomicfile.h"
 #include "platform/documentsfolder.h"
@@ -27,9 +28,6 @@
 namespace orbitra {
 
 namespace {
-
-// Every warning the document editor has offered, whatever the record holds now.
-constexpr int documentWarningOffsets[] = {60, 30, 14, 7, 3, 1, 0};
 
 QString keptForm(const QString &path)
 {
@@ -289,9 +287,7 @@ QCoro::Task<> OrbitraStore::updateDocument(OrbitraDocument document)
 
 QCoro::Task<> OrbitraStore::_cancelDocumentNotifications(OrbitraDocument document)
 {
-    const QString prefix = QStringLiteral("document:") + document.id + QLatin1Char(':');
-    for (const int days : documentWarningOffsets)
-        co_await m_notifications->cancel(prefix + QString::number(days));
+    co_await cancelRecordNotifications(documentNotificationKeys(document), QStringLiteral("document:") + document.id);
 }
 
 QCoro::Task<> OrbitraStore::cleanupDocumentVault()

@@ -5,6 +5,9 @@
 #include "core/startup.h"
 #include "platform/atomicfile.h"
 #include "platform/desktopcolourscheme.h"
+#include "platform/desktopnotifications.h"
+#include "platform/notificationdeliverer.h"
+#include "core/clock.h"
 #include "platform/filepreferencestore.h"
 #include "platform/singleinstance.h"
 #include "windowhost.h"
@@ -106,7 +109,15 @@ int runHost(int &argc, char **argv, std::unique_ptr<PreferenceStore> preferences
 
     // One process per data folder: a second start shows the first one's window and leaves.
     std::optional<SingleInstance> instance;
+    // The user's own data gets the user's own notification schedule; a host over other
+    // preferences (a tool, a sample household) schedules nothing.
+    std::unique_ptr<NotificationFacility> notifications;
     if (!preferences) {
+        // The agent is installed beside the program; run from elsewhere, there is none.
+        const QString notifier = QCoreApplication::applicationDirPath() + QStringLiteral("/orbitra-notifier");
+        notifications = std::make_unique<DesktopNotificationFacility>(
+                NotificationSchedule::defaultPath(), QDBusConnection::sessionBus(),
+                QFileInfo(notifier).isExecutable() ? notifier : QString());
         const QString path = FilePreferenceStore::defaultPath();
         instance.emplace(QFileInfo(path).absolutePath());
         if (instance->claim() == SingleInstance::Claim::Taken) {
@@ -132,6 +143,14 @@ int runHost(int &argc, char **argv, std::unique_ptr<PreferenceStore> preferences
     if (prepareEngine)
         prepareEngine(engine);
     OrbitraApplication application(&engine, std::move(preferences));
+    // Shows the schedule's notifications while this window is open and no notifier agent
+    // holds the deliverer's name.
+    std::optional<NotificationDeliverer> deliverer;
+    if (notifications) {
+        application.useNotificationFacility(std::move(notifications));
+        deliverer.emplace(NotificationSchedule::defaultPath(), &appClock(), QDBusConnection::sessionBus());
+        deliverer->start();
+    }
     running = &application;
     WindowHost host(application, colourScheme ? &*colourScheme : nullptr);
     if (instance)

@@ -2,6 +2,7 @@
 #include "core/format.h"
 #include "core/recordlists.h"
 #include "core/store.h"
+#include "notifications/notificationplan.h"
 
 #include <cmath>
 
@@ -13,18 +14,12 @@ namespace orbitra {
 
 QCoro::Task<> OrbitraStore::_cancelBillNotifications(Bill bill)
 {
-    const QString prefix = QStringLiteral("bill:") + bill.id + QLatin1Char(':');
-    for (const int days : {60, 30, 14, 7, 3, 1, 0})
-        co_await m_notifications->cancel(prefix + QString::number(days));
-    co_await m_notifications->cancel(prefix + QStringLiteral("early"));
-    co_await m_notifications->cancel(prefix + QStringLiteral("due"));
+    co_await cancelRecordNotifications(billNotificationKeys(bill), QStringLiteral("bill:") + bill.id);
 }
 
 QCoro::Task<> OrbitraStore::_cancelIncomeNotifications(IncomeSource income)
 {
-    const QString prefix = QStringLiteral("income:") + income.id + QLatin1Char(':');
-    for (const int days : {7, 3, 1, 0})
-        co_await m_notifications->cancel(prefix + QString::number(days));
+    co_await cancelRecordNotifications(incomeNotificationKeys(income), QStringLiteral("income:") + income.id);
 }
 
 QCoro::Task<> OrbitraStore::addBill(QString name, double amount, DateTime dueDate, QString recurrence,

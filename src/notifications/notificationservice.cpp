@@ -1,5 +1,9 @@
 #include "notifications/notificationservice.h"
 
+#include "core/clock.h"
+#include "core/diagnostics.h"
+#include "platform/notificationfacility.h"
+
 #include <QTimeZone>
 
 namespace orbitra {
@@ -14,37 +18,149 @@ quint32 notificationId(const QString &key)
     return h;
 }
 
+void NotificationBatch::schedule(QString key, QString title, QString body, QString payload, qint64 atUsec)
+{
+    m_steps.append({ScheduleChange::Schedule, std::move(key), std::move(title), std::move(body), std::move(payload), atUsec});
+}
+
+void NotificationBatch::cancel(QString key)
+{
+    m_steps.append({ScheduleChange::Cancel, std::move(key), {}, {}, {}, 0});
+}
+
+void NotificationBatch::cancelRecord(QString payload)
+{
+    m_steps.append({ScheduleChange::CancelRecord, {}, {}, {}, std::move(payload), 0});
+}
+
+void NotificationBatch::cancelAll()
+{
+    m_steps.append({ScheduleChange::CancelAll, {}, {}, {}, {}, 0});
+}
+
 OrbitraNotificationService::OrbitraNotificationService(QObject *parent) : QObject(parent) {}
+
+OrbitraNotificationService::OrbitraNotificationService(NotificationFacility *facility, const Clock *clock,
+                                                       QObject *parent)
+    : QObject(parent), m_facility(facility), m_clock(clock)
+{
+}
 
 QCoro::Task<> OrbitraNotificationService::initialize()
 {
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty())
         m_zoneLabel = QString::fromUtf8(zone);
-    // No desktop notification facility is attached yet, so the service stays inert.
-    m_initialized = false;
-    co_return;
+    if (!m_facility || !m_clock)
+        co_return;  // no facility: inert for the run
+    try {
+        co_await m_facility->initialize();
+        m_initialized = true;
+    } catch (const NotificationError &error) {
+        diagnostic(QStringLiteral("Orbitra notification setup failed: ") + error.reason());
+        m_initialized = false;
+    }
 }
 
-QCoro::Task<> OrbitraNotificationService::schedule(const QString &, const QString &, const QString &,
-                                                   const QString &, const DateTime &)
+QCoro::Task<> OrbitraNotificationService::schedule(const QString &key, const QString &title, const QString &body,
+                                                   const QString &payload, const DateTime &at)
 {
-    co_return;
+    NotificationBatch batch;
+    batch.schedule(key, title, body, payload, at.toUsecSinceEpoch());
+    co_await apply(std::move(batch));
 }
 
-QCoro::Task<> OrbitraNotificationService::cancel(const QString &)
+QCoro::Task<> OrbitraNotificationService::cancel(const QString &key)
 {
-    co_return;
+    NotificationBatch batch;
+    batch.cancel(key);
+    co_await apply(std::move(batch));
 }
 
 QCoro::Task<> OrbitraNotificationService::cancelAll()
 {
-    co_return;
+    NotificationBatch batch;
+    batch.cancelAll();
+    co_await apply(std::move(batch));
+}
+
+QCoro::Task<> OrbitraNotificationService::apply(NotificationBatch batch)
+{
+    if (!m_initialized)
+        co_return;
+    const qint64 now = m_clock->nowUsecSinceEpoch();
+    QList<ScheduleChange> changes;
+    changes.reserve(batch.steps().size());
+    QString firstScheduled, firstCancelled;
+    qsizetype scheduled = 0;
+    bool cancelsAll = false;
+    for (const NotificationBatch::Step &step : batch.steps()) {
+        ScheduleChange change;
+        change.kind = step.kind;
+        switch (step.kind) {
+        case ScheduleChange::Schedule:
+            if (step.atUsec <= now)
+                continue;  // never shown late, and no message
+            change.entry = {notificationId(step.key), step.key, step.title, step.body, step.payload,
+                            step.atUsec / 1000};
+            if (scheduled++ == 0)
+                firstScheduled = step.key;
+            break;
+        case ScheduleChange::Cancel:
+            change.entry.id = notificationId(step.key);
+            change.entry.key = step.key;
+            if (firstCancelled.isEmpty())
+                firstCancelled = step.key;
+            break;
+        case ScheduleChange::CancelRecord:
+            change.entry.payload = step.payload;
+            if (firstCancelled.isEmpty())
+                firstCancelled = step.payload;
+            break;
+        case ScheduleChange::CancelAll:
+            cancelsAll = true;
+            break;
+        }
+        changes.append(std::move(change));
+    }
+    if (changes.isEmpty())
+        co_return;
+    try {
+        co_await m_facility->apply(std::move(changes));
+    } catch (const NotificationError &error) {
+        if (scheduled == 1)
+            diagnostic(QStringLiteral("Orbitra could not schedule %1: %2").arg(firstScheduled, error.reason()));
+        else if (scheduled > 1)
+            diagnostic(QStringLiteral("Orbitra could not schedule %1 and %2 more: %3")
+                               .arg(firstScheduled).arg(scheduled - 1).arg(error.reason()));
+        else if (cancelsAll)
+            diagnostic(QStringLiteral("Orbitra could not cancel notifications: ") + error.reason());
+        else
+            diagnostic(QStringLiteral("Orbitra could not cancel %1: %2").arg(firstCancelled, error.reason()));
+    }
+}
+
+QCoro::Task<> OrbitraNotificationService::showTest()
+{
+    if (!m_initialized)
+        co_return;
+    co_await m_facility->show({testNotificationId, QString(), QStringLiteral("Orbitra notifications are ready"),
+                               QStringLiteral("You will now get reminders for bills, calendar items, paydays and "
+                                              "vehicle renewals."),
+                               QStringLiteral("orbitra:test"), m_clock->nowUsecSinceEpoch() / 1000});
 }
 
 QCoro::Task<bool> OrbitraNotificationService::requestPermissions()
 {
-    co_return m_initialized;
+    if (!m_initialized)
+        co_return false;
+    try {
+        co_await m_facility->requestPermission();
+    } catch (const NotificationError &error) {
+        diagnostic(QStringLiteral("Orbitra notification permission failed: ") + error.reason());
+        co_return false;
+    }
+    co_return true;
 }
 
 }  // namespace orbitra

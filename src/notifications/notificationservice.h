@@ -1,22 +1,55 @@
 #pragma once
 
 #include "core/datetime.h"
+#include "platform/notificationschedule.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <QString>
 
 namespace orbitra {
 
+class Clock;
+class NotificationFacility;
+
 // Stable identifier of a notification key: 32-bit FNV-1a over the UTF-16 code units, the
 // top bit cleared after every step, so the same key names the same notification in every
 // run and a later run can cancel what an earlier one scheduled.
 quint32 notificationId(const QString &key);
 
-// The application's only door to desktop notifications and the local zone's name. Until a
-// notification facility is attached, initialize() leaves it inert: initialized stays false,
-// scheduling does nothing and requestPermissions answers false.
+// Schedules and cancels gathered to reach the facility as one change (one write of the
+// schedule), in the order they were made.
+class NotificationBatch {
+public:
+    struct Step {
+        ScheduleChange::Kind kind;
+        QString key;  // Schedule, Cancel
+        QString title;
+        QString body;
+        QString payload;  // Schedule, CancelRecord
+        qint64 atUsec = 0;  // Schedule: the moment, microseconds since the Unix epoch
+    };
+
+    void schedule(QString key, QString title, QString body, QString payload, qint64 atUsec);
+    void cancel(QString key);
+    // Every entry of the record whose payload this is, whatever its key.
+    void cancelRecord(QString payload);
+    void cancelAll();
+
+    const QList<Step> &steps() const { return m_steps; }
+    bool isEmpty() const { return m_steps.isEmpty(); }
+    void reserve(qsizetype size) { m_steps.reserve(size); }
+
+private:
+    QList<Step> m_steps;
+};
+
+// The application's only door to desktop notifications and the local zone's name. Without a
+// facility (or when initialize() fails) it stays inert: initialized stays false, scheduling
+// does nothing and requestPermissions answers false. Platform failures are written as one
+// diagnostic line and swallowed, except by showTest.
 class OrbitraNotificationService : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,7 +58,11 @@ class OrbitraNotificationService : public QObject {
     Q_PROPERTY(QString zoneLabel READ zoneLabel CONSTANT)
 
 public:
+    static constexpr quint32 testNotificationId = 2147000000;
+
     explicit OrbitraNotificationService(QObject *parent = nullptr);
+    // Neither is owned; both outlive the service.
+    OrbitraNotificationService(NotificationFacility *facility, const Clock *clock, QObject *parent = nullptr);
     ~OrbitraNotificationService() override = default;
 
     bool initialized() const { return m_initialized; }
@@ -33,12 +70,19 @@ public:
 
     virtual QCoro::Task<> initialize();
     virtual QCoro::Task<> schedule(const QString &key, const QString &title, const QString &body, const QString &payload,
-                           const DateTime &at);
+                                   const DateTime &at);
     virtual QCoro::Task<> cancel(const QString &key);
     virtual QCoro::Task<> cancelAll();
+    // Applies the whole batch as one change; moments not after now are left out. A failure is
+    // written as one line per kind of step ("could not schedule", "could not cancel").
+    virtual QCoro::Task<> apply(NotificationBatch batch);
+    // Throws NotificationError when the notification cannot be shown.
+    virtual QCoro::Task<> showTest();
     virtual QCoro::Task<bool> requestPermissions();
 
 private:
+    NotificationFacility *m_facility = nullptr;
+    const Clock *m_clock = nullptr;
     bool m_initialized = false;
     QString m_zoneLabel = QStringLiteral("Device local time");
 };

@@ -2,19 +2,12 @@
 #include "core/format.h"
 #include "core/recordlists.h"
 #include "core/store.h"
+#include "notifications/notificationplan.h"
 #include "notifications/notificationservice.h"
 
 #include <algorithm>
 
 namespace orbitra {
-
-namespace {
-
-// Every warning the vehicle dialog offers, whatever the record holds now: an offset chosen
-// earlier and since removed may still be scheduled.
-constexpr int vehicleWarningOffsets[] = {60, 30, 14, 7, 1, 0};
-
-}  // namespace
 
 QList<VehicleAlert> OrbitraStore::vehicleAlerts(int window) const
 {
@@ -69,14 +62,7 @@ QCoro::Task<> OrbitraStore::deleteVehicle(QString id)
 
 QCoro::Task<> OrbitraStore::_cancelVehicleNotifications(Vehicle vehicle)
 {
-    QStringList keys;
-    const QString prefix = QStringLiteral("vehicle:") + vehicle.id + QLatin1Char(':');
-    for (const VehicleDeadline &deadline : vehicle.deadlines()) {
-        for (int days : vehicleWarningOffsets)
-            keys.append(prefix + deadline.label + QLatin1Char(':') + QString::number(days));
-    }
-    for (const QString &key : keys)
-        co_await m_notifications->cancel(key);
+    co_await cancelRecordNotifications(vehicleNotificationKeys(vehicle), QStringLiteral("vehicle:") + vehicle.id);
 }
 
 QCoro::Task<> OrbitraStore::addServiceEntry(QString vehicleId, ServiceEntry entry)

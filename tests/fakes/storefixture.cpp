@@ -15,6 +15,16 @@ QCoro::Task<> RecordingNotificationService::cancel(const QString &key)
     }
 }
 
+QCoro::Task<> RecordingNotificationService::apply(NotificationBatch batch)
+{
+    for (const NotificationBatch::Step &step : batch.steps()) {
+        if (step.kind == ScheduleChange::Cancel)
+            co_await cancel(step.key);
+        else if (step.kind == ScheduleChange::CancelRecord)
+            cancelledRecords.append(step.payload);
+    }
+}
+
 void StoreFixture::load()
 {
     QCoro::waitFor(store.load());

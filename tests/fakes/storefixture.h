@@ -10,14 +10,17 @@
 
 namespace orbitra::test {
 
-// Records every key cancelled. With yieldOnCancel each cancel waits for the event loop, so
-// operations started one after another interleave at their cancels as they do on screen.
+// Records every key cancelled, one by one even when they come as one batch. With
+// yieldOnCancel each cancel waits for the event loop, so operations started one after another
+// interleave at their cancels as they do on screen.
 class RecordingNotificationService : public OrbitraNotificationService {
 public:
     QStringList cancelled;
+    QStringList cancelledRecords;  // payloads whose every entry was cancelled
     bool yieldOnCancel = false;
 
     QCoro::Task<> cancel(const QString &key) override;
+    QCoro::Task<> apply(NotificationBatch batch) override;
 };
 
 // A store over fakes at a fixed moment: 5 March 2025, 12:00.

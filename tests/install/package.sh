@@ -27,9 +27,9 @@ deb=$(echo "$work"/cpack/orbitra_*.deb)
 [ -f "$deb" ] || { echo "FAIL: cpack made no orbitra_*.deb" >&2; exit 1; }
 echo "package: $(basename "$deb"), $(($(stat -c %s "$deb") / 1024)) KiB"
 
-# Exactly these files: the program, its library, the menu entry, device unlock's PAM service,
-# the icons, the metainfo.
-expected=(./usr/bin/orbitra ./usr/lib/orbitra/libapp.so ./usr/share/applications/orbitra.desktop ./etc/pam.d/orbitra
+# Exactly these files: the program, the notifier agent, its library, the menu entry, device
+# unlock's PAM service, the icons, the metainfo.
+expected=(./usr/bin/orbitra ./usr/bin/orbitra-notifier ./usr/lib/orbitra/libapp.so ./usr/share/applications/orbitra.desktop ./etc/pam.d/orbitra
   ./usr/share/metainfo/orbitra.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/orbitra.svg)
 for size in 16 22 24 32 48 64 128 256 512; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/orbitra.png")

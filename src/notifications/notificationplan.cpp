@@ -1,0 +1,180 @@
+#include "notifications/notificationplan.h"
+
+#include "core/format.h"
+
+namespace orbitra {
+
+namespace {
+
+constexpr qint64 usecPerMinute = 60 * DateTime::usecPerSecond;
+
+// Each value once, in the order first seen; offset lists are a handful long.
+QList<int> once(const QList<int> &values)
+{
+    QList<int> result;
+    result.reserve(values.size());
+    for (const int value : values)
+        if (!result.contains(value))
+            result.append(value);
+    return result;
+}
+
+QString shortOffset(int minutes)
+{
+    if (minutes % 10080 == 0)
+        return QString::number(minutes / 10080) + QLatin1Char('w');
+    if (minutes % 1440 == 0)
+        return QString::number(minutes / 1440) + QLatin1Char('d');
+    if (minutes % 60 == 0)
+        return QString::number(minutes / 60) + QLatin1Char('h');
+    return QString::number(minutes) + QLatin1Char('m');
+}
+
+QString duePhrase(int days)
+{
+    return days == 0 ? QStringLiteral("due today") : QStringLiteral("due in %1 days").arg(days);
+}
+
+// 09:00 on the date, as an instant.
+qint64 nineOClock(const DateTime &date)
+{
+    return atTime(date).toUsecSinceEpoch();
+}
+
+template <typename Each>
+void eachDayWarning(const QList<int> &warningDays, qint64 nineUsec, qint64 nowUsec, Each each)
+{
+    for (const int days : once(warningDays)) {
+        const qint64 at = nineUsec - qint64(days) * DateTime::usecPerDay;
+        if (at > nowUsec)
+            each(days, at);
+    }
+}
+
+}  // namespace
+
+void planNotifications(const StoreData &data, qint64 nowUsec, NotificationBatch &out)
+{
+    for (const OrbitraReminder &reminder : data.reminders) {
+        if (reminder.done || reminder.warningMinutes.isEmpty())
+            continue;
+        // An all-day item has no time of its own: its warnings count back from 09:00.
+        const qint64 base = reminder.allDay ? nineOClock(reminder.when) : reminder.when.toUsecSinceEpoch();
+        const QString clock = reminder.allDay ? QStringLiteral("all day")
+                                              : QStringLiteral("%1:%2")
+                                                        .arg(reminder.when.hour(), 2, 10, QLatin1Char('0'))
+                                                        .arg(reminder.when.minute(), 2, 10, QLatin1Char('0'));
+        const QString payload = QStringLiteral("reminder:") + reminder.id;
+        for (const int minutes : once(reminder.warningMinutes)) {
+            const qint64 at = base - qint64(minutes) * usecPerMinute;
+            if (at <= nowUsec)
+                continue;
+            out.schedule(payload + QLatin1Char(':') + QString::number(minutes), reminder.title,
+                         minutes == 0 ? QStringLiteral("Your Orbitra reminder is due now.")
+                                      : QStringLiteral("Coming up ") + shortOffset(minutes) + QStringLiteral(" before • ")
+                                                + clock,
+                         payload, at);
+        }
+    }
+
+    for (const Bill &bill : data.bills) {
+        if (bill.paid)
+            continue;
+        const QString payload = QStringLiteral("bill:") + bill.id;
+        eachDayWarning(bill.warningDays, nineOClock(bill.dueDate), nowUsec, [&](int days, qint64 at) {
+            out.schedule(payload + QLatin1Char(':') + QString::number(days),
+                         bill.name + (days == 0 ? QStringLiteral(" is due today") : QStringLiteral(" is due soon")),
+                         money(bill.amount) + QStringLiteral(" is ") + duePhrase(days) + QLatin1Char('.'), payload, at);
+        });
+    }
+
+    for (const IncomeSource &income : data.incomeSources) {
+        if (!income.active)
+            continue;
+        const QString payload = QStringLiteral("income:") + income.id;
+        eachDayWarning(income.warningDays, nineOClock(income.nextDate), nowUsec, [&](int days, qint64 at) {
+            out.schedule(payload + QLatin1Char(':') + QString::number(days),
+                         income.name + (days == 0 ? QStringLiteral(" payday") : QStringLiteral(" is due soon")),
+                         money(income.amount) + QStringLiteral(" is ") + duePhrase(days) + QLatin1Char('.'), payload,
+                         at);
+        });
+    }
+
+    for (const Vehicle &vehicle : data.vehicles) {
+        const QString payload = QStringLiteral("vehicle:") + vehicle.id;
+        const QString name = vehicle.displayName();
+        for (const VehicleDeadline &deadline : vehicle.deadlines()) {
+            const QString date = longDate(deadline.date);
+            eachDayWarning(vehicle.warningDays, nineOClock(deadline.date), nowUsec, [&](int days, qint64 at) {
+                out.schedule(payload + QLatin1Char(':') + deadline.label + QLatin1Char(':') + QString::number(days),
+                             name + QStringLiteral(" • ") + deadline.label,
+                             deadline.label + QStringLiteral(" is ") + duePhrase(days) + QStringLiteral(" • ") + date,
+                             payload, at);
+            });
+        }
+    }
+
+    for (const OrbitraDocument &document : data.documents) {
+        if (!document.expiryDate)
+            continue;
+        const QString payload = QStringLiteral("document:") + document.id;
+        const QString date = longDate(*document.expiryDate);
+        eachDayWarning(document.warningDays, nineOClock(*document.expiryDate), nowUsec, [&](int days, qint64 at) {
+            out.schedule(payload + QLatin1Char(':') + QString::number(days),
+                         document.name
+                                 + (days == 0 ? QStringLiteral(" expires today") : QStringLiteral(" expires soon")),
+                         document.category + QStringLiteral(" document ")
+                                 + (days == 0 ? QStringLiteral("expires today")
+                                              : QStringLiteral("expires in %1 days").arg(days))
+                                 + QStringLiteral(" • ") + date,
+                         payload, at);
+        });
+    }
+}
+
+namespace {
+QStringList numbered(const QString &prefix, std::initializer_list<int> offsets)
+{
+    QStringList keys;
+    for (const int offset : offsets)
+        keys.append(prefix + QString::number(offset));
+    return keys;
+}
+}  // namespace
+
+QStringList reminderNotificationKeys(const OrbitraReminder &reminder)
+{
+    const QString prefix = QStringLiteral("reminder:") + reminder.id;
+    QStringList keys = numbered(prefix + QLatin1Char(':'), {10080, 1440, 120, 60, 30, 15, 0});
+    keys.append(prefix);
+    return keys;
+}
+
+QStringList billNotificationKeys(const Bill &bill)
+{
+    const QString prefix = QStringLiteral("bill:") + bill.id + QLatin1Char(':');
+    QStringList keys = numbered(prefix, {60, 30, 14, 7, 3, 1, 0});
+    keys << prefix + QStringLiteral("early") << prefix + QStringLiteral("due");
+    return keys;
+}
+
+QStringList incomeNotificationKeys(const IncomeSource &income)
+{
+    return numbered(QStringLiteral("income:") + income.id + QLatin1Char(':'), {7, 3, 1, 0});
+}
+
+QStringList vehicleNotificationKeys(const Vehicle &vehicle)
+{
+    QStringList keys;
+    for (const VehicleDeadline &deadline : vehicle.deadlines())
+        keys += numbered(QStringLiteral("vehicle:") + vehicle.id + QLatin1Char(':') + deadline.label + QLatin1Char(':'),
+                         {60, 30, 14, 7, 1, 0});
+    return keys;
+}
+
+QStringList documentNotificationKeys(const OrbitraDocument &document)
+{
+    return numbered(QStringLiteral("document:") + document.id + QLatin1Char(':'), {60, 30, 14, 7, 3, 1, 0});
+}
+
+}  // namespace orbitra
