@@ -20,6 +20,25 @@ Item {
         Component.onCompleted: if (current) active = true
     }
 
+    // The search page, over the tabs and the navigation bar while open. The control that
+    // opened it gets the focus back when it closes.
+    property Item searchOpener: null
+    readonly property Item searchPage: search.item
+
+    function openSearch() {
+        if (search.active)
+            return
+        searchOpener = shell.Window.activeFocusItem
+        search.active = true
+    }
+
+    function closeSearch() {
+        search.active = false
+        if (searchOpener && searchOpener.visible)
+            searchOpener.forceActiveFocus(Qt.TabFocusReason)
+        searchOpener = null
+    }
+
     // Starts quick add on the Home tab, from whichever tab is shown.
     function quickAdd() {
         shell.index = 0
@@ -40,6 +59,13 @@ Item {
         }
     }
 
+    // Ctrl+F or / open search from anywhere; a text field keeps its own "/".
+    Shortcut {
+        sequences: ["Ctrl+F", "/"]
+        enabled: shell.visible
+        onActivated: shell.openSearch()
+    }
+
     Shortcut {
         sequence: "Ctrl+N"
         enabled: shell.visible
@@ -49,6 +75,8 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        // Hidden under the search page, so that Tab and screen readers stay on it.
+        visible: !search.active
 
         StackLayout {
             id: pages
@@ -59,7 +87,10 @@ Item {
 
             Tab {
                 id: homeTab
-                sourceComponent: HomePage { store: shell.store }
+                sourceComponent: HomePage {
+                    store: shell.store
+                    onSearchRequested: shell.openSearch()
+                }
             }
             Tab { sourceComponent: MoneyPage { store: shell.store } }
             Tab { sourceComponent: CalendarPage { store: shell.store } }
@@ -74,5 +105,19 @@ Item {
             currentIndex: shell.index
             onSelected: index => shell.index = index
         }
+    }
+
+    Loader {
+        id: search
+        objectName: "searchLoader"
+        anchors.fill: parent
+        active: false
+        z: 1
+        sourceComponent: SearchPage {
+            focus: true
+            store: shell.store
+            onCloseRequested: shell.closeSearch()
+        }
+        onLoaded: item.forceActiveFocus()
     }
 }

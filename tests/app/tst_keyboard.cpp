@@ -264,6 +264,20 @@ private slots:
         QCOMPARE(app.shell()->property("index").toInt(), 0);
         QTest::keyClick(app.window, Qt::Key_Escape);
         QTRY_VERIFY(!sheet->property("visible").toBool());
+
+        // Ctrl+F opens search with the focus in its field; Escape closes it and gives the
+        // focus back where it was.
+        auto *before = app.shell()->findChild<QQuickItem *>(QStringLiteral("searchButton"));
+        QVERIFY(before);
+        before->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(app.window, Qt::Key_F, Qt::ControlModifier);
+        auto *search = app.shell()->findChild<QQuickItem *>(QStringLiteral("searchLoader"));
+        QVERIFY(search);
+        QTRY_VERIFY(search->property("active").toBool());
+        QTRY_VERIFY(app.window->activeFocusItem() && app.window->activeFocusItem()->inherits("QQuickTextInput"));
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QTRY_VERIFY(!search->property("active").toBool());
+        QCOMPARE(app.window->activeFocusItem(), before);
     }
 
     // "Show all" opens the whole list with the focus in it; Escape closes it and gives the
