@@ -5,6 +5,7 @@
 // of the same bytes. Goals: each recompute within one 60 Hz frame (16.7 ms) at household
 // size and within 3x of its bare pass at 10,000; the export within 3x of the write.
 
+#include "benchsupport.h"
 #include "householdgenerator.h"
 #include "memorypreferences.h"
 
@@ -29,70 +30,9 @@
 #include <vector>
 
 using namespace orbitra;
+using namespace bench;
 
 namespace {
-
-constexpr double frameMs = 1000.0 / 60;
-
-template <typename Body>
-double medianMs(int runs, Body body)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-// goalRatio 0 means the goal is one frame rather than a ratio.
-void report(const char *what, double ms, const char *baselineWhat, double baselineMs, double goalRatio)
-{
-    const double ratio = baselineMs > 0 ? ms / baselineMs : 0.0;
-    const bool met = goalRatio > 0 ? ratio <= goalRatio : ms <= frameMs;
-    char goal[48];
-    if (goalRatio > 0)
-        std::snprintf(goal, sizeof goal, "goal %.0fx", goalRatio);
-    else
-        std::snprintf(goal, sizeof goal, "goal one frame (%.1f ms)", frameMs);
-    std::printf("%-30s %9.3f ms   %-30s %9.3f ms   ratio %5.2fx   %s: %s\n", what, ms, baselineWhat, baselineMs, ratio,
-                goal, met ? "met" : "MISSED");
-}
-
-volatile qint64 sink = 0;  // keeps the bare passes from being optimised away
-
-// What any list of the calendar must at least do: take each dated record's date and title
-// once and put them in time order.
-qint64 barePass(const OrbitraStore &store)
-{
-    std::vector<std::pair<DateTime, QString>> dated;
-    for (const OrbitraReminder &r : store.reminders()) {
-        if (!r.done)
-            dated.emplace_back(r.when, r.title);
-    }
-    for (const Bill &b : store.bills()) {
-        if (!b.paid)
-            dated.emplace_back(b.dueDate, b.name);
-    }
-    for (const IncomeSource &i : store.incomeSources()) {
-        if (i.active)
-            dated.emplace_back(i.nextDate, i.name);
-    }
-    for (const Vehicle &v : store.vehicles()) {
-        for (const std::optional<DateTime> *date : {&v.motDue, &v.taxDue, &v.insuranceDue, &v.serviceDue}) {
-            if (*date)
-                dated.emplace_back(**date, v.name);
-        }
-    }
-    for (const OrbitraDocument &d : store.documents()) {
-        if (d.expiryDate)
-            dated.emplace_back(*d.expiryDate, d.name);
-    }
-    std::stable_sort(dated.begin(), dated.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    return qint64(dated.size());
-}
 
 void run(int recordsPerList, int runs, bool household, const QString &folder)
 {
@@ -110,7 +50,7 @@ void run(int recordsPerList, int runs, bool household, const QString &folder)
     std::printf("\n%lld records (%d of each kind), %lld calendar entries, median of %d runs\n", qint64(records),
                 recordsPerList, qint64(calendarEntries(store).size()), runs);
 
-    const double bare = medianMs(runs, [&] { sink = barePass(store); });
+    const double bare = medianMs(runs, [&] { sink = calendarBarePass(store); });
     const double entries = medianMs(runs, [&] { sink = calendarEntries(store).size(); });
     report("calendarEntries", entries, "bare sort of dates and titles", bare, household ? 0 : 3);
 

@@ -5,6 +5,7 @@
 // up to date (read and compared, nothing written). Goal: the run within 2x of the bare list,
 // with one schedule write per run.
 
+#include "benchsupport.h"
 #include "householdgenerator.h"
 #include "memorypreferences.h"
 
@@ -29,30 +30,9 @@
 #include <vector>
 
 using namespace orbitra;
+using namespace bench;
 
 namespace {
-
-template <typename Body>
-double medianMs(int runs, Body body)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-void report(const char *what, double ms, const char *baselineWhat, double baselineMs, double goalRatio)
-{
-    const double ratio = baselineMs > 0 ? ms / baselineMs : 0.0;
-    std::printf("%-34s %9.3f ms   %-28s %9.3f ms   ratio %5.2fx   goal %.0fx: %s\n", what, ms, baselineWhat, baselineMs,
-                ratio, goalRatio, ratio <= goalRatio ? "met" : "MISSED");
-}
-
-volatile qint64 sink = 0;
 
 void run(int recordsPerList, int runs, const QString &folder)
 {

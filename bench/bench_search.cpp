@@ -3,6 +3,7 @@
 // substring tests over the same haystack texts in the same run. Goals: within one 60 Hz
 // frame (16.7 ms) and within 3x of the bare pass.
 
+#include "benchsupport.h"
 #include "householdgenerator.h"
 #include "memorypreferences.h"
 
@@ -27,25 +28,9 @@
 #include <vector>
 
 using namespace orbitra;
+using namespace bench;
 
 namespace {
-
-constexpr double frameMs = 1000.0 / 60;
-
-template <typename Body>
-double medianMs(int runs, Body body)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-volatile qint64 sink = 0;
 
 // The texts every search must at least test: each record's haystack and each indexed
 // document text, lower-cased, built here as the search builds them.
