@@ -33,6 +33,8 @@ Item {
     }
 
     function closeSearch() {
+        if (!search.active)
+            return
         search.active = false
         if (searchOpener && searchOpener.visible)
             searchOpener.forceActiveFocus(Qt.TabFocusReason)
@@ -41,12 +43,14 @@ Item {
 
     // Starts quick add on the Home tab, from whichever tab is shown.
     function quickAdd() {
+        closeSearch()
         shell.index = 0
         if (homeTab.item)
             homeTab.item.openQuickAdd()
     }
 
-    // Ctrl+1 to Ctrl+6 pick a tab; Ctrl+N is quick add. A modal dialog keeps them for itself.
+    // Ctrl+1 to Ctrl+6 pick a tab; Ctrl+N is quick add. Either leaves search first. A modal
+    // dialog keeps them for itself.
     Repeater {
         model: 6
         Item {
@@ -54,7 +58,10 @@ Item {
             Shortcut {
                 sequence: "Ctrl+" + (index + 1)
                 enabled: shell.visible
-                onActivated: shell.index = index
+                onActivated: {
+                    shell.closeSearch()
+                    shell.index = index
+                }
             }
         }
     }

@@ -278,6 +278,13 @@ private slots:
         QTest::keyClick(app.window, Qt::Key_Escape);
         QTRY_VERIFY(!search->property("active").toBool());
         QCOMPARE(app.window->activeFocusItem(), before);
+
+        // From search, a tab shortcut or quick add leaves search for the tab they show.
+        QTest::keyClick(app.window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(search->property("active").toBool());
+        QTest::keyClick(app.window, Qt::Key_3, Qt::ControlModifier);
+        QTRY_VERIFY(!search->property("active").toBool());
+        QCOMPARE(app.shell()->property("index").toInt(), 2);
     }
 
     // "Show all" opens the whole list with the focus in it; Escape closes it and gives the
