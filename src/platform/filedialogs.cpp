@@ -379,6 +379,20 @@ QCoro::Task<std::optional<ChosenFile>> PortalFileDialogs::chooseFileToOpen(QStri
 QCoro::Task<std::optional<QString>> PortalFileDialogs::chooseFileToSave(QString title, QString suggestedName,
                                                                         QByteArray bytes)
 {
+    const std::optional<QString> chosen = co_await chooseSaveLocation(std::move(title), std::move(suggestedName));
+    if (!chosen)
+        co_return std::nullopt;
+    const QString path = *chosen;
+    // Written off the UI thread; the snapshot of the bytes goes with the job.
+    QFuture<QString> writing = QtConcurrent::run([path, bytes] { return writeAtomically(path, bytes); });
+    const QString error = co_await writing;
+    if (!error.isEmpty())
+        throw FileDialogError(error);
+    co_return path;
+}
+
+QCoro::Task<std::optional<QString>> PortalFileDialogs::chooseSaveLocation(QString title, QString suggestedName)
+{
     const QVariantMap options{{QStringLiteral("current_name"), suggestedName}};
     const std::optional<QStringList> uris = co_await ask(QStringLiteral("SaveFile"), title, options);
     if (!uris || uris->isEmpty())
@@ -387,13 +401,7 @@ QCoro::Task<std::optional<QString>> PortalFileDialogs::chooseFileToSave(QString 
     const ChosenPath chosen = localPathOfChosenUri(uris->constFirst());
     if (chosen.path.isEmpty())
         throw FileDialogError(chosen.error);
-    const QString path = chosen.path;
-    // Written off the UI thread; the snapshot of the bytes goes with the job.
-    QFuture<QString> writing = QtConcurrent::run([path, bytes] { return writeAtomically(path, bytes); });
-    const QString error = co_await writing;
-    if (!error.isEmpty())
-        throw FileDialogError(error);
-    co_return path;
+    co_return chosen.path;
 }
 
 FileDialogs *fileDialogs()

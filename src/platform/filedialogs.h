@@ -47,6 +47,11 @@ public:
     // written; nothing is written then, and an existing file is left as it was.
     virtual QCoro::Task<std::optional<QString>> chooseFileToSave(QString title, QString suggestedName,
                                                                  QByteArray bytes) = 0;
+
+    // The same dialog for a file the caller writes itself (one too large to hold in memory):
+    // answers the chosen local path, or nothing when cancelled. Nothing is written. Throws
+    // FileDialogError as chooseFileToSave does.
+    virtual QCoro::Task<std::optional<QString>> chooseSaveLocation(QString title, QString suggestedName) = 0;
 };
 
 // The XDG desktop portal's FileChooser, which every Linux desktop serves (and which also
@@ -62,6 +67,7 @@ public:
                                                             QStringList allowedExtensions = {}) override;
     QCoro::Task<std::optional<QString>> chooseFileToSave(QString title, QString suggestedName,
                                                          QByteArray bytes) override;
+    QCoro::Task<std::optional<QString>> chooseSaveLocation(QString title, QString suggestedName) override;
 
 private:
     // Answers the chosen URIs, or nothing when the user cancelled.

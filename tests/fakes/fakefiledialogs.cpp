@@ -39,4 +39,13 @@ QCoro::Task<std::optional<QString>> FakeFileDialogs::chooseFileToSave(QString ti
     co_return reply.value;
 }
 
+QCoro::Task<std::optional<QString>> FakeFileDialogs::chooseSaveLocation(QString title, QString suggestedName)
+{
+    saveCalls.append({title, suggestedName, {}});
+    const Reply reply = co_await next(saveReplies);
+    if (reply.kind != Reply::Kind::Choose)
+        co_return std::nullopt;
+    co_return reply.value;
+}
+
 }  // namespace orbitra::test

@@ -44,6 +44,8 @@ public:
                                                             QStringList allowedExtensions = {}) override;
     QCoro::Task<std::optional<QString>> chooseFileToSave(QString title, QString suggestedName,
                                                          QByteArray bytes) override;
+    // Recorded in saveCalls with no bytes; answers from saveReplies.
+    QCoro::Task<std::optional<QString>> chooseSaveLocation(QString title, QString suggestedName) override;
 
 private:
     QCoro::Task<Reply> next(QList<Reply> &replies);
