@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 namespace orbitra {
 
 struct BackupContents;
@@ -163,11 +165,21 @@ public:
     QCoro::Task<> restoreBackupJson(QString text);
     // Also unpacks the vault files, each under a temporary name until all are written, and
     // then empties the vault of files no managed record points at.
-    QCoro::Task<> restorePortableBackupArchive(QString path);
+    // progress, when given, hears the share of the vault files written (0 to 1).
+    QCoro::Task<> restorePortableBackupArchive(QString path, std::function<void(double)> progress = {});
     // Writes the records, the two display settings and every managed vault file that exists
     // to a backup archive at `destination`, read and written one file at a time; answers how
     // many vault files it holds. Throws BackupError; an earlier file there stays as it was.
-    QCoro::Task<int> writePortableBackupArchive(QString destination);
+    // progress as for the restore.
+    QCoro::Task<int> writePortableBackupArchive(QString destination, std::function<void(double)> progress = {});
+
+    // Resets (profile/resetoperations.cpp). Both cancel every scheduled notification and
+    // delete the managed documents' files inside the vault; external files stay. reset()
+    // empties every list and the budget and saves; the preferences, onboarding and the PIN
+    // stay. factoryReset() also removes the stored data and the preferences (light theme,
+    // notifications off, onboarding shown again) and the app-lock settings.
+    QCoro::Task<> reset();
+    QCoro::Task<> factoryReset();
 
     // Calendar items (calendar/reminderoperations.cpp). Each announces, saves and re-plans
     // notifications; after every wait it finds its record again by id.
@@ -197,6 +209,7 @@ private:
 
     Json dataPayload() const;
     void clearDataInMemory();
+    void deleteManagedVaultFiles();
     // The end of every record operation: announce, save, then re-plan notifications when
     // the change can move them.
     enum class Replan { No, Yes };

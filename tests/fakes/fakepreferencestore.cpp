@@ -48,6 +48,8 @@ QCoro::Task<> FakePreferenceStore::setText(const QString &key, const QString &va
 
 QCoro::Task<> FakePreferenceStore::remove(const QString &key)
 {
+    if (failWrites)
+        throw PreferenceWriteError("disk full");
     values.remove(key);
     writes.append(key);
     co_return;

@@ -22,6 +22,8 @@ QCoro::Task<> RecordingNotificationService::apply(NotificationBatch batch)
             co_await cancel(step.key);
         else if (step.kind == ScheduleChange::CancelRecord)
             cancelledRecords.append(step.payload);
+        else if (step.kind == ScheduleChange::CancelAll)
+            ++cancelledAll;
     }
 }
 

@@ -17,6 +17,7 @@ class RecordingNotificationService : public OrbitraNotificationService {
 public:
     QStringList cancelled;
     QStringList cancelledRecords;  // payloads whose every entry was cancelled
+    int cancelledAll = 0;          // times everything was cancelled
     bool yieldOnCancel = false;
 
     QCoro::Task<> cancel(const QString &key) override;
