@@ -14,6 +14,7 @@ AbstractButton {
     property string subtitle
     property bool tappable: true
     property bool chevron: false
+    property bool divided: false     // a thin line above: not the first row of its card
     default property alias trailing: trailingSlot.data
 
     Layout.fillWidth: true
@@ -29,6 +30,18 @@ AbstractButton {
 
     background: Rectangle {
         radius: 16
+
+        Rectangle {
+            visible: row.divided
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 50
+            anchors.rightMargin: 12
+            y: -1
+            height: 1
+            color: Style.outlineVariant
+        }
+
         color: row.tappable && (row.down || row.hovered)
                ? Qt.rgba(Style.text.r, Style.text.g, Style.text.b, row.down ? 0.1 : 0.05) : "transparent"
         border.width: row.visualFocus ? 2 : 0

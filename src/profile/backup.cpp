@@ -218,7 +218,8 @@ ArchiveContents readBackupArchive(const QString &path)
     return contents;
 }
 
-void unpackArchiveEntry(const QString &path, qint64 index, const QString &target)
+void unpackArchiveEntry(const QString &path, qint64 index, const QString &target,
+                        const std::function<void(qint64 bytes)> &wrote)
 {
     Zip archive = openArchive(path);
     zip_stat_t stat;
@@ -246,6 +247,8 @@ void unpackArchiveEntry(const QString &path, qint64 index, const QString &target
             throw BackupError(QStringLiteral("A vault file of the backup is larger than it says."));
         if (out.write(chunk.constData(), got) != got)
             throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(target, out.errorString()));
+        if (wrote)
+            wrote(got);
     }
     if (total != qint64(stat.size))
         throw BackupError(QStringLiteral("A vault file of the backup is shorter than it says."));
@@ -286,7 +289,7 @@ QString vaultEntryName(const QString &id, const QString &path)
 }
 
 void writeBackupArchive(const QString &destination, const QList<std::pair<QString, QString>> &files,
-                        const std::string &manifest)
+                        const std::string &manifest, const std::function<void(double done)> &progress)
 {
     int code = 0;
     // libzip writes the archive to a temporary file beside the destination when it is
@@ -306,6 +309,13 @@ void writeBackupArchive(const QString &destination, const QList<std::pair<QStrin
     for (const auto &[name, file] : files)
         add(name, zip_source_file(archive.get(), QFile::encodeName(file).constData(), 0, -1));
     add(QStringLiteral("orbitra.json"), zip_source_buffer(archive.get(), manifest.data(), manifest.size(), 0));
+    if (progress) {
+        const auto tell = [](zip_t *, double done, void *state) {
+            (*static_cast<const std::function<void(double)> *>(state))(done);
+        };
+        zip_register_progress_callback_with_state(archive.get(), 0.005, tell, nullptr,
+                                                  const_cast<std::function<void(double)> *>(&progress));
+    }
     // The vault files are read now, one after another, as the archive is written.
     if (zip_close(archive.get()) != 0)
         throw BackupError(QString::fromUtf8(zip_strerror(archive.get())));

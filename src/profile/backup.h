@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -63,7 +64,9 @@ ArchiveContents readBackupArchive(const QString &path);
 
 // Streams entry `index` of the archive at `path` into the file `target`, flushed to disk.
 // Throws BackupError when the entry cannot be read in full or the file cannot be written.
-void unpackArchiveEntry(const QString &path, qint64 index, const QString &target);
+// wrote, when given, hears the bytes of each chunk as it is written.
+void unpackArchiveEntry(const QString &path, qint64 index, const QString &target,
+                        const std::function<void(qint64 bytes)> &wrote = {});
 
 // The manifest, pretty-printed with two spaces: flags, version, export time, settings, the
 // payload, the vault map and the missing ids, and the notes.
@@ -78,8 +81,9 @@ QString vaultEntryName(const QString &id, const QString &path);
 // as the archive is written, then "orbitra.json" with `manifest`. The archive is written
 // beside the destination and renamed into place only once complete; a failure (a vault file
 // that cannot be read, a full disk) leaves any earlier file there untouched and throws
-// BackupError.
+// BackupError. progress, when given, hears the share written so far (0 to 1), on the
+// writing thread.
 void writeBackupArchive(const QString &destination, const QList<std::pair<QString, QString>> &files,
-                        const std::string &manifest);
+                        const std::string &manifest, const std::function<void(double done)> &progress = {});
 
 }  // namespace orbitra

@@ -11,11 +11,14 @@
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QStorageInfo>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
+#include <functional>
 
 namespace orbitra {
 
@@ -24,6 +27,26 @@ namespace {
 // Room left on the disk beyond the vault files themselves.
 constexpr qint64 spareBytes = 16ll << 20;
 
+// Hands a worker's progress (0 to 1) to `tell` on the UI thread, in steps of half a percent
+// at most, so that a long job does not flood the event loop. `tell` guards its own receiver.
+class ProgressRelay {
+public:
+    explicit ProgressRelay(std::function<void(double)> tell) : m_tell(std::move(tell)) {}
+
+    void operator()(double done)
+    {
+        if (!m_tell || done < m_last + 0.005)
+            return;
+        m_last = done;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [tell = m_tell, done] { tell(done); },
+                                  Qt::QueuedConnection);
+    }
+
+private:
+    std::function<void(double)> m_tell;
+    double m_last = -1;
+};
+
 struct Unpacked {
     ArchiveContents contents;
     QString error;
@@ -31,21 +54,27 @@ struct Unpacked {
 
 // Off the UI thread: reads and checks the archive, then unpacks each vault file to its
 // temporary name. On any failure every temporary is removed again and the error answered.
-Unpacked unpackArchive(const QString &path, const QString &folder, const QHash<QString, QString> &temporaries)
+Unpacked unpackArchive(const QString &path, const QString &folder, const QHash<QString, QString> &temporaries,
+                       ProgressRelay progress)
 {
     Unpacked result;
     QStringList written;
     try {
         result.contents = readBackupArchive(path);
-        qint64 needed = spareBytes;
+        qint64 total = 0;
         for (const VaultEntry &entry : result.contents.vault)
-            needed += entry.size;
-        if (!result.contents.vault.isEmpty() && QStorageInfo(folder).bytesAvailable() < needed)
+            total += entry.size;
+        if (!result.contents.vault.isEmpty() && QStorageInfo(folder).bytesAvailable() < total + spareBytes)
             throw BackupError(QStringLiteral("There is not enough free space on the disk for the backup's vault files."));
+        qint64 done = 0;
+        const auto wrote = [&](qint64 bytes) {
+            done += bytes;
+            progress(double(done) / double(total));
+        };
         for (const VaultEntry &entry : result.contents.vault) {
             const QString temporary = temporaries.value(entry.id);
             written.append(temporary);
-            unpackArchiveEntry(path, entry.index, temporary);
+            unpackArchiveEntry(path, entry.index, temporary, wrote);
         }
     } catch (const BackupError &error) {
         result.error = error.message();
@@ -104,7 +133,7 @@ QCoro::Task<> OrbitraStore::restoreBackupJson(QString text)
     co_await applyBackup(std::move(contents));
 }
 
-QCoro::Task<> OrbitraStore::restorePortableBackupArchive(QString path)
+QCoro::Task<> OrbitraStore::restorePortableBackupArchive(QString path, std::function<void(double)> progress)
 {
     const QString folder = documentVaultDirectory();
     // The archive is checked once here to name the hidden temporaries, which the vault's
@@ -120,7 +149,8 @@ QCoro::Task<> OrbitraStore::restorePortableBackupArchive(QString path)
                                    + QStringLiteral(".part"));
     for (const QString &temporary : std::as_const(temporaries))
         m_copyTemporaries.insert(temporary);
-    QFuture<Unpacked> unpacking = QtConcurrent::run(unpackArchive, path, folder, temporaries);
+    QFuture<Unpacked> unpacking =
+        QtConcurrent::run(unpackArchive, path, folder, temporaries, ProgressRelay(std::move(progress)));
     Unpacked unpacked = co_await unpacking;
     for (const QString &temporary : std::as_const(temporaries))
         m_copyTemporaries.remove(temporary);
@@ -149,7 +179,7 @@ QCoro::Task<> OrbitraStore::restorePortableBackupArchive(QString path)
     co_await cleanupDocumentVault();
 }
 
-QCoro::Task<int> OrbitraStore::writePortableBackupArchive(QString destination)
+QCoro::Task<int> OrbitraStore::writePortableBackupArchive(QString destination, std::function<void(double)> progress)
 {
     QList<std::pair<QString, QString>> files;  // entry name, file
     QList<std::pair<QString, QString>> vaultFiles;  // id, entry name
@@ -167,9 +197,10 @@ QCoro::Task<int> OrbitraStore::writePortableBackupArchive(QString destination)
     }
     const std::string manifest = backupManifest(m_data, m_darkMode, m_notificationsEnabled,
                                                 m_clock->now().toIsoText(), vaultFiles, missing);
-    QFuture<QString> writing = QtConcurrent::run([destination, files, manifest] {
+    QFuture<QString> writing = QtConcurrent::run([destination, files, manifest,
+                                                  relay = ProgressRelay(std::move(progress))]() mutable {
         try {
-            writeBackupArchive(destination, files, manifest);
+            writeBackupArchive(destination, files, manifest, std::ref(relay));
         } catch (const BackupError &failure) {
             return failure.message();
         }

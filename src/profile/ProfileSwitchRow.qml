@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls
+import Orbitra
+
+// A Profile row with a switch at its end. The whole row is one check box for the keyboard
+// and a screen reader; the switch shows `on` (the service's current value) and asks for the
+// other value through switchRequested(), leaving the answer to whoever decides.
+ProfileRow {
+    id: row
+
+    property bool on
+    property alias switchName: control.objectName
+    signal switchRequested(bool requested)
+
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: on
+    Accessible.onToggleAction: if (tappable) row.clicked()
+    onClicked: row.switchRequested(!row.on)
+
+    Switch {
+        id: control
+        enabled: row.tappable
+        focusPolicy: Qt.NoFocus
+        checked: row.on
+        Accessible.ignored: true
+        // The switch shows the answer, not the click.
+        onToggled: {
+            const requested = checked
+            checked = Qt.binding(() => row.on)
+            row.switchRequested(requested)
+        }
+    }
+}
