@@ -65,6 +65,8 @@ void writeProfile(const QString &path, const QString &profile, bool dark)
 {
     Json prefs = Json::object();
     prefs["orbitra_dark_mode"] = dark;
+    // The locked household also has notifications on, for the Profile tab's pictures.
+    prefs["orbitra_notifications_enabled"] = profile.startsWith(QLatin1String("locked"));
     if (profile == QLatin1String("sample") || profile.startsWith(QLatin1String("locked"))) {
         prefs["orbitra_onboarding_complete_v1"] = true;
         prefs["orbitra_data_v1"] = encodePayload(generateHousehold(6, 8, 2025, pictureTime));
@@ -199,6 +201,7 @@ int main(int argc, char *argv[])
     tabs += documentShots();
     tabs += calendarShots();
     tabs += searchShots();
+    tabs += profileShots();
     // Last: the file is changed behind the store's back, so every later save is refused.
     tabs.append({QStringLiteral("save-failed"), [](QQuickWindow *window) {
                      auto *store = window->property("store").value<OrbitraStore *>();
@@ -210,6 +213,7 @@ int main(int argc, char *argv[])
                          store->retrySave();
                  }});
     QList<Shot> locked = lockShots();
+    locked += profileLockedShots();
     QList<Shot> lockedDevice{{QStringLiteral("lock-device"), [](QQuickWindow *) {}}};
     QList<Shot> lockedBackOff{{QStringLiteral("lock-backoff"), [](QQuickWindow *) {}}};
     QList<Shot> fresh{{QStringLiteral("home-empty"), [](QQuickWindow *) {}}};

@@ -29,5 +29,8 @@ QList<Shot> documentShots();
 QList<Shot> calendarShots();
 // The search screen, mounted over the window.
 QList<Shot> searchShots();
+QList<Shot> profileShots();
 // Over a household locked with the PIN 2468.
 QList<Shot> lockShots();
+// The Profile tab of that household once unlocked, with notifications on.
+QList<Shot> profileLockedShots();
