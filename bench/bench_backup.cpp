@@ -164,7 +164,8 @@ struct Measured {
 // Children are started by a small process forked at the very start, before the benchmark
 // holds anything: the peak RSS that wait4() gives counts what a child held between fork and
 // exec, which is its parent's memory, so a child of the benchmark itself would never show less
-// than the generated household. Requests and answers go over two pipes.
+// than the generated household. What that small process holds, about 4 MB, is still the least
+// any child shows: unzip and zip sit at that floor. Requests and answers go over two pipes.
 struct Spawner {
     int requests = -1;
     int answers = -1;
@@ -560,6 +561,7 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     if (child)
         return childMain(args);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes: a full run takes minutes
 
     Options o;
     for (qsizetype i = 1; i < args.size(); ++i) {
