@@ -41,7 +41,7 @@ inline void report(const char *what, double ms, const char *baselineWhat, double
     if (goalRatio < 0)
         std::printf("(no goal at this size)\n");
     else if (goalRatio > 0)
-        std::printf("goal %.0fx: %s\n", goalRatio, ratio <= goalRatio ? "met" : "MISSED");
+        std::printf("goal %gx: %s\n", goalRatio, ratio <= goalRatio ? "met" : "MISSED");
     else
         std::printf("goal one frame (%.1f ms): %s\n", frameMs, ms <= frameMs ? "met" : "MISSED");
 }

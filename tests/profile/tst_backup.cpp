@@ -13,8 +13,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <zip.h>
 
@@ -111,6 +113,55 @@ QByteArray documentJson(const QString &id)
     return QByteArray::fromStdString(document(id, QStringLiteral("/elsewhere/") + id, true).toJson().dump());
 }
 
+// An archive's headers changed in place. libzip writes neither a size that lies nor a second
+// entry of one name, so those are patched into an archive it wrote.
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// Sets the uncompressed size that entry `name` declares, in its local header and in the
+// central directory alike, so that both agree on the lie.
+void declareSize(const QString &path, const QByteArray &name, quint32 size)
+{
+    QByteArray bytes = readAll(path);
+    int patched = 0;
+    // (signature, offset of the name's length, of the name, of the uncompressed size)
+    const struct { const char *signature; int nameLength, name, size; } headers[] = {
+        {"PK\x03\x04", 26, 30, 22}, {"PK\x01\x02", 28, 46, 24}};
+    for (const auto &header : headers) {
+        for (qsizetype at = bytes.indexOf(header.signature); at >= 0; at = bytes.indexOf(header.signature, at + 1)) {
+            const quint16 length = qFromLittleEndian<quint16>(bytes.constData() + at + header.nameLength);
+            if (bytes.mid(at + header.name, length) != name)
+                continue;
+            qToLittleEndian(size, bytes.data() + at + header.size);
+            ++patched;
+        }
+    }
+    if (patched != 2)
+        qFatal("%s has %d headers, not 2", name.constData(), patched);
+    writeAll(path, bytes);
+}
+
+// Renames entries in both their headers; `from` and `to` are of one length.
+void renameEntry(const QString &path, const QByteArray &from, const QByteArray &to)
+{
+    QByteArray bytes = readAll(path);
+    if (bytes.count(from) != 2 || from.size() != to.size())
+        qFatal("cannot rename %s", from.constData());
+    writeAll(path, bytes.replace(from, to));
+}
+
 // What a failing operation says. (Waiting on a task that throws never returns here.)
 QCoro::Task<QString> failureOf(QCoro::Task<> task)
 {
@@ -136,6 +187,10 @@ private slots:
     void failedRestoresChangeNothing_data();
     void failedRestoresChangeNothing();
     void hostileArchivesWriteOnlyIntoTheVault();
+    void lyingSizes_data();
+    void lyingSizes();
+    void duplicateEntriesTakeTheFirst_data();
+    void duplicateEntriesTakeTheFirst();
     void legacyPayloadKeepsTheSettings();
 };
 
@@ -282,6 +337,126 @@ void TestBackup::hostileArchivesWriteOnlyIntoTheVault()
     QCOMPARE(profile.store.documents().size(), 3);
     QCOMPARE(profile.store.documents()[0].path, profile.vault() + QStringLiteral("/good.pdf"));
     QCOMPARE(profile.store.documents()[2].path, QStringLiteral("/elsewhere/twin"));
+}
+
+void TestBackup::lyingSizes_data()
+{
+    QTest::addColumn<QByteArray>("entry");    // whose declared size is patched
+    QTest::addColumn<QByteArray>("content");  // of vault/bomb.pdf
+    QTest::addColumn<quint32>("claim");
+    QTest::addColumn<bool>("skipped");        // the restore goes ahead without the entry
+    QTest::addColumn<QString>("message");     // of a restore refused; empty: any message
+
+    const QByteArray zeros(8 << 20, '\0');  // deflates to a few KB
+    QByteArray noise(64 << 10, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    const QString tooLarge = QStringLiteral("The backup's manifest is too large to be a real one.");
+
+    QTest::addRow("a vault file claiming 3 GB from a few KB")
+        << QByteArray("vault/bomb.pdf") << zeros << quint32(3'000'000'000u) << true << QString();
+    QTest::addRow("a vault file inflating far past its claim")
+        << QByteArray("vault/bomb.pdf") << zeros << quint32(1 << 20) << false
+        << QStringLiteral("A vault file of the backup is larger than it says.");
+    QTest::addRow("a vault file ending before its claim")
+        << QByteArray("vault/bomb.pdf") << noise << quint32(noise.size() * 2) << false << QString();
+    QTest::addRow("a manifest claiming 1 GB")
+        << QByteArray("orbitra.json") << QByteArray("bomb") << quint32(1u << 30) << false << tooLarge;
+    QTest::addRow("a manifest claiming 100 MB from a small archive")
+        << QByteArray("orbitra.json") << QByteArray("bomb") << quint32(100u << 20) << false << tooLarge;
+}
+
+// A size an entry declares is believed only as far as the archive could hold it, and then
+// only while the bytes bear it out: a lie found while unpacking stops the restore with every
+// file written so far removed, the good one before it included.
+void TestBackup::lyingSizes()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QByteArray, content);
+    QFETCH(quint32, claim);
+    QFETCH(bool, skipped);
+    QFETCH(QString, message);
+    Profile profile;
+    StoreData data;
+    data.bills = {{.id = QStringLiteral("b1"), .name = QStringLiteral("Rent"), .amount = 950, .dueDate = DateTime(QDate(2025, 3, 31))}};
+    data.documents = {document(QStringLiteral("d1"), profile.write(QStringLiteral("Documents/Orbitra/Documents/d1.pdf"), "mine"), true)};
+    profile.load(data);
+    const std::string savedBefore = profile.saved();
+    const QByteArray documents = "[" + documentJson(QStringLiteral("good")) + "," + documentJson(QStringLiteral("bomb")) + "]";
+    const QString archive = makeArchive(
+            profile.home.filePath(QStringLiteral("bomb.zip")),
+            {{"vault/good.pdf", "good bytes"},
+             {"vault/bomb.pdf", content},
+             {"orbitra.json", manifestWith(R"({"good": "vault/good.pdf", "bomb": "vault/bomb.pdf"})", documents)}});
+    declareSize(archive, entry, claim);
+    const QStringList treeBefore = profile.tree();
+    const auto outsideTheVault = [](QStringList files) {
+        files.removeIf([](const QString &f) { return f.startsWith(QLatin1String("Documents/Orbitra/Documents/")); });
+        return files;
+    };
+
+    const QString told = QCoro::waitFor(failureOf(profile.store.restorePortableBackupArchive(archive)));
+    if (skipped) {
+        QCOMPARE(told, QString());
+        QCOMPARE(QDir(profile.vault()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList{"good.pdf"});
+        QCOMPARE(outsideTheVault(profile.tree()), outsideTheVault(treeBefore));
+        QCOMPARE(profile.store.documents().size(), 2);
+        QCOMPARE(profile.store.documents()[1].path, QStringLiteral("/elsewhere/bomb"));
+        return;
+    }
+    QVERIFY2(!told.isEmpty(), "the restore should fail");
+    if (!message.isEmpty())
+        QCOMPARE(told, message);
+    QCOMPARE(profile.saved(), savedBefore);
+    QCOMPARE(profile.store.bills().size(), 1);
+    QCOMPARE(profile.store.documents().constFirst().path, data.documents[0].path);
+    QCOMPARE(profile.tree(), treeBefore);  // the vault too: no file, no temporary left
+}
+
+void TestBackup::duplicateEntriesTakeTheFirst_data()
+{
+    QTest::addColumn<QList<QByteArray>>("entries");  // name, content, name, content...
+    QTest::addColumn<QByteArray>("standIn");         // renamed into the name after it
+    QTest::addColumn<QByteArray>("name");
+
+    const auto manifest = [](const char *bill, const char *file) {
+        return R"({"data":{"bills":[{"id":"b","name":")" + QByteArray(bill)
+               + R"(","amount":40,"dueDate":"2025-03-10T09:00:00.000"}],"documents":[)"
+               + documentJson(QStringLiteral("good")) + R"(]},"vaultFiles":{"good":")" + file + R"("}})";
+    };
+    QTest::addRow("two manifests") << QList<QByteArray>{"orbitra.json", manifest("First", "vault/good.pdf"),
+                                                        "vault/good.pdf", "first",
+                                                        "orbitra.jsoX", manifest("Second", "vault/evil.pdf"),
+                                                        "vault/evil.pdf", "second"}
+                                   << QByteArray("orbitra.jsoX") << QByteArray("orbitra.json");
+    QTest::addRow("two vault files of one name") << QList<QByteArray>{"vault/good.pdf", "first",
+                                                                      "vault/good.pdX", "second",
+                                                                      "orbitra.json", manifest("First", "vault/good.pdf")}
+                                                 << QByteArray("vault/good.pdX") << QByteArray("vault/good.pdf");
+}
+
+// Two entries of one name are no way to slip a second manifest or file past the first: the
+// first is the one read, every time the archive is read.
+void TestBackup::duplicateEntriesTakeTheFirst()
+{
+    QFETCH(QList<QByteArray>, entries);
+    QFETCH(QByteArray, standIn);
+    QFETCH(QByteArray, name);
+    Profile profile;
+    profile.load(StoreData{});
+    QList<std::pair<QByteArray, QByteArray>> list;
+    for (qsizetype i = 0; i + 1 < entries.size(); i += 2)
+        list.append({entries[i], entries[i + 1]});
+    const QString archive = makeArchive(profile.home.filePath(QStringLiteral("twice.zip")), list);
+    renameEntry(archive, standIn, name);
+    QCOMPARE(entriesOf(archive).count(QString::fromLatin1(name)), 2);
+
+    QCOMPARE(QCoro::waitFor(failureOf(profile.store.restorePortableBackupArchive(archive))), QString());
+    QCOMPARE(profile.store.bills().size(), 1);
+    QCOMPARE(profile.store.bills()[0].name, QStringLiteral("First"));
+    QCOMPARE(QDir(profile.vault()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList{"good.pdf"});
+    QFile good(profile.vault() + QStringLiteral("/good.pdf"));
+    QVERIFY(good.open(QIODevice::ReadOnly));
+    QCOMPARE(good.readAll(), QByteArray("first"));
 }
 
 void TestBackup::legacyPayloadKeepsTheSettings()
