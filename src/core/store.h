@@ -248,6 +248,8 @@ private:
     // Per copy under way: bytes done and in all; and the temporaries they write.
     QHash<quint64, std::pair<qint64, qint64>> m_copies;
     QSet<QString> m_copyTemporaries;
+    // Restores under way own every vault file whose name starts with one of these.
+    QSet<QString> m_restorePrefixes;
     quint64 m_nextCopy = 0;
 };
 

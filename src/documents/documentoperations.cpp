@@ -19,6 +19,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -36,7 +37,7 @@ QString keptForm(const QString &path)
 
 // Removes the regular files directly in folder whose lower-cased path is not kept. Answers why
 // the folder could not be listed, or an empty text.
-QString removeUnkeptFiles(const QString &folder, const QSet<QString> &keep)
+QString removeUnkeptFiles(const QString &folder, const QSet<QString> &keep, const QStringList &sparedPrefixes)
 {
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
@@ -46,8 +47,11 @@ QString removeUnkeptFiles(const QString &folder, const QSet<QString> &keep)
     while (const dirent *entry = ::readdir(dir)) {
         struct stat st {};
         // The entry itself, not what a link points at: links and folders are left alone.
-        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-            && !keep.contains(keptForm(folder + QLatin1Char('/') + QFile::decodeName(entry->d_name)))) {
+        const QString name = QFile::decodeName(entry->d_name);
+        const bool spared = std::any_of(sparedPrefixes.cbegin(), sparedPrefixes.cend(),
+                                        [&name](const QString &prefix) { return name.startsWith(prefix); });
+        if (!spared && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && !keep.contains(keptForm(folder + QLatin1Char('/') + name))) {
             ::unlinkat(fd, entry->d_name, 0);
         }
         errno = 0;
@@ -300,7 +304,8 @@ QCoro::Task<> OrbitraStore::cleanupDocumentVault()
     // A copy under way owns its temporary until it ends.
     for (const QString &temporary : m_copyTemporaries)
         keep.insert(keptForm(temporary));
-    const QString error = co_await QtConcurrent::run(removeUnkeptFiles, folder, keep);
+    const QStringList spared = m_restorePrefixes.values();
+    const QString error = co_await QtConcurrent::run(removeUnkeptFiles, folder, keep, spared);
     if (!error.isEmpty())
         throw DocumentFileError(error, folder);
 }

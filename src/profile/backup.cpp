@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <zip.h>
 
@@ -110,7 +111,9 @@ std::optional<bool> flagSetting(const Json &settings, const char *name)
     return found->get<bool>();
 }
 
-BackupContents readBackupObject(const Json &root)
+// payloadRead: the records of "data" when they were read from the text already (the root's
+// "data" is then null).
+BackupContents readBackupObject(const Json &root, std::optional<StoreData> payloadRead = std::nullopt)
 {
     if (!root.is_object())
         throw BackupError(QString::fromLatin1(backuptexts::notABackup));
@@ -118,11 +121,11 @@ BackupContents readBackupObject(const Json &root)
     const auto data = root.find("data");
     if (data != root.end() && !data->is_null())
         payload = &*data;
-    if (!payload->is_object())
+    if (!payloadRead && !payload->is_object())
         throw BackupError(QString::fromLatin1(backuptexts::dataMissing));
     BackupContents contents;
     // Every record, the budget and the settings are read before anything is replaced.
-    contents.data = readPayloadObject(*payload);
+    contents.data = payloadRead ? std::move(*payloadRead) : readPayloadObject(*payload);
     const auto settings = root.find("settings");
     if (settings != root.end() && settings->is_object()) {
         contents.hasSettings = true;
@@ -132,13 +135,134 @@ BackupContents readBackupObject(const Json &root)
     return contents;
 }
 
+// Skips JSON whitespace from i.
+size_t skipSpace(std::string_view text, size_t i)
+{
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t'))
+        ++i;
+    return i;
+}
+
+// The end of the string that starts at i (its opening quote), just past its closing quote;
+// npos when it does not end.
+size_t skipString(std::string_view text, size_t i)
+{
+    for (++i; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            return i + 1;
+    }
+    return std::string_view::npos;
+}
+
+// The end of the value that starts at i; npos when it does not end. Only the nesting and
+// the strings are followed: the parser checks the rest.
+size_t skipValue(std::string_view text, size_t i)
+{
+    int depth = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') {
+            i = skipString(text, i);
+            if (i == std::string_view::npos)
+                return i;
+            if (depth == 0)
+                return i;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth < 0)
+                return std::string_view::npos;
+            if (depth == 0)
+                return i + 1;
+        } else if (depth == 0 && (c == ',' || c == ' ' || c == '\n' || c == '\r' || c == '\t')) {
+            return i;
+        }
+        ++i;
+    }
+    return depth == 0 ? i : std::string_view::npos;
+}
+
+// Where the value of the top-level object's one member "data" lies in the text, found
+// without building anything. Nothing when the text is no object, or names "data" not
+// exactly once as plain text (an escaped or repeated key is left to the whole parser).
+std::optional<std::pair<size_t, size_t>> dataSpan(std::string_view text)
+{
+    size_t i = skipSpace(text, 0);
+    if (i >= text.size() || text[i] != '{')
+        return std::nullopt;
+    std::optional<std::pair<size_t, size_t>> found;
+    i = skipSpace(text, i + 1);
+    if (i < text.size() && text[i] == '}')
+        return std::nullopt;
+    while (i < text.size()) {
+        if (text[i] != '"')
+            return std::nullopt;
+        const size_t keyEnd = skipString(text, i);
+        if (keyEnd == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view key = text.substr(i, keyEnd - i);
+        i = skipSpace(text, keyEnd);
+        if (i >= text.size() || text[i] != ':')
+            return std::nullopt;
+        const size_t valueStart = skipSpace(text, i + 1);
+        const size_t valueEnd = skipValue(text, valueStart);
+        if (valueEnd == std::string_view::npos || valueEnd == valueStart)
+            return std::nullopt;
+        if (key == "\"data\"") {
+            if (found)
+                return std::nullopt;
+            found = std::pair{valueStart, valueEnd};
+        } else if (key.find('\\') != std::string_view::npos) {
+            return std::nullopt;
+        }
+        i = skipSpace(text, valueEnd);
+        if (i < text.size() && text[i] == ',')
+            i = skipSpace(text, i + 1);
+        else if (i < text.size() && text[i] == '}')
+            return found;
+        else
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// A backup's text read into its contents and its top-level object. A large backup's payload
+// goes straight into records, as the store loads its own, never through a tree of the whole:
+// the tree costs several times the text.
+// notAnObject: the message for text that is JSON but no object.
+std::pair<BackupContents, Json> readBackupText(std::string_view text, const char *notAnObject)
+{
+    if (const auto span = dataSpan(text)) {
+        const std::string_view value = text.substr(span->first, span->second - span->first);
+        if (value.front() == '{') {
+            std::string rest;
+            rest.reserve(text.size() - value.size() + 4);
+            rest.append(text.substr(0, span->first)).append("null").append(text.substr(span->second));
+            Json root = parseJsonText(rest);
+            if (root.is_object()) {
+                BackupContents contents = readBackupObject(root, readPayload(value));
+                return {std::move(contents), std::move(root)};
+            }
+        }
+    }
+    Json root = parseJsonText(text);
+    if (!root.is_object())
+        throw BackupError(QString::fromLatin1(notAnObject));
+    BackupContents contents = readBackupObject(root);
+    return {std::move(contents), std::move(root)};
+}
+
 }  // namespace
 
 BackupError::BackupError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
 BackupContents readBackupJson(std::string_view text)
 {
-    return readBackupObject(parseJsonText(text));
+    return readBackupText(text, backuptexts::notABackup).first;
 }
 
 ArchiveContents readBackupArchive(const QString &path)
@@ -176,11 +300,10 @@ ArchiveContents readBackupArchive(const QString &path)
     if (read != zip_int64_t(stat.size))
         throw BackupError(QStringLiteral("The backup's manifest cannot be read (%1).").arg(fault));
 
-    const Json root = parseJsonText(text);
-    if (!root.is_object())
-        throw BackupError(QString::fromLatin1(backuptexts::invalidManifest));
     ArchiveContents contents;
-    contents.backup = readBackupObject(root);
+    auto [backup, root] = readBackupText(text, backuptexts::invalidManifest);
+    contents.backup = std::move(backup);
+    std::string().swap(text);  // the records are read: the text goes before the vault is looked at
 
     const auto vaultFiles = root.find("vaultFiles");
     if (vaultFiles == root.end() || !vaultFiles->is_object())
@@ -257,9 +380,12 @@ void unpackArchiveEntry(const QString &path, qint64 index, const QString &target
     out.close();
 }
 
-std::string backupManifest(const StoreData &data, bool darkMode, bool notificationsEnabled, const QString &exportedAt,
-                           const QList<std::pair<QString, QString>> &vaultFiles, const QStringList &missing)
+BackupManifest backupManifest(const StoreData &data, bool darkMode, bool notificationsEnabled,
+                              const QString &exportedAt, const QList<std::pair<QString, QString>> &vaultFiles,
+                              const QStringList &missing)
 {
+    // Everything but the payload is small: built as a tree with a stand-in for the payload,
+    // which goes in as the text the store saves, never as a tree of its own.
     Json manifest = Json::object();
     manifest["orbitraBackup"] = true;
     manifest["portableBackup"] = true;
@@ -267,7 +393,7 @@ std::string backupManifest(const StoreData &data, bool darkMode, bool notificati
     manifest["appVersion"] = "2.9.1";
     manifest["exportedAt"] = exportedAt.toStdString();
     manifest["settings"] = Json{{"darkMode", darkMode}, {"notificationsEnabled", notificationsEnabled}};
-    manifest["data"] = dataPayload(data);
+    manifest["data"] = nullptr;
     Json files = Json::object();
     for (const auto &[id, name] : vaultFiles)
         files[id.toStdString()] = name.toStdString();
@@ -279,7 +405,83 @@ std::string backupManifest(const StoreData &data, bool darkMode, bool notificati
     manifest["notes"] = Json{
         {"documents", "Managed Orbitra vault files are embedded under /vault. External files are referenced only until moved into the vault."},
         {"security", "App-lock PIN and device-authentication settings are deliberately excluded."}};
-    return manifest.dump(2);
+    const std::string skeleton = manifest.dump(2);
+    static constexpr std::string_view standIn = "\n  \"data\": null";
+    const size_t at = skeleton.find(standIn);
+    Q_ASSERT(at != std::string::npos);
+    const size_t split = at + standIn.size() - 4;  // before "null"
+    return {skeleton.substr(0, split), encodePayload(data), skeleton.substr(split + 4)};
+}
+
+void writeIndentedJson(std::string_view compact, int depth, std::string &out,
+                       const std::function<void(std::string &out)> &flush)
+{
+    const auto newline = [&out](int level) {
+        out += '\n';
+        out.append(size_t(std::max(level, 0)) * 2, ' ');
+    };
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < compact.size(); ++i) {
+        const char c = compact[i];
+        if (inString) {
+            out += c;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else {
+            switch (c) {
+            case '"':
+                inString = true;
+                out += c;
+                break;
+            case '{':
+            case '[': {
+                const char close = c == '{' ? '}' : ']';
+                out += c;
+                if (i + 1 < compact.size() && compact[i + 1] == close) {
+                    out += close;
+                    ++i;
+                } else {
+                    newline(++depth);
+                }
+                break;
+            }
+            case '}':
+            case ']':
+                newline(--depth);
+                out += c;
+                break;
+            case ',':
+                out += c;
+                newline(depth);
+                break;
+            case ':':
+                out += ": ";
+                break;
+            case ' ':
+            case '\n':
+            case '\r':
+            case '\t':
+                break;
+            default:
+                out += c;
+            }
+        }
+        if (flush && out.size() >= size_t(chunkBytes))
+            flush(out);
+    }
+}
+
+std::string manifestText(const BackupManifest &manifest)
+{
+    std::string text = manifest.head;
+    text.reserve(manifest.head.size() + manifest.payload.size() * 2 + manifest.tail.size());
+    writeIndentedJson(manifest.payload, 1, text, {});
+    text += manifest.tail;
+    return text;
 }
 
 QString vaultEntryName(const QString &id, const QString &path)
@@ -289,8 +491,28 @@ QString vaultEntryName(const QString &id, const QString &path)
 }
 
 void writeBackupArchive(const QString &destination, const QList<std::pair<QString, QString>> &files,
-                        const std::string &manifest, const std::function<void(double done)> &progress)
+                        const BackupManifest &manifest, const std::function<void(double done)> &progress)
 {
+    // The manifest is written out to a file beside the destination and read from there, so
+    // that its pretty-printed text is never held in memory whole.
+    QTemporaryFile manifestFile(destination + QStringLiteral(".manifest-XXXXXX"));
+    const auto failedManifest = [&] {
+        return BackupError(QStringLiteral("%1 cannot be written: %2").arg(manifestFile.fileName(), manifestFile.errorString()));
+    };
+    if (!manifestFile.open())
+        throw failedManifest();
+    std::string buffer = manifest.head;
+    bool written = true;
+    const auto flush = [&](std::string &out) {
+        written = written && manifestFile.write(out.data(), qint64(out.size())) == qint64(out.size());
+        out.clear();
+    };
+    writeIndentedJson(manifest.payload, 1, buffer, flush);
+    buffer += manifest.tail;
+    flush(buffer);
+    if (!written || !manifestFile.flush())
+        throw failedManifest();
+
     int code = 0;
     // libzip writes the archive to a temporary file beside the destination when it is
     // closed, and renames it into place only once the whole archive is written.
@@ -308,7 +530,8 @@ void writeBackupArchive(const QString &destination, const QList<std::pair<QStrin
     };
     for (const auto &[name, file] : files)
         add(name, zip_source_file(archive.get(), QFile::encodeName(file).constData(), 0, -1));
-    add(QStringLiteral("orbitra.json"), zip_source_buffer(archive.get(), manifest.data(), manifest.size(), 0));
+    add(QStringLiteral("orbitra.json"),
+        zip_source_file(archive.get(), QFile::encodeName(manifestFile.fileName()).constData(), 0, -1));
     if (progress) {
         const auto tell = [](zip_t *, double done, void *state) {
             (*static_cast<const std::function<void(double)> *>(state))(done);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace orbitra {
@@ -68,10 +69,24 @@ ArchiveContents readBackupArchive(const QString &path);
 void unpackArchiveEntry(const QString &path, qint64 index, const QString &target,
                         const std::function<void(qint64 bytes)> &wrote = {});
 
-// The manifest, pretty-printed with two spaces: flags, version, export time, settings, the
+// The manifest in three parts: its text up to the data payload, the payload as the store
+// saves it (compact), and its text after. Written out whole (manifestText, or into the
+// archive) it is pretty-printed with two spaces: flags, version, export time, settings, the
 // payload, the vault map and the missing ids, and the notes.
-std::string backupManifest(const StoreData &data, bool darkMode, bool notificationsEnabled, const QString &exportedAt,
-                           const QList<std::pair<QString, QString>> &vaultFiles, const QStringList &missing);
+struct BackupManifest {
+    std::string head;
+    std::string payload;
+    std::string tail;
+};
+BackupManifest backupManifest(const StoreData &data, bool darkMode, bool notificationsEnabled,
+                              const QString &exportedAt, const QList<std::pair<QString, QString>> &vaultFiles,
+                              const QStringList &missing);
+std::string manifestText(const BackupManifest &manifest);
+
+// Appends compact JSON text to out indented by two spaces a level, starting at depth; when
+// flush is given it is handed out every megabyte or so, to empty it.
+void writeIndentedJson(std::string_view compact, int depth, std::string &out,
+                       const std::function<void(std::string &out)> &flush);
 
 // The entry name of a managed document's file: "vault/" + id, and "." + the lower-case
 // extension when the file has one.
@@ -84,6 +99,6 @@ QString vaultEntryName(const QString &id, const QString &path);
 // BackupError. progress, when given, hears the share written so far (0 to 1), on the
 // writing thread.
 void writeBackupArchive(const QString &destination, const QList<std::pair<QString, QString>> &files,
-                        const std::string &manifest, const std::function<void(double done)> &progress = {});
+                        const BackupManifest &manifest, const std::function<void(double done)> &progress = {});
 
 }  // namespace orbitra

@@ -49,16 +49,16 @@ private:
 
 struct Unpacked {
     ArchiveContents contents;
+    QStringList temporaries;  // one per vault file, in order
     QString error;
 };
 
-// Off the UI thread: reads and checks the archive, then unpacks each vault file to its
-// temporary name. On any failure every temporary is removed again and the error answered.
-Unpacked unpackArchive(const QString &path, const QString &folder, const QHash<QString, QString> &temporaries,
-                       ProgressRelay progress)
+// Off the UI thread: reads and checks the archive, then unpacks each vault file to a
+// temporary name in the folder that starts with prefix. On any failure every temporary is
+// removed again and the error answered.
+Unpacked unpackArchive(const QString &path, const QString &folder, const QString &prefix, ProgressRelay progress)
 {
     Unpacked result;
-    QStringList written;
     try {
         result.contents = readBackupArchive(path);
         qint64 total = 0;
@@ -72,8 +72,9 @@ Unpacked unpackArchive(const QString &path, const QString &folder, const QHash<Q
             progress(double(done) / double(total));
         };
         for (const VaultEntry &entry : result.contents.vault) {
-            const QString temporary = temporaries.value(entry.id);
-            written.append(temporary);
+            const QString temporary = folder + QLatin1Char('/') + prefix
+                                      + QString::number(result.temporaries.size()) + QStringLiteral(".part");
+            result.temporaries.append(temporary);
             unpackArchiveEntry(path, entry.index, temporary, wrote);
         }
     } catch (const BackupError &error) {
@@ -82,29 +83,10 @@ Unpacked unpackArchive(const QString &path, const QString &folder, const QHash<Q
         result.error = error.message();
     }
     if (!result.error.isEmpty()) {
-        for (const QString &file : written)
+        for (const QString &file : std::as_const(result.temporaries))
             QFile::remove(file);
     }
     return result;
-}
-
-struct Checked {
-    QStringList ids;  // of the vault files to unpack
-    QString error;
-};
-
-Checked checkArchive(const QString &path)
-{
-    Checked checked;
-    try {
-        for (const VaultEntry &entry : readBackupArchive(path).vault)
-            checked.ids.append(entry.id);
-    } catch (const BackupError &error) {
-        checked.error = error.message();
-    } catch (const RecordError &error) {
-        checked.error = error.message();
-    }
-    return checked;
 }
 
 }  // namespace
@@ -136,31 +118,23 @@ QCoro::Task<> OrbitraStore::restoreBackupJson(QString text)
 QCoro::Task<> OrbitraStore::restorePortableBackupArchive(QString path, std::function<void(double)> progress)
 {
     const QString folder = documentVaultDirectory();
-    // The archive is checked once here to name the hidden temporaries, which the vault's
-    // clean-up must know while the files are written, and read again as they are.
-    QHash<QString, QString> temporaries;
-    // Futures made in statements of their own: GCC 12 destroys a temporary inside co_await twice.
-    QFuture<Checked> checking = QtConcurrent::run(checkArchive, path);
-    const Checked checked = co_await checking;
-    if (!checked.error.isEmpty())
-        throw BackupError(checked.error);
-    for (const QString &id : checked.ids)
-        temporaries.insert(id, folder + QStringLiteral("/.restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
-                                   + QStringLiteral(".part"));
-    for (const QString &temporary : std::as_const(temporaries))
-        m_copyTemporaries.insert(temporary);
+    // The vault's clean-up spares the hidden temporaries while the files are written.
+    const QString prefix = QStringLiteral(".restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'-';
+    m_restorePrefixes.insert(prefix);
+    // A future made in a statement of its own: GCC 12 destroys a temporary inside co_await twice.
     QFuture<Unpacked> unpacking =
-        QtConcurrent::run(unpackArchive, path, folder, temporaries, ProgressRelay(std::move(progress)));
+        QtConcurrent::run(unpackArchive, path, folder, prefix, ProgressRelay(std::move(progress)));
     Unpacked unpacked = co_await unpacking;
-    for (const QString &temporary : std::as_const(temporaries))
-        m_copyTemporaries.remove(temporary);
+    m_restorePrefixes.remove(prefix);
     if (!unpacked.error.isEmpty())
         throw BackupError(unpacked.error);
 
     // Every file is whole on disk: each now takes its place, and its record points at it.
     BackupContents &backup = unpacked.contents.backup;
-    for (const VaultEntry &entry : unpacked.contents.vault) {
-        const QString temporary = temporaries.value(entry.id);
+    const QStringList &temporaries = unpacked.temporaries;
+    for (qsizetype i = 0; i < unpacked.contents.vault.size(); ++i) {
+        const VaultEntry &entry = unpacked.contents.vault[i];
+        const QString &temporary = temporaries[i];
         const QString target = folder + QLatin1Char('/') + entry.fileName;
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
             for (const QString &left : std::as_const(temporaries))
@@ -195,9 +169,9 @@ QCoro::Task<int> OrbitraStore::writePortableBackupArchive(QString destination, s
         files.append({name, document.path});
         vaultFiles.append({document.id, name});
     }
-    const std::string manifest = backupManifest(m_data, m_darkMode, m_notificationsEnabled,
+    BackupManifest manifest = backupManifest(m_data, m_darkMode, m_notificationsEnabled,
                                                 m_clock->now().toIsoText(), vaultFiles, missing);
-    QFuture<QString> writing = QtConcurrent::run([destination, files, manifest,
+    QFuture<QString> writing = QtConcurrent::run([destination, files, manifest = std::move(manifest),
                                                   relay = ProgressRelay(std::move(progress))]() mutable {
         try {
             writeBackupArchive(destination, files, manifest, std::ref(relay));

@@ -192,6 +192,7 @@ private slots:
     void duplicateEntriesTakeTheFirst_data();
     void duplicateEntriesTakeTheFirst();
     void legacyPayloadKeepsTheSettings();
+    void manifestIsPrettyPrinted();
 };
 
 void TestBackup::archiveRoundTrip()
@@ -474,6 +475,30 @@ void TestBackup::legacyPayloadKeepsTheSettings()
              QString());
     QCOMPARE(profile.store.bills().size(), 0);  // the object itself is the payload: no lists
     QVERIFY(!profile.store.darkMode());
+}
+
+// The manifest is written from the saved payload's text, indented as it goes: it must be
+// the very text a JSON library pretty-prints, whatever the records hold.
+void TestBackup::manifestIsPrettyPrinted()
+{
+    StoreData data;
+    data.bills = {{.id = QStringLiteral("b1"), .name = QStringLiteral("Quote \" back\\slash {[,:]} tab\t é 🚗"),
+                   .amount = 12.5, .dueDate = DateTime(QDate(2025, 3, 31)), .warningDays = {}},
+                  {.id = QStringLiteral("b2"), .name = QStringLiteral("\\"), .dueDate = DateTime(QDate(2025, 4, 1))}};
+    data.vehicles = {{.id = QStringLiteral("v1"), .name = QStringLiteral("Car")}};
+    data.monthlyBudget = 1200.75;
+    const BackupManifest manifest = backupManifest(data, true, false, QStringLiteral("2025-03-05T10:30:00.000"),
+                                                   {{QStringLiteral("d1"), QStringLiteral("vault/d1.pdf")}},
+                                                   {QStringLiteral("d2")});
+    const std::string text = manifestText(manifest);
+    const Json parsed = Json::parse(text);
+    QCOMPARE(QString::fromStdString(text), QString::fromStdString(parsed.dump(2)));
+    QCOMPARE(parsed["data"], Json::parse(manifest.payload));
+    QStringList keys;
+    for (const auto &[key, value] : parsed.items())
+        keys.append(QString::fromStdString(key));
+    QCOMPARE(keys, (QStringList{"orbitraBackup", "portableBackup", "schemaVersion", "appVersion", "exportedAt",
+                                "settings", "data", "vaultFiles", "missingVaultFiles", "notes"}));
 }
 
 QTEST_GUILESS_MAIN(TestBackup)
