@@ -320,6 +320,7 @@ PageFrame {
                     title: modelData.label
                     tappable: false
                     divided: index > 0
+                    implicitHeight: 48
                     Accessible.name: modelData.label + ": " + modelData.count
 
                     Text {
@@ -344,7 +345,7 @@ PageFrame {
     DialogButton {
         id: resetButton
         objectName: "resetButton"
-        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignHCenter
         outlined: true
         iconName: "cleaning_services"
         text: "Reset Orbitra records"
@@ -354,7 +355,7 @@ PageFrame {
     DialogButton {
         id: factoryResetButton
         objectName: "factoryResetButton"
-        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignHCenter
         outlined: true
         iconName: "restart_alt"
         text: "Factory reset / Start fresh"
