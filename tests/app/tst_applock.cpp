@@ -73,6 +73,9 @@ struct Run {
     {
         QQuickItem *it = item(name);
         QVERIFY2(it && it->isVisible(), qPrintable(name));
+        // Focused first, so that its page scrolls it into view as for a keyboard user.
+        it->forceActiveFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
         QTest::mouseClick(window, Qt::LeftButton, {}, it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint());
     }
     QString focusedField() const
