@@ -10,8 +10,11 @@ AbstractButton {
 
     property bool on: false
 
-    checkable: false
+    // Checkable so that the control itself reports a check box (its own role wins over one
+    // given below once accessibility is on); a click's toggle is undone at once.
+    checkable: true
     checked: on
+    onClicked: checked = Qt.binding(() => chip.on)
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     implicitWidth: chipRow.implicitWidth + 2 * 14

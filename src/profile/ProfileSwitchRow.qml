@@ -12,11 +12,16 @@ ProfileRow {
     property alias switchName: control.objectName
     signal switchRequested(bool requested)
 
+    // Checkable, so that a screen reader meets a check box (the control's own role wins over
+    // one given in QML); the row's state is always the service's.
+    checkable: true
+    checked: on
     Accessible.role: Accessible.CheckBox
-    Accessible.checkable: true
-    Accessible.checked: on
     Accessible.onToggleAction: if (tappable) row.clicked()
-    onClicked: row.switchRequested(!row.on)
+    onClicked: {
+        checked = Qt.binding(() => row.on)
+        row.switchRequested(!row.on)
+    }
 
     Switch {
         id: control

@@ -146,6 +146,27 @@ for section in ("Calendar", "Documents", "Profile"):
     else:
         check_controls_named(app, section)
 
+# Profile: its switches are check boxes, and a reset asks in a dialog that Cancel closes.
+if find(app, "check box", "Dark mode. Use Orbitra with a darker interface") is None:
+    fail("Profile: the dark mode switch is not a check box named by its row")
+reset = find(app, "push button", "Reset Orbitra records", only_showing=False)  # below the fold
+if reset is None:
+    fail("Profile: no \"Reset Orbitra records\" button")
+else:
+    press(reset)
+    dialog = wait_for(lambda: find(app, "dialog", "Reset Orbitra?"), 10)
+    if dialog is None:
+        fail("Profile: pressing \"Reset Orbitra records\" opened no dialog named \"Reset Orbitra?\"")
+    else:
+        check_controls_named(dialog, "the reset confirmation")
+        cancel = find(dialog, "push button", "Cancel")
+        if cancel is None:
+            fail("the reset confirmation has no Cancel button")
+        else:
+            press(cancel)
+            if wait_for(lambda: find(app, "dialog", "Reset Orbitra?") is None or None, 10) is None:
+                fail("Cancel did not close the reset confirmation")
+
 if failures:
     print(f"{len(failures)} accessibility faults")
     sys.exit(1)
