@@ -10,6 +10,7 @@
 #include "fakes/fakenotificationfacility.h"
 #include "fakes/fakepreferencestore.h"
 #include "fakes/testsupport.h"
+#include "profile/profilepagemodel.h"
 #include "platform/deviceauthenticator.h"
 #include "platform/memorysecurestore.h"
 
@@ -106,6 +107,15 @@ class TestProfilePage : public QObject {
 
 private slots:
     void initTestCase() { test::initTestSupport(); }
+
+    // The offered file name, and the message's "s" after none, one and several vault files.
+    void backupNameAndMessage()
+    {
+        QCOMPARE(backupFileName(DateTime(QDate(2025, 3, 9), 17, 42)), QStringLiteral("Orbitra_backup_2025-03-09_1742.zip"));
+        QCOMPARE(backupSavedMessage(0), QStringLiteral("Orbitra backup saved with 0 vault files."));
+        QCOMPARE(backupSavedMessage(1), QStringLiteral("Orbitra backup saved with 1 vault file."));
+        QCOMPARE(backupSavedMessage(3), QStringLiteral("Orbitra backup saved with 3 vault files."));
+    }
 
     // Saved, emptied by the records reset, and restored: the records and the vault file
     // come back, and the messages say so.
