@@ -209,7 +209,8 @@ private:
 
     Json dataPayload() const;
     void clearDataInMemory();
-    void deleteManagedVaultFiles();
+    // Empties every list and the budget, and deletes the managed records' files in the vault.
+    void clearRecordsAndVaultFiles();
     // The end of every record operation: announce, save, then re-plan notifications when
     // the change can move them.
     enum class Replan { No, Yes };

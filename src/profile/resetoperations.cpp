@@ -6,33 +6,24 @@
 #include "platform/preferencestore.h"
 #include "security/securityservice.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace orbitra {
 
-void OrbitraStore::deleteManagedVaultFiles()
+void OrbitraStore::clearRecordsAndVaultFiles()
 {
-    const QString vault = QFileInfo(documentVaultFolder()).canonicalFilePath();
-    if (vault.isEmpty())
-        return;
     const QList<OrbitraDocument> documents = m_data.documents;
-    // Only files directly in the vault: a managed path that points anywhere else (an edited
-    // payload) is never followed. A file that cannot go is left, and the reset goes on.
+    clearDataInMemory();
+    // With no record left to hold them, each managed file directly in the vault goes; a path
+    // anywhere else (an edited payload) is never followed, and a file that cannot go stays.
     for (const OrbitraDocument &document : documents) {
-        if (!document.managed)
-            continue;
-        const QFileInfo file(document.path);
-        if (file.isFile() && QFileInfo(file.absolutePath()).canonicalFilePath() == vault)
-            QFile::remove(file.absoluteFilePath());
+        if (document.managed)
+            removeVaultFile(document.path);
     }
 }
 
 QCoro::Task<> OrbitraStore::reset()
 {
     co_await m_notifications->cancelAll();
-    deleteManagedVaultFiles();
-    clearDataInMemory();
+    clearRecordsAndVaultFiles();
     // Nothing is left to warn about: new records plan their own.
     co_await commit(Replan::No);
 }
@@ -40,8 +31,7 @@ QCoro::Task<> OrbitraStore::reset()
 QCoro::Task<> OrbitraStore::factoryReset()
 {
     co_await m_notifications->cancelAll();
-    deleteManagedVaultFiles();
-    clearDataInMemory();
+    clearRecordsAndVaultFiles();
     m_darkMode = false;
     m_notificationsEnabled = false;
     m_onboardingComplete = false;
