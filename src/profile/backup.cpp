@@ -420,55 +420,47 @@ void writeIndentedJson(std::string_view compact, int depth, std::string &out,
         out += '\n';
         out.append(size_t(std::max(level, 0)) * 2, ' ');
     };
-    bool inString = false, escaped = false;
     for (size_t i = 0; i < compact.size(); ++i) {
         const char c = compact[i];
-        if (inString) {
+        switch (c) {
+        case '"': {
+            // A string goes over whole, whatever it holds.
+            const size_t end = std::min(skipString(compact, i), compact.size());
+            out.append(compact.substr(i, end - i));
+            i = end - 1;
+            break;
+        }
+        case '{':
+        case '[': {
+            const char close = c == '{' ? '}' : ']';
             out += c;
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else {
-            switch (c) {
-            case '"':
-                inString = true;
-                out += c;
-                break;
-            case '{':
-            case '[': {
-                const char close = c == '{' ? '}' : ']';
-                out += c;
-                if (i + 1 < compact.size() && compact[i + 1] == close) {
-                    out += close;
-                    ++i;
-                } else {
-                    newline(++depth);
-                }
-                break;
+            if (i + 1 < compact.size() && compact[i + 1] == close) {
+                out += close;
+                ++i;
+            } else {
+                newline(++depth);
             }
-            case '}':
-            case ']':
-                newline(--depth);
-                out += c;
-                break;
-            case ',':
-                out += c;
-                newline(depth);
-                break;
-            case ':':
-                out += ": ";
-                break;
-            case ' ':
-            case '\n':
-            case '\r':
-            case '\t':
-                break;
-            default:
-                out += c;
-            }
+            break;
+        }
+        case '}':
+        case ']':
+            newline(--depth);
+            out += c;
+            break;
+        case ',':
+            out += c;
+            newline(depth);
+            break;
+        case ':':
+            out += ": ";
+            break;
+        case ' ':
+        case '\n':
+        case '\r':
+        case '\t':
+            break;
+        default:
+            out += c;
         }
         if (flush && out.size() >= size_t(chunkBytes))
             flush(out);
