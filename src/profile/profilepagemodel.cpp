@@ -185,7 +185,13 @@ QString backupSavedMessage(int vaultFiles)
         .arg(vaultFiles == 1 ? QString() : QStringLiteral("s"));
 }
 
-ProfilePageModel::ProfilePageModel(QObject *parent) : QObject(parent) {}
+ProfilePageModel::ProfilePageModel(QObject *parent) : FileExport(parent)
+{
+    connect(this, &FileExport::finished, this, [this] {
+        setActivity({});
+        setProgress(-1);
+    });
+}
 
 void ProfilePageModel::setStore(OrbitraStore *store)
 {
@@ -244,24 +250,21 @@ void ProfilePageModel::setProgress(double progress)
     emit progressChanged();
 }
 
-void ProfilePageModel::startBusy(const QString &activity, std::function<QCoro::Task<>()> work)
+void ProfilePageModel::startBusy(QQuickItem *page, const QString &activity,
+                                 std::function<QCoro::Task<>(Show show)> work)
 {
     if (!m_store || busy())
         return;
-    m_activity = activity;
-    emit busyChanged();
-    runInBackground(runBusy(work()), QStringLiteral("backup or restore"));
+    setActivity(activity);
+    start(page, std::move(work));
 }
 
-QCoro::Task<> ProfilePageModel::runBusy(QCoro::Task<> work)
+void ProfilePageModel::setActivity(const QString &activity)
 {
-    const QPointer<ProfilePageModel> self(this);
-    co_await std::move(work);
-    if (!self)
-        co_return;
-    self->m_activity.clear();
-    self->setProgress(-1);
-    emit self->busyChanged();
+    if (activity == m_activity)
+        return;
+    m_activity = activity;
+    emit activityChanged();
 }
 
 void ProfilePageModel::setDarkMode(bool dark)
@@ -284,23 +287,24 @@ void ProfilePageModel::sendTestNotification(QQuickItem *page)
 
 void ProfilePageModel::exportBackup(QQuickItem *page)
 {
-    startBusy(QStringLiteral("Creating backup…"), [this, source = QPointer<QQuickItem>(page)] {
-        return exportBackupFlow(source, m_store, shower(source), progressSink());
+    startBusy(page, QStringLiteral("Creating backup…"), [this, source = QPointer<QQuickItem>(page)](Show show) {
+        return exportBackupFlow(source, m_store, std::move(show), progressSink());
     });
 }
 
 void ProfilePageModel::chooseBackupToRestore(QQuickItem *page)
 {
-    startBusy(QStringLiteral("Choosing a backup…"), [this, source = QPointer<QQuickItem>(page)] {
-        return chooseBackupFlow(source, this, shower(source));
+    startBusy(page, QStringLiteral("Choosing a backup…"), [this, source = QPointer<QQuickItem>(page)](Show show) {
+        return chooseBackupFlow(source, this, std::move(show));
     });
 }
 
 void ProfilePageModel::restore(const QString &path, bool archive, QQuickItem *page)
 {
-    startBusy(QStringLiteral("Restoring backup…"), [this, path, archive, source = QPointer<QQuickItem>(page)] {
-        return restoreFlow(source, m_store, path, archive, shower(source), progressSink());
-    });
+    startBusy(page, QStringLiteral("Restoring backup…"),
+              [this, path, archive, source = QPointer<QQuickItem>(page)](Show show) {
+                  return restoreFlow(source, m_store, path, archive, std::move(show), progressSink());
+              });
 }
 
 void ProfilePageModel::reset(QQuickItem *)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datetime.h"
+#include "core/fileexport.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -23,8 +24,9 @@ QString backupSavedMessage(int vaultFiles);
 // What the Profile screen shows beyond the store's own flags (the record counts, the version
 // line) and the flows its rows start: notifications, the test notification, backup, restore
 // and the two resets. Each flow tells its outcome through message(), only while the page
-// that started it is still on view; none throws.
-class ProfilePageModel : public QObject {
+// that started it is still on view; none throws. A backup or restore runs as an export does:
+// one at a time, busy meanwhile.
+class ProfilePageModel : public FileExport {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
@@ -36,10 +38,9 @@ class ProfilePageModel : public QObject {
     Q_PROPERTY(int vehicles READ vehicles NOTIFY countsChanged)
     Q_PROPERTY(int documents READ documents NOTIFY countsChanged)
     Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
-    // A backup or a restore under way: only one runs at a time.
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    // What it is doing ("Creating backup…"), and how far (0 to 1; below 0 while unknown).
-    Q_PROPERTY(QString activity READ activity NOTIFY busyChanged)
+    // What the backup or restore under way is doing ("Creating backup…"), and how far (0 to
+    // 1; below 0 while unknown).
+    Q_PROPERTY(QString activity READ activity NOTIFY activityChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
 
 public:
@@ -55,7 +56,6 @@ public:
     int vehicles() const;
     int documents() const;
     QString versionLine() const;
-    bool busy() const { return !m_activity.isEmpty(); }
     QString activity() const { return m_activity; }
     double progress() const { return m_progress; }
 
@@ -79,9 +79,8 @@ public:
 signals:
     void storeChanged();
     void countsChanged();
-    void busyChanged();
+    void activityChanged();
     void progressChanged();
-    void message(const QString &text, QQuickItem *source);
     // title and text of the confirmation to ask before restore(path, archive).
     void restoreChosen(const QString &path, bool archive, const QString &title, const QString &text);
 
@@ -89,8 +88,8 @@ private:
     using Show = std::function<void(const QString &)>;
     Show shower(QQuickItem *page);
     // Runs a backup or restore unless one is under way.
-    void startBusy(const QString &activity, std::function<QCoro::Task<>()> work);
-    QCoro::Task<> runBusy(QCoro::Task<> work);
+    void startBusy(QQuickItem *page, const QString &activity, std::function<QCoro::Task<>(Show show)> work);
+    void setActivity(const QString &activity);
     std::function<void(double)> progressSink();
     void setProgress(double progress);
 
