@@ -26,6 +26,12 @@ using namespace orbitra;
 
 namespace {
 
+OrbitraDocument document(const QString &id, const QString &path, bool managed)
+{
+    return {.id = id, .name = id + QStringLiteral(" file"), .path = path, .addedAt = DateTime(QDate(2025, 1, 2), 9),
+            .category = QStringLiteral("Insurance"), .managed = managed};
+}
+
 // A store whose documents folder is a fresh folder of its own.
 struct Profile : test::StoreFixture {
     QTemporaryDir home;
@@ -66,13 +72,19 @@ struct Profile : test::StoreFixture {
 
     // The records as saved, as text.
     std::string saved() const { return savedPayload().dump(); }
-};
 
-OrbitraDocument document(const QString &id, const QString &path, bool managed)
-{
-    return {.id = id, .name = id + QStringLiteral(" file"), .path = path, .addedAt = DateTime(QDate(2025, 1, 2), 9),
-            .category = QStringLiteral("Insurance"), .managed = managed};
-}
+    // A bill and one vault file of the user's own, which a failed restore must leave as they
+    // are; answers the records loaded.
+    StoreData loadHousehold()
+    {
+        StoreData data;
+        data.bills = {{.id = QStringLiteral("b1"), .name = QStringLiteral("Rent"), .amount = 950,
+                       .dueDate = DateTime(QDate(2025, 3, 31))}};
+        data.documents = {document(QStringLiteral("d1"), write(QStringLiteral("Documents/Orbitra/Documents/d1.pdf"), "mine"), true)};
+        load(data);
+        return data;
+    }
+};
 
 // An archive made by hand: (name, content) entries in order, and symlinks by name.
 QString makeArchive(const QString &path, const QList<std::pair<QByteArray, QByteArray>> &entries,
@@ -89,6 +101,15 @@ QString makeArchive(const QString &path, const QList<std::pair<QByteArray, QByte
     if (zip_close(archive) != 0)
         qFatal("cannot write the archive %s", qPrintable(path));
     return path;
+}
+
+// A test table's flat (name, content, name, content…) list as pairs.
+QList<std::pair<QByteArray, QByteArray>> pairsOf(const QList<QByteArray> &flat)
+{
+    QList<std::pair<QByteArray, QByteArray>> pairs;
+    for (qsizetype i = 0; i + 1 < flat.size(); i += 2)
+        pairs.append({flat[i], flat[i + 1]});
+    return pairs;
 }
 
 QStringList entriesOf(const QString &path)
@@ -272,15 +293,9 @@ void TestBackup::failedRestoresChangeNothing()
     QFETCH(QList<QByteArray>, entries);
     QFETCH(QString, message);
     Profile profile;
-    StoreData data;
-    data.bills = {{.id = QStringLiteral("b1"), .name = QStringLiteral("Rent"), .amount = 950, .dueDate = DateTime(QDate(2025, 3, 31))}};
-    data.documents = {document(QStringLiteral("d1"), profile.write(QStringLiteral("Documents/Orbitra/Documents/d1.pdf"), "mine"), true)};
-    profile.load(data);
+    const StoreData data = profile.loadHousehold();
     const std::string savedBefore = profile.saved();
-    QList<std::pair<QByteArray, QByteArray>> list;
-    for (qsizetype i = 0; i + 1 < entries.size(); i += 2)
-        list.append({entries[i], entries[i + 1]});
-    const QString archive = makeArchive(profile.home.filePath(QStringLiteral("bad.zip")), list);
+    const QString archive = makeArchive(profile.home.filePath(QStringLiteral("bad.zip")), pairsOf(entries));
     const QStringList treeBefore = profile.tree();
 
     const QString told = QCoro::waitFor(failureOf(profile.store.restorePortableBackupArchive(archive)));
@@ -377,10 +392,7 @@ void TestBackup::lyingSizes()
     QFETCH(bool, skipped);
     QFETCH(QString, message);
     Profile profile;
-    StoreData data;
-    data.bills = {{.id = QStringLiteral("b1"), .name = QStringLiteral("Rent"), .amount = 950, .dueDate = DateTime(QDate(2025, 3, 31))}};
-    data.documents = {document(QStringLiteral("d1"), profile.write(QStringLiteral("Documents/Orbitra/Documents/d1.pdf"), "mine"), true)};
-    profile.load(data);
+    const StoreData data = profile.loadHousehold();
     const std::string savedBefore = profile.saved();
     const QByteArray documents = "[" + documentJson(QStringLiteral("good")) + "," + documentJson(QStringLiteral("bomb")) + "]";
     const QString archive = makeArchive(
@@ -444,10 +456,7 @@ void TestBackup::duplicateEntriesTakeTheFirst()
     QFETCH(QByteArray, name);
     Profile profile;
     profile.load(StoreData{});
-    QList<std::pair<QByteArray, QByteArray>> list;
-    for (qsizetype i = 0; i + 1 < entries.size(); i += 2)
-        list.append({entries[i], entries[i + 1]});
-    const QString archive = makeArchive(profile.home.filePath(QStringLiteral("twice.zip")), list);
+    const QString archive = makeArchive(profile.home.filePath(QStringLiteral("twice.zip")), pairsOf(entries));
     renameEntry(archive, standIn, name);
     QCOMPARE(entriesOf(archive).count(QString::fromLatin1(name)), 2);
 
