@@ -4,6 +4,8 @@
 // a bare pass that stats the same files. Goals: the import within 1.5x of cp, the loop never
 // blocked for a 60 Hz frame (16.7 ms), the lookups within 2x of the stat pass.
 
+#include "benchsupport.h"
+
 #include "core/appinit.h"
 #include "core/clock.h"
 #include "core/store.h"
@@ -35,6 +37,7 @@
 #include <vector>
 
 using namespace orbitra;
+using bench::medianMs;
 
 namespace {
 
@@ -48,18 +51,6 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-template <typename Body>
-double medianMs(int runs, Body body)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    return median(times);
 }
 
 void report(const char *what, double value, const char *baselineWhat, double baseline, double goalRatio)

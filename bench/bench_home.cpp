@@ -32,13 +32,8 @@ namespace {
 void run(int recordsPerList, int runs, bool household)
 {
     const DateTime today(QDate(2025, 3, 5), 12);
-    ManualClock clock(today);
-    MemoryPreferenceStore prefs;
-    MemoryPreferenceStore::holdHousehold(prefs, encodePayload(generateHousehold(recordsPerList, 3, 2025, today)));
-    OrbitraNotificationService notifications;
-    OrbitraSecurityService security;
-    OrbitraStore store(&notifications, &security, &prefs, &clock);
-    QCoro::waitFor(store.load());
+    LoadedStore loaded(today, encodePayload(generateHousehold(recordsPerList, 3, 2025, today)));
+    OrbitraStore &store = loaded.store;
 
     const qsizetype records = store.reminders().size() + store.bills().size() + store.incomeSources().size()
                               + store.vehicles().size() + store.documents().size() + store.expenses().size()

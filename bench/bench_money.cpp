@@ -7,6 +7,7 @@
 //     file (and, for reference, appending the same rows into one text).
 // Nothing here passes or fails on time; the ratios tell where the program stands.
 
+#include "benchsupport.h"
 #include "householdgenerator.h"
 #include "memorypreferences.h"
 
@@ -33,6 +34,7 @@
 #include <vector>
 
 using namespace orbitra;
+using bench::LoadedStore;
 
 namespace {
 
@@ -153,16 +155,11 @@ int main(int argc, char **argv)
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
 
     const DateTime today(QDate(2025, 3, 5), 10, 30);
-    ManualClock clock(today);
-    setAppClock(&clock);
     const StoreData data = generateHousehold(records, history, 2025, today);
-
-    MemoryPreferenceStore prefs;
-    MemoryPreferenceStore::holdHousehold(prefs, encodePayload(data));
-    OrbitraNotificationService notifications;
-    OrbitraSecurityService security;
-    OrbitraStore store(&notifications, &security, &prefs, &clock);
-    QCoro::waitFor(store.load());
+    LoadedStore loaded(today, encodePayload(data));
+    setAppClock(&loaded.clock);
+    OrbitraStore &store = loaded.store;
+    const ManualClock &clock = loaded.clock;
 
     qsizetype movements = 0;
     for (const Bill &bill : data.bills)
@@ -203,10 +200,8 @@ int main(int argc, char **argv)
     // CSV stops at the newest 100,000). Beside it: writing the same bytes to a file, which is
     // what the export does next, and appending the same rows into one text.
     const StoreData csvData = generateHousehold(records, 2, 2025, today);
-    MemoryPreferenceStore csvPrefs;
-    MemoryPreferenceStore::holdHousehold(csvPrefs, encodePayload(csvData));
-    OrbitraStore csvStore(&notifications, &security, &csvPrefs, &clock);
-    QCoro::waitFor(csvStore.load());
+    LoadedStore csvLoaded(today, encodePayload(csvData));
+    const OrbitraStore &csvStore = csvLoaded.store;
     // The export hands the dialog moneyCsvUtf8(): the bytes of the file.
     QByteArray bytes;
     const double csvMs = medianMs(runs, [&] { bytes = csvStore.moneyCsvUtf8(); });

@@ -91,13 +91,8 @@ int main(int argc, char *argv[])
         return 1;
 
     const DateTime today(QDate(2025, 3, 5), 12);
-    ManualClock clock(today);
-    MemoryPreferenceStore prefs;
-    MemoryPreferenceStore::holdHousehold(prefs, encodePayload(generateHousehold(10000, 3, 2025, today)));
-    OrbitraNotificationService notifications;
-    OrbitraSecurityService security;
-    OrbitraStore store(&notifications, &security, &prefs, &clock);
-    QCoro::waitFor(store.load());
+    LoadedStore loaded(today, encodePayload(generateHousehold(10000, 3, 2025, today)));
+    OrbitraStore &store = loaded.store;
 
     DocumentTextIndex &index = DocumentTextIndex::shared();
     index.setFilePath(folder.filePath(QStringLiteral("document-text.json")));

@@ -3,6 +3,7 @@
 // beside a bare pass over the same records measured in the same run. The goal is one 60 Hz
 // frame (16.7 ms) for each.
 
+#include "benchsupport.h"
 #include "householdgenerator.h"
 #include "memorypreferences.h"
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 using namespace orbitra;
+using bench::LoadedStore;
 
 namespace {
 
@@ -32,19 +34,6 @@ constexpr int vehicleCount = 1000;
 constexpr int entriesPerVehicle = 50;
 constexpr int runs = 31;
 constexpr double frameMs = 1000.0 / 60;
-
-template <typename Body>
-double medianMs(Body body)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void report(const char *what, double ms, const char *baselineWhat, double baselineMs)
 {
@@ -62,18 +51,13 @@ int main(int argc, char *argv[])
     initLibrary();
 
     const DateTime today(QDate(2025, 3, 5), 12);
-    ManualClock clock(today);
     StoreData data = generateHousehold(vehicleCount, entriesPerVehicle, 2025, today);
     // Only the vehicles matter here; the other lists would only slow loading down.
     StoreData vehiclesOnly;
     vehiclesOnly.vehicles = std::move(data.vehicles);
 
-    MemoryPreferenceStore prefs;
-    MemoryPreferenceStore::holdHousehold(prefs, encodePayload(vehiclesOnly));
-    OrbitraNotificationService notifications;
-    OrbitraSecurityService security;
-    OrbitraStore store(&notifications, &security, &prefs, &clock);
-    QCoro::waitFor(store.load());
+    LoadedStore loaded(today, encodePayload(vehiclesOnly));
+    OrbitraStore &store = loaded.store;
     const QList<Vehicle> &vehicles = store.vehicles();
 
     qsizetype entries = 0;
@@ -83,8 +67,8 @@ int main(int argc, char *argv[])
                 qint64(vehicles.size()), qint64(entries), runs);
 
     // Bare pass for the alerts: every date of every vehicle against today, nothing built.
-    const double bareDates = medianMs([&] {
-        const DateTime now = clock.now();
+    const double bareDates = bench::medianMs(runs, [&] {
+        const DateTime now = loaded.clock.now();
         qint64 total = 0;
         for (const Vehicle &v : vehicles) {
             for (const std::optional<DateTime> *date : {&v.motDue, &v.taxDue, &v.insuranceDue, &v.serviceDue}) {
@@ -97,12 +81,12 @@ int main(int argc, char *argv[])
         sink = total;
     });
     qsizetype alertCount = 0;
-    const double alerts = medianMs([&] { alertCount = store.vehicleAlerts(60).size(); });
+    const double alerts = bench::medianMs(runs, [&] { alertCount = store.vehicleAlerts(60).size(); });
     std::printf("(vehicleAlerts(60) answers %lld alerts)\n", qint64(alertCount));
     report("vehicleAlerts(60)", alerts, "bare pass over the dates", bareDates);
 
     // Bare pass for the page: every vehicle and every maintenance cost read once.
-    const double bareRecords = medianMs([&] {
+    const double bareRecords = bench::medianMs(runs, [&] {
         double total = 0;
         qint64 miles = 0;
         for (const Vehicle &v : vehicles) {
@@ -114,7 +98,7 @@ int main(int argc, char *argv[])
     });
     VehiclesPageModel model;
     model.setStore(&store);
-    const double page = medianMs([&] { model.recompute(); });
+    const double page = bench::medianMs(runs, [&] { model.recompute(); });
     report("VehiclesPageModel::recompute", page, "bare pass over vehicles+entries", bareRecords);
     return 0;
 }

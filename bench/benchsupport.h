@@ -1,9 +1,16 @@
 #pragma once
 
-// What the benchmark programs share: the median of timed runs, the line that sets a figure
-// beside its baseline and goal, and the least any calendar list must do.
+// What the benchmark programs share: a store loaded from generated records, the median of
+// timed runs, the line that sets a figure beside its baseline and goal, and the least any
+// calendar list must do.
 
+#include "core/clock.h"
 #include "core/store.h"
+#include "memorypreferences.h"
+#include "notifications/notificationservice.h"
+#include "security/securityservice.h"
+
+#include <QCoroTask>
 
 #include <QtGlobal>
 
@@ -18,6 +25,22 @@ namespace bench {
 constexpr double frameMs = 1000.0 / 60;
 
 inline volatile qint64 sink = 0;  // keeps the bare passes from being optimised away
+
+// A store over memory preferences holding `payload`, loaded, with its clock fixed at `now`
+// and services that schedule nothing.
+struct LoadedStore {
+    orbitra::ManualClock clock;
+    orbitra::MemoryPreferenceStore prefs;
+    orbitra::OrbitraNotificationService notifications;
+    orbitra::OrbitraSecurityService security;
+    orbitra::OrbitraStore store{&notifications, &security, &prefs, &clock};
+
+    LoadedStore(const orbitra::DateTime &now, const std::string &payload) : clock(now)
+    {
+        orbitra::MemoryPreferenceStore::holdHousehold(prefs, payload);
+        QCoro::waitFor(store.load());
+    }
+};
 
 template <typename Body>
 double medianMs(int runs, Body body)
