@@ -82,6 +82,14 @@ Shot dialogShot(const QString &name, PinEditor::Mode mode, QString current, QStr
 
 }  // namespace
 
+void unlockPictureHousehold(QQuickWindow *window)
+{
+    OrbitraSecurityService *service = security(window);
+    if (service && !service->unlocked())
+        finish(service->unlockWithPin(QStringLiteral("2468")));
+    settle(300);
+}
+
 QList<Shot> lockShots()
 {
     return {
@@ -102,10 +110,7 @@ QList<Shot> lockShots()
         // The Profile tab's app-lock card with the lock on, once unlocked.
         {QStringLiteral("profile-lock-on"),
          [](QQuickWindow *window) {
-             OrbitraSecurityService *service = security(window);
-             if (service && !service->unlocked())
-                 finish(service->unlockWithPin(QStringLiteral("2468")));
-             settle(300);
+             unlockPictureHousehold(window);
              if (auto *shell = window->findChild<QQuickItem *>(QStringLiteral("shell")))
                  shell->setProperty("index", 5);
          }},

@@ -80,5 +80,12 @@ QList<Shot> profileShots()
 
 QList<Shot> profileLockedShots()
 {
-    return {{QStringLiteral("profile-on"), scrolledTo(0)}, {QStringLiteral("profile-on-bottom"), scrolledTo(500)}};
+    // Each unlocks first, so that it can be taken on its own.
+    const auto unlockedAt = [](qreal y) {
+        return [y](QQuickWindow *window) {
+            unlockPictureHousehold(window);
+            scrollPageTo(profilePage(window), y);
+        };
+    };
+    return {{QStringLiteral("profile-on"), unlockedAt(0)}, {QStringLiteral("profile-on-bottom"), unlockedAt(500)}};
 }

@@ -32,5 +32,7 @@ QList<Shot> searchShots();
 QList<Shot> profileShots();
 // Over a household locked with the PIN 2468.
 QList<Shot> lockShots();
+// Unlocks that household with its PIN, when it is locked.
+void unlockPictureHousehold(QQuickWindow *window);
 // The Profile tab of that household once unlocked, with notifications on.
 QList<Shot> profileLockedShots();
