@@ -308,6 +308,12 @@ Json dataPayload(const StoreData &data)
     return jsonTreeOf<StoredFields>(data);
 }
 
+QByteArray payloadBytesOf(const StoreData &data)
+{
+    const std::string text = encodePayload(data);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
 std::string encodePayload(const StoreData &data)
 {
     std::string text;

@@ -33,6 +33,9 @@ Json dataPayload(const StoreData &data);
 // Compact JSON text of the payload: byte for byte dataPayload(data).dump(), written
 // straight from the records without the tree.
 std::string encodePayload(const StoreData &data);
+// The same as UTF-8 bytes; the text is freed on return, so only one copy of a large payload
+// waits on a write.
+QByteArray payloadBytesOf(const StoreData &data);
 
 // Compact JSON text of one record, byte for byte its toJson().dump().
 void appendJson(std::string &out, const BillPayment &record);

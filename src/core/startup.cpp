@@ -85,8 +85,12 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
         rootFile = QStringLiteral("qrc:/qt/qml/Orbitra/DataErrorWindow.qml");
         properties = {{QStringLiteral("path"), error.path()}, {QStringLiteral("reason"), error.reason()}};
     }
-    if (readable)
+    if (readable) {
         co_await m_store->syncNotifications();
+        // Delivery while closed follows the switch, whatever an earlier version left behind.
+        if (m_store->notificationsEnabled())
+            co_await m_notifications->setBackgroundDelivery(true);
+    }
 
     // 8. The root, hidden until the host shows it.
     QQmlComponent component(m_engine, QUrl(rootFile));

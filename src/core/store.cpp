@@ -18,13 +18,6 @@ QString key(const char *name)
     return QString::fromLatin1(name);
 }
 
-// The text is freed on return, so that only one copy of a large payload waits on the write.
-QByteArray payloadBytes(const StoreData &data)
-{
-    const std::string text = encodePayload(data);
-    return QByteArray(text.data(), qsizetype(text.size()));
-}
-
 QString keptNotice(const QString &path)
 {
     return QStringLiteral("Orbitra could not read part of your data. A copy was kept at %1.")
@@ -45,6 +38,7 @@ OrbitraStore::OrbitraStore(OrbitraNotificationService *notificationService, Orbi
 QCoro::Task<> OrbitraStore::load()
 {
     co_await m_prefs->open();
+    recoverInterruptedWork();
     m_readOnly = m_prefs->readOnlyReason();
     if (const QString kept = m_prefs->keptAsideAtOpen(); !kept.isEmpty())
         m_notice = keptNotice(kept);
@@ -100,7 +94,7 @@ QCoro::Task<> OrbitraStore::save()
     if (!m_readOnly.isEmpty())
         throw PreferenceWriteError(toStd(m_readOnly), m_readOnly);
     // The state as it is now; a later save started after a later change carries that one.
-    co_await persist(m_prefs->setUtf8Text(key(prefkeys::data), payloadBytes(m_data)));
+    co_await persist(m_prefs->setUtf8Text(key(prefkeys::data), payloadBytesOf(m_data)));
 }
 
 QCoro::Task<> OrbitraStore::persist(QCoro::Task<> write)
@@ -171,10 +165,12 @@ QCoro::Task<bool> OrbitraStore::setNotificationsEnabled(bool requested)
     m_notificationsEnabled = value;
     co_await writeFlag(prefkeys::notificationsEnabled, value);
     emit changed();
-    if (value)
+    if (value) {
         co_await syncNotifications();
-    else
+    } else {
         co_await m_notifications->cancelAll();
+        co_await m_notifications->setBackgroundDelivery(false);
+    }
     co_return value;
 }
 

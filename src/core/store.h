@@ -159,14 +159,23 @@ public:
     QCoro::Task<> _cancelDocumentNotifications(OrbitraDocument document);
 
     // Backups (profile/backupoperations.cpp). A restore reads and checks everything first,
-    // then replaces every list and the budget at once, saves once and re-plans; one that
-    // fails throws BackupError or RecordError and changes nothing. The app-lock settings and
-    // the onboarding flag are never part of a backup.
+    // then saves the new records and settings in one write, and only then replaces them in
+    // memory and re-plans; one that fails throws BackupError or RecordError and changes
+    // nothing. The app-lock settings and the onboarding flag are never part of a backup.
     QCoro::Task<> restoreBackupJson(QString text);
-    // Also unpacks the vault files, each under a temporary name until all are written, and
-    // then empties the vault of files no managed record points at.
-    // progress, when given, hears the share of the vault files written (0 to 1).
+    // Also restores the vault files as one transaction with the records: unpacked under
+    // temporary names, put in place once the new records are saved, and the old records'
+    // own files removed; a journal in the data folder lets the next start finish or undo a
+    // restore that was cut short. Only files of Orbitra's own records are ever removed: a
+    // file of the user's in the backup's way is moved into a folder of its own, and said so
+    // in restoreNote(). progress, when given, hears the share of the vault files written.
     QCoro::Task<> restorePortableBackupArchive(QString path, std::function<void(double)> progress = {});
+    // What the last restore has to tell beyond its success; empty when nothing.
+    QString restoreNote() const { return m_restoreNote; }
+    // Where the journal of a restore and the notes of exports under way are kept: beside the
+    // preference file, unless set.
+    QString dataFolder() const;
+    void setDataFolder(const QString &folder) { m_dataFolder = folder; }
     // Writes the records, the two display settings and every managed vault file that exists
     // to a backup archive at `destination`, read and written one file at a time; answers how
     // many vault files it holds. Throws BackupError; an earlier file there stays as it was.
@@ -192,10 +201,6 @@ public:
     // (at least one step) and stays open. Nothing happens for an unknown id.
     QCoro::Task<> completeReminder(QString id);
     QCoro::Task<> _cancelReminderNotifications(OrbitraReminder reminder);
-    // Removes the regular files directly in the vault folder that no managed record points at
-    // (paths compared ignoring letter case). Throws DocumentFileError when the folder cannot
-    // be made or listed.
-    QCoro::Task<> cleanupDocumentVault();
     qint64 documentCopyDone() const;
     qint64 documentCopyTotal() const;
 
@@ -209,13 +214,19 @@ private:
 
     Json dataPayload() const;
     void clearDataInMemory();
-    // Empties every list and the budget, and deletes the managed records' files in the vault.
-    void clearRecordsAndVaultFiles();
+    // Deletes these records' own files in the vault (none that another record still holds).
+    void removeManagedFiles(const QList<OrbitraDocument> &documents);
     // The end of every record operation: announce, save, then re-plan notifications when
     // the change can move them.
     enum class Replan { No, Yes };
     QCoro::Task<> commit(Replan replan);
     QCoro::Task<> applyBackup(BackupContents contents);
+    // The restored records and settings in one write; throws BackupError, changes nothing then.
+    QCoro::Task<> writeRestoredValues(QByteArray payload, const BackupContents &contents);
+    void switchToBackup(BackupContents contents);
+    QCoro::Task<> replanAfterRestore();
+    // Finishes or undoes a restore that was cut short, and removes an export's leftovers.
+    void recoverInterruptedWork();
     // Every write of the preferences goes through here, so that a failure is shown until a
     // later write succeeds, whoever started it.
     QCoro::Task<> persist(QCoro::Task<> write);
@@ -249,8 +260,9 @@ private:
     // Per copy under way: bytes done and in all; and the temporaries they write.
     QHash<quint64, std::pair<qint64, qint64>> m_copies;
     QSet<QString> m_copyTemporaries;
-    // Restores under way own every vault file whose name starts with one of these.
-    QSet<QString> m_restorePrefixes;
+    QString m_restoreNote;
+    QString m_dataFolder;
+    bool m_restoring = false;
     quint64 m_nextCopy = 0;
 };
 

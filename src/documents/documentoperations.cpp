@@ -28,44 +28,6 @@
 
 namespace orbitra {
 
-namespace {
-
-QString keptForm(const QString &path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toLower();
-}
-
-// Removes the regular files directly in folder whose lower-cased path is not kept. Answers why
-// the folder could not be listed, or an empty text.
-QString removeUnkeptFiles(const QString &folder, const QSet<QString> &keep, const QStringList &sparedPrefixes)
-{
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return QStringLiteral("cannot list %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-    const int fd = ::dirfd(dir);
-    errno = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        struct stat st {};
-        // The entry itself, not what a link points at: links and folders are left alone.
-        const QString name = QFile::decodeName(entry->d_name);
-        const bool spared = std::any_of(sparedPrefixes.cbegin(), sparedPrefixes.cend(),
-                                        [&name](const QString &prefix) { return name.startsWith(prefix); });
-        if (!spared && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-            && !keep.contains(keptForm(folder + QLatin1Char('/') + name))) {
-            ::unlinkat(fd, entry->d_name, 0);
-        }
-        errno = 0;
-    }
-    const int error = errno;
-    ::closedir(dir);
-    if (error != 0)
-        return QStringLiteral("cannot list %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error)));
-    syncFolder(folder);
-    return {};
-}
-
-}  // namespace
-
 QString OrbitraStore::documentVaultFolder() const
 {
     const QString documents = documentsFolder();
@@ -292,22 +254,6 @@ QCoro::Task<> OrbitraStore::updateDocument(OrbitraDocument document)
 QCoro::Task<> OrbitraStore::_cancelDocumentNotifications(OrbitraDocument document)
 {
     co_await cancelRecordNotifications(documentNotificationKeys(document), QStringLiteral("document:") + document.id);
-}
-
-QCoro::Task<> OrbitraStore::cleanupDocumentVault()
-{
-    const QString folder = documentVaultDirectory();
-    QSet<QString> keep;
-    for (const OrbitraDocument &document : m_data.documents)
-        if (document.managed)
-            keep.insert(keptForm(document.path));
-    // A copy under way owns its temporary until it ends.
-    for (const QString &temporary : m_copyTemporaries)
-        keep.insert(keptForm(temporary));
-    const QStringList spared = m_restorePrefixes.values();
-    const QString error = co_await QtConcurrent::run(removeUnkeptFiles, folder, keep, spared);
-    if (!error.isEmpty())
-        throw DocumentFileError(error, folder);
 }
 
 }  // namespace orbitra

@@ -163,4 +163,16 @@ QCoro::Task<bool> OrbitraNotificationService::requestPermissions()
     co_return true;
 }
 
+QCoro::Task<> OrbitraNotificationService::setBackgroundDelivery(bool on)
+{
+    if (!m_initialized)
+        co_return;
+    try {
+        co_await m_facility->setBackgroundDelivery(on);
+    } catch (const NotificationError &error) {
+        diagnostic(QStringLiteral("Orbitra could not switch background notifications %1: %2")
+                           .arg(on ? QStringLiteral("on") : QStringLiteral("off"), error.reason()));
+    }
+}
+
 }  // namespace orbitra

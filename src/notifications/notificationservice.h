@@ -79,6 +79,9 @@ public:
     // Throws NotificationError when the notification cannot be shown.
     virtual QCoro::Task<> showTest();
     virtual QCoro::Task<bool> requestPermissions();
+    // Delivery while Orbitra is closed, on or off with the user's switch; a failure is one
+    // diagnostic line.
+    virtual QCoro::Task<> setBackgroundDelivery(bool on);
 
 private:
     NotificationFacility *m_facility = nullptr;

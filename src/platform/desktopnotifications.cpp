@@ -82,9 +82,6 @@ QCoro::Task<> DesktopNotificationFacility::initialize()
 
 QCoro::Task<> DesktopNotificationFacility::apply(QList<ScheduleChange> changes)
 {
-    const bool everything = std::any_of(changes.cbegin(), changes.cend(), [](const ScheduleChange &change) {
-        return change.kind == ScheduleChange::CancelAll;
-    });
     // GCC 12 destroys a lambda made inside a co_await expression twice: started on its own.
     QFuture<QString> writing = QtConcurrent::run(&m_pool, [schedule = &m_schedule, changes = std::move(changes)] {
         return schedule->apply(changes);
@@ -92,10 +89,23 @@ QCoro::Task<> DesktopNotificationFacility::apply(QList<ScheduleChange> changes)
     const QString error = co_await writing;
     if (!error.isEmpty())
         throw NotificationError(error);
-    if (everything && !m_notifier.isEmpty()) {
+}
+
+QCoro::Task<> DesktopNotificationFacility::setBackgroundDelivery(bool on)
+{
+    if (m_notifier.isEmpty())
+        co_return;
+    if (!on) {
         if (const QString removing = removeNotifierAutostart(); !removing.isEmpty())
             throw NotificationError(QStringLiteral("the notifier's autostart entry stays: ") + removing);
+        co_return;
     }
+    // An entry already there means an agent already runs (it leaves only once the entry goes).
+    if (QFileInfo::exists(notifierAutostartPath()))
+        co_return;
+    if (const QString error = writeNotifierAutostart(m_notifier); !error.isEmpty())
+        throw NotificationError(QStringLiteral("the notifier's autostart entry cannot be written: ") + error);
+    QProcess::startDetached(m_notifier, {});
 }
 
 QCoro::Task<> DesktopNotificationFacility::show(ScheduledNotification notification)

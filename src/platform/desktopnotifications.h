@@ -34,7 +34,8 @@ class DesktopNotificationFacility final : public NotificationFacility {
 public:
     // With a notifier program, permission granted also turns the agent on (its autostart
     // entry written, and started now so that it delivers once the app is closed), and
-    // cancelling everything turns it off (the entry removed; the agent then leaves).
+    // setBackgroundDelivery follows the switch (off: the entry removed; the agent then leaves).
+    // Emptying the schedule leaves the agent alone: new records schedule again.
     explicit DesktopNotificationFacility(const QString &schedulePath,
                                          QDBusConnection bus = QDBusConnection::sessionBus(),
                                          QString notifierProgram = QString());
@@ -44,6 +45,7 @@ public:
     QCoro::Task<> apply(QList<ScheduleChange> changes) override;
     QCoro::Task<> show(ScheduledNotification notification) override;
     QCoro::Task<> requestPermission() override;
+    QCoro::Task<> setBackgroundDelivery(bool on) override;
 
     QString schedulePath() const { return m_schedule.path(); }
     int scheduleWrites() const { return m_schedule.writeCount(); }

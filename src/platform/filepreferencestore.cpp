@@ -366,6 +366,36 @@ QCoro::Task<> FilePreferenceStore::remove(const QString &key)
     return save();
 }
 
+QCoro::Task<> FilePreferenceStore::replaceValues(QList<PreferenceValue> values)
+{
+    QList<std::pair<QString, std::optional<std::variant<bool, QByteArray>>>> before;
+    for (const PreferenceValue &value : values) {
+        if (const QByteArray *text = std::get_if<QByteArray>(&value.value); text && !QByteArrayView(*text).isValidUtf8())
+            co_await refuse(QStringLiteral("Orbitra preferences could not be saved: the text of %1 is not UTF-8").arg(value.key));
+        const auto it = m_values.constFind(value.key);
+        before.append({value.key, it == m_values.cend() ? std::nullopt : std::optional(it.value())});
+    }
+    for (const PreferenceValue &value : values)
+        m_values.insert(value.key, value.value);
+    try {
+        co_await save();
+    } catch (const PreferenceWriteError &) {
+        // Nothing of it reached the disk: memory goes back too, unless a later change took the
+        // key meanwhile (that change then owns the value).
+        for (qsizetype i = before.size() - 1; i >= 0; --i) {
+            const auto &[key, old] = before[i];
+            const auto now = m_values.constFind(key);
+            if (now == m_values.cend() || now.value() != values[i].value)
+                continue;
+            if (old)
+                m_values.insert(key, *old);
+            else
+                m_values.remove(key);
+        }
+        throw;
+    }
+}
+
 QCoro::Task<> FilePreferenceStore::save()
 {
     // Before open() the map lacks what is on disk, and writing it would replace the file.

@@ -41,6 +41,7 @@ public:
     QCoro::Task<> setText(const QString &key, const QString &value) override;
     QCoro::Task<> setUtf8Text(const QString &key, const QByteArray &value) override;
     QCoro::Task<> remove(const QString &key) override;
+    QCoro::Task<> replaceValues(QList<PreferenceValue> values) override;
     QCoro::Task<QString> keepAside(const QString &key, const QString &value) override;
     QString location() const override { return m_path; }
     QString keptAsideAtOpen() const override { return m_keptAside; }

@@ -31,6 +31,12 @@ public:
     virtual QCoro::Task<> show(ScheduledNotification notification) = 0;
     // Succeeds when notifications can be shown on this desktop.
     virtual QCoro::Task<> requestPermission() = 0;
+    // Whether notifications are delivered while the app is closed; follows the user's switch.
+    virtual QCoro::Task<> setBackgroundDelivery(bool on)
+    {
+        Q_UNUSED(on)
+        co_return;
+    }
 };
 
 }  // namespace orbitra

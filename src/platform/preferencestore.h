@@ -4,12 +4,20 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <optional>
 #include <stdexcept>
+#include <variant>
 
 namespace orbitra {
+
+// One value of several written together: a flag, or a text as UTF-8.
+struct PreferenceValue {
+    QString key;
+    std::variant<bool, QByteArray> value;
+};
 
 // The per-user key-value store of preferences and the data payload. Values are flags or
 // texts. Getters answer from memory after open(); every write is awaited and, once it
@@ -40,6 +48,19 @@ public:
         const QString name = key;
         const QString text = QString::fromUtf8(value);
         co_await setText(name, text);
+    }
+
+    // Writes several values as one change: once it completes all of them are on disk; when it
+    // fails none of them is, and the values read back are the ones from before. This default
+    // writes them one by one, for stores that cannot do better.
+    virtual QCoro::Task<> replaceValues(QList<PreferenceValue> values)
+    {
+        for (const PreferenceValue &value : values) {
+            if (const bool *flag = std::get_if<bool>(&value.value))
+                co_await setFlag(value.key, *flag);
+            else
+                co_await setUtf8Text(value.key, std::get<QByteArray>(value.value));
+        }
     }
 
     // Keeps a copy of a value that could not be used before it is overwritten, in a file

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "core/jsonread.h"
 #include "documents/documentfiles.h"
+#include "platform/atomicfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,10 +14,14 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace orbitra {
@@ -27,12 +32,39 @@ namespace {
 constexpr qint64 maxManifestBytes = 256ll << 20;
 // Deflate cannot shrink data more than about 1,032 times; a larger claimed ratio is a lie.
 constexpr qint64 maxInflation = 1100;
+// Real documents (PDFs, photos, office files) barely shrink; only runs of one byte come near
+// deflate's limit. A backup that would unpack to more than this many times its own size, plus
+// the slack below, is a bomb and is refused whole.
+constexpr qint64 maxArchiveInflation = 200;
+constexpr qint64 inflationSlack = 64ll << 20;
 constexpr qint64 chunkBytes = 1 << 20;
 
 struct ZipCloser {
     void operator()(zip_t *archive) const { zip_discard(archive); }
 };
 using Zip = std::unique_ptr<zip_t, ZipCloser>;
+
+QString systemErrorText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Every byte, or false with errno set: the system's own reason survives (a full disk, a
+// file-size limit), which a buffered writer turns into "Unknown error".
+bool writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t wrote = ::write(fd, data, size_t(size));
+        if (wrote < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += wrote;
+        size -= wrote;
+    }
+    return true;
+}
 
 QString zipErrorText(int code)
 {
@@ -45,10 +77,23 @@ QString zipErrorText(int code)
 
 Zip openArchive(const QString &path)
 {
+    // Opened without waiting, and only when it is a regular file: a FIFO or a device given a
+    // .zip name would block the read for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        throw BackupError(QStringLiteral("The backup file cannot be read: %1").arg(systemErrorText()));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw BackupError(QStringLiteral("The backup is not a regular file."));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (!archive)
+    zip_t *archive = zip_fdopen(fd, 0, &code);  // owns fd once it succeeds
+    if (!archive) {
+        ::close(fd);
         throw BackupError(QStringLiteral("The backup file cannot be read as a ZIP archive (%1).").arg(zipErrorText(code)));
+    }
     return Zip(archive);
 }
 
@@ -111,18 +156,37 @@ std::optional<bool> flagSetting(const Json &settings, const char *name)
     return found->get<bool>();
 }
 
+// What a backup must hold to be taken for one: a manifest always has its version and its
+// records; a JSON backup is either such a manifest or the records themselves, which name at
+// least one of their lists or the budget. Anything less (an empty object) would restore an
+// empty household over the user's.
+enum class Kind { Json, Manifest };
+
+bool namesRecords(const Json &object)
+{
+    static constexpr const char *keys[] = {"bills", "reminders", "documents", "vehicles", "expenses",
+                                           "incomeSources", "savingsGoals", "monthlyBudget"};
+    return std::any_of(std::begin(keys), std::end(keys), [&object](const char *key) { return object.contains(key); });
+}
+
 // payloadRead: the records of "data" when they were read from the text already (the root's
 // "data" is then null).
-BackupContents readBackupObject(const Json &root, std::optional<StoreData> payloadRead = std::nullopt)
+BackupContents readBackupObject(const Json &root, Kind kind, std::optional<StoreData> payloadRead = std::nullopt)
 {
     if (!root.is_object())
         throw BackupError(QString::fromLatin1(backuptexts::notABackup));
     const Json *payload = &root;
     const auto data = root.find("data");
-    if (data != root.end() && !data->is_null())
+    const bool hasData = data != root.end() && !data->is_null();
+    if (hasData)
         payload = &*data;
     if (!payloadRead && !payload->is_object())
         throw BackupError(QString::fromLatin1(backuptexts::dataMissing));
+    const auto version = root.find("schemaVersion");
+    if (kind == Kind::Manifest && (version == root.end() || !version->is_number() || !(hasData || payloadRead)))
+        throw BackupError(QString::fromLatin1(backuptexts::incompleteManifest));
+    if (kind == Kind::Json && !hasData && !payloadRead && !namesRecords(root))
+        throw BackupError(QString::fromLatin1(backuptexts::notABackup));
     BackupContents contents;
     // Every record, the budget and the settings are read before anything is replaced.
     contents.data = payloadRead ? std::move(*payloadRead) : readPayloadObject(*payload);
@@ -234,7 +298,7 @@ std::optional<std::pair<size_t, size_t>> dataSpan(std::string_view text)
 // goes straight into records, as the store loads its own, never through a tree of the whole:
 // the tree costs several times the text.
 // notAnObject: the message for text that is JSON but no object.
-std::pair<BackupContents, Json> readBackupText(std::string_view text, const char *notAnObject)
+std::pair<BackupContents, Json> readBackupText(std::string_view text, const char *notAnObject, Kind kind)
 {
     if (const auto span = dataSpan(text)) {
         const std::string_view value = text.substr(span->first, span->second - span->first);
@@ -244,7 +308,7 @@ std::pair<BackupContents, Json> readBackupText(std::string_view text, const char
             rest.append(text.substr(0, span->first)).append("null").append(text.substr(span->second));
             Json root = parseJsonText(rest);
             if (root.is_object()) {
-                BackupContents contents = readBackupObject(root, readPayload(value));
+                BackupContents contents = readBackupObject(root, kind, readPayload(value));
                 return {std::move(contents), std::move(root)};
             }
         }
@@ -252,7 +316,7 @@ std::pair<BackupContents, Json> readBackupText(std::string_view text, const char
     Json root = parseJsonText(text);
     if (!root.is_object())
         throw BackupError(QString::fromLatin1(notAnObject));
-    BackupContents contents = readBackupObject(root);
+    BackupContents contents = readBackupObject(root, kind);
     return {std::move(contents), std::move(root)};
 }
 
@@ -262,7 +326,7 @@ BackupError::BackupError(const QString &message) : std::runtime_error(message.to
 
 BackupContents readBackupJson(std::string_view text)
 {
-    return readBackupText(text, backuptexts::notABackup).first;
+    return readBackupText(text, backuptexts::notABackup, Kind::Json).first;
 }
 
 ArchiveContents readBackupArchive(const QString &path)
@@ -301,7 +365,7 @@ ArchiveContents readBackupArchive(const QString &path)
         throw BackupError(QStringLiteral("The backup's manifest cannot be read (%1).").arg(fault));
 
     ArchiveContents contents;
-    auto [backup, root] = readBackupText(text, backuptexts::invalidManifest);
+    auto [backup, root] = readBackupText(text, backuptexts::invalidManifest, Kind::Manifest);
     contents.backup = std::move(backup);
     std::string().swap(text);  // the records are read: the text goes before the vault is looked at
 
@@ -310,6 +374,8 @@ ArchiveContents readBackupArchive(const QString &path)
         return contents;
     QSet<QString> ids;
     QSet<QString> fileNames;  // compared without case: two names must not meet on any disk
+    qint64 unpacked = qint64(stat.size);
+    qint64 compressed = 0;
     for (auto member = vaultFiles->begin(); member != vaultFiles->end(); ++member) {
         if (!member->is_string())
             continue;
@@ -337,7 +403,14 @@ ArchiveContents readBackupArchive(const QString &path)
         ids.insert(id);
         fileNames.insert(fileName.toLower());
         contents.vault.append({id, qint64(*entry), fileName, qint64(stat.size)});
+        unpacked += qint64(stat.size);
+        compressed += qint64(stat.comp_size);
     }
+    // Entries that share their compressed bytes claim more than the archive holds.
+    if (compressed > archiveBytes || unpacked > archiveBytes * maxArchiveInflation + inflationSlack)
+        throw BackupError(QStringLiteral("This backup would unpack to far more than it can honestly hold (%1 from a "
+                                         "file of %2), so it is not restored.")
+                              .arg(formatDocumentSizeBytes(unpacked), formatDocumentSizeBytes(archiveBytes)));
     return contents;
 }
 
@@ -353,9 +426,15 @@ void unpackArchiveEntry(const QString &path, qint64 index, const QString &target
     if (!file)
         throw BackupError(QStringLiteral("A vault file of the backup cannot be read (%1).").arg(QString::fromUtf8(zip_strerror(archive.get()))));
     const auto closeEntry = qScopeGuard([file] { zip_fclose(file); });
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A fresh file of the user's alone; never through a link or over something already there.
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(target, systemErrorText()));
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(target, out.errorString()));
+    }
     QByteArray chunk(chunkBytes, Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
@@ -368,15 +447,15 @@ void unpackArchiveEntry(const QString &path, qint64 index, const QString &target
         total += got;
         if (total > qint64(stat.size))
             throw BackupError(QStringLiteral("A vault file of the backup is larger than it says."));
-        if (out.write(chunk.constData(), got) != got)
-            throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(target, out.errorString()));
+        if (!writeAll(out.handle(), chunk.constData(), got))
+            throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(target, systemErrorText()));
         if (wrote)
             wrote(got);
     }
     if (total != qint64(stat.size))
         throw BackupError(QStringLiteral("A vault file of the backup is shorter than it says."));
-    if (!out.flush() || ::fsync(out.handle()) != 0)
-        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(target, out.errorString()));
+    if (::fsync(out.handle()) != 0)
+        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(target, systemErrorText()));
     out.close();
 }
 
@@ -483,32 +562,44 @@ QString vaultEntryName(const QString &id, const QString &path)
 }
 
 void writeBackupArchive(const QString &destination, const QList<std::pair<QString, QString>> &files,
-                        const BackupManifest &manifest, const std::function<void(double done)> &progress)
+                        const BackupManifest &manifest, const QString &workFolder,
+                        const std::function<void(double done)> &progress)
 {
-    // The manifest is written out to a file beside the destination and read from there, so
-    // that its pretty-printed text is never held in memory whole.
-    QTemporaryFile manifestFile(destination + QStringLiteral(".manifest-XXXXXX"));
+    // The manifest is written out to a file and read from there, so that its pretty-printed
+    // text is never held in memory whole. It and the archive as it grows live in the private
+    // work folder: nobody else can read them, and the caller removes the folder afterwards.
+    const QString manifestPath = workFolder + QStringLiteral("/orbitra.json");
+    QFile manifestFile(manifestPath);
     const auto failedManifest = [&] {
-        return BackupError(QStringLiteral("%1 cannot be written: %2").arg(manifestFile.fileName(), manifestFile.errorString()));
+        return BackupError(QStringLiteral("%1 cannot be written: %2").arg(manifestPath, manifestFile.errorString()));
     };
-    if (!manifestFile.open())
+    const int manifestFd = ::open(QFile::encodeName(manifestPath).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (manifestFd < 0)
+        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(manifestPath, systemErrorText()));
+    if (!manifestFile.open(manifestFd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(manifestFd);
         throw failedManifest();
+    }
     std::string buffer = manifest.head;
-    bool written = true;
+    int writeError = 0;
     const auto flush = [&](std::string &out) {
-        written = written && manifestFile.write(out.data(), qint64(out.size())) == qint64(out.size());
+        if (writeError == 0 && !writeAll(manifestFile.handle(), out.data(), qint64(out.size())))
+            writeError = errno;
         out.clear();
     };
     writeIndentedJson(manifest.payload, 1, buffer, flush);
     buffer += manifest.tail;
     flush(buffer);
-    if (!written || !manifestFile.flush())
-        throw failedManifest();
+    manifestFile.close();
+    if (writeError != 0) {
+        errno = writeError;
+        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(destination, systemErrorText()));
+    }
 
+    const QString building = workFolder + QStringLiteral("/backup.zip");
     int code = 0;
-    // libzip writes the archive to a temporary file beside the destination when it is
-    // closed, and renames it into place only once the whole archive is written.
-    zip_t *opened = zip_open(QFile::encodeName(destination).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t *opened = zip_open(QFile::encodeName(building).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!opened)
         throw BackupError(QStringLiteral("%1 cannot be written (%2).").arg(destination, zipErrorText(code)));
     Zip archive(opened);
@@ -522,8 +613,7 @@ void writeBackupArchive(const QString &destination, const QList<std::pair<QStrin
     };
     for (const auto &[name, file] : files)
         add(name, zip_source_file(archive.get(), QFile::encodeName(file).constData(), 0, -1));
-    add(QStringLiteral("orbitra.json"),
-        zip_source_file(archive.get(), QFile::encodeName(manifestFile.fileName()).constData(), 0, -1));
+    add(QStringLiteral("orbitra.json"), zip_source_file(archive.get(), QFile::encodeName(manifestPath).constData(), 0, -1));
     if (progress) {
         const auto tell = [](zip_t *, double done, void *state) {
             (*static_cast<const std::function<void(double)> *>(state))(done);
@@ -532,9 +622,32 @@ void writeBackupArchive(const QString &destination, const QList<std::pair<QStrin
                                                   const_cast<std::function<void(double)> *>(&progress));
     }
     // The vault files are read now, one after another, as the archive is written.
-    if (zip_close(archive.get()) != 0)
-        throw BackupError(QString::fromUtf8(zip_strerror(archive.get())));
+    errno = 0;
+    if (zip_close(archive.get()) != 0) {
+        zip_error_t *error = zip_get_error(archive.get());
+        const int system = zip_error_code_system(error);
+        // The system's reason when there is one ("No space left on device"), not libzip's wrapper.
+        const QString reason = zip_error_system_type(error) == ZIP_ET_SYS && system != 0
+                                       ? QString::fromLocal8Bit(std::strerror(system))
+                                       : QString::fromUtf8(zip_strerror(archive.get()));
+        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(destination, reason));
+    }
     (void)archive.release();
+
+    // Private, whole on the disk, and only then under the user's name for it.
+    const QByteArray built = QFile::encodeName(building);
+    const int fd = ::open(built.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const bool synced = fd >= 0 && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
+    const int syncError = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced) {
+        errno = syncError;
+        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(destination, systemErrorText()));
+    }
+    if (::rename(built.constData(), QFile::encodeName(destination).constData()) != 0)
+        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(destination, systemErrorText()));
+    syncFolder(QFileInfo(destination).absolutePath());
 }
 
 }  // namespace orbitra

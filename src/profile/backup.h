@@ -27,6 +27,8 @@ inline constexpr char emptyManifest[] = "Orbitra backup manifest is empty.";
 inline constexpr char invalidManifest[] = "Orbitra backup manifest is invalid.";
 inline constexpr char notABackup[] = "This is not a valid Orbitra backup.";
 inline constexpr char dataMissing[] = "Orbitra backup data is missing.";
+inline constexpr char incompleteManifest[] =
+        "This backup's manifest lacks its version or its records, so it is not an Orbitra backup that can be restored.";
 }  // namespace backuptexts
 
 // Everything a backup restores, read and checked in full before anything is replaced.
@@ -93,12 +95,13 @@ void writeIndentedJson(std::string_view compact, int depth, std::string &out,
 QString vaultEntryName(const QString &id, const QString &path);
 
 // Writes a portable backup archive to `destination`: each (entry name, file) in order, read
-// as the archive is written, then "orbitra.json" with `manifest`. The archive is written
-// beside the destination and renamed into place only once complete; a failure (a vault file
-// that cannot be read, a full disk) leaves any earlier file there untouched and throws
-// BackupError. progress, when given, hears the share written so far (0 to 1), on the
-// writing thread.
+// as the archive is written, then "orbitra.json" with `manifest`. The archive is built in
+// workFolder (private, on the destination's disk; the caller removes it) and renamed into
+// place, 0600, only once complete; a failure (a vault file that cannot be read, a full disk)
+// leaves any earlier file there untouched and throws BackupError with the system's reason.
+// progress, when given, hears the share written so far (0 to 1), on the writing thread.
 void writeBackupArchive(const QString &destination, const QList<std::pair<QString, QString>> &files,
-                        const BackupManifest &manifest, const std::function<void(double done)> &progress = {});
+                        const BackupManifest &manifest, const QString &workFolder,
+                        const std::function<void(double done)> &progress = {});
 
 }  // namespace orbitra

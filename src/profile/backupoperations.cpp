@@ -5,20 +5,30 @@
 #include "core/jsonread.h"
 #include "core/store.h"
 #include "documents/documentfiles.h"
+#include "documents/vaultcopy.h"
 #include "notifications/notificationservice.h"
+#include "core/diagnostics.h"
+#include "notifications/notificationplan.h"
+#include "platform/atomicfile.h"
+#include "platform/preferencestore.h"
 #include "profile/backup.h"
+#include "profile/restorejournal.h"
 
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
+#include <QDir>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QMetaObject>
 #include <QStorageInfo>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <cstdio>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace orbitra {
 
@@ -50,6 +60,7 @@ private:
 struct Unpacked {
     ArchiveContents contents;
     QStringList temporaries;  // one per vault file, in order
+    QList<quint64> inodes;    // likewise
     QString error;
 };
 
@@ -64,7 +75,11 @@ Unpacked unpackArchive(const QString &path, const QString &folder, const QString
         qint64 total = 0;
         for (const VaultEntry &entry : result.contents.vault)
             total += entry.size;
-        if (!result.contents.vault.isEmpty() && QStorageInfo(folder).bytesAvailable() < total + spareBytes)
+        // Where the disk cannot tell its free space (a container, a chroot) the writes say
+        // whether it was enough.
+        const QStorageInfo disk(folder);
+        if (!result.contents.vault.isEmpty() && disk.isValid() && disk.isReady() && disk.bytesAvailable() >= 0
+            && disk.bytesAvailable() < total + spareBytes)
             throw BackupError(QStringLiteral("There is not enough free space on the disk for the backup's vault files."));
         qint64 done = 0;
         const auto wrote = [&](qint64 bytes) {
@@ -76,7 +91,10 @@ Unpacked unpackArchive(const QString &path, const QString &folder, const QString
                                       + QString::number(result.temporaries.size()) + QStringLiteral(".part");
             result.temporaries.append(temporary);
             unpackArchiveEntry(path, entry.index, temporary, wrote);
+            struct stat st {};
+            result.inodes.append(::lstat(QFile::encodeName(temporary).constData(), &st) == 0 ? quint64(st.st_ino) : 0);
         }
+        syncFolder(folder);
     } catch (const BackupError &error) {
         result.error = error.message();
     } catch (const RecordError &error) {
@@ -89,68 +107,236 @@ Unpacked unpackArchive(const QString &path, const QString &folder, const QString
     return result;
 }
 
+QString cleanPath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString keptFolderName(const QDateTime &now)
+{
+    return QStringLiteral("Kept aside by a restore ") + now.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+}
+
+// The user's own files that were in the backup's way, in words.
+QString keptNote(int count, const QString &folder)
+{
+    if (count == 0)
+        return {};
+    return (count == 1 ? QStringLiteral("1 file of your own in the vault was in the way and was moved to %2.")
+                       : QStringLiteral("%1 files of your own in the vault were in the way and were moved to %2."))
+            .arg(count)
+            .arg(QDir::toNativeSeparators(folder));
+}
+
 }  // namespace
 
+QString OrbitraStore::dataFolder() const
+{
+    if (!m_dataFolder.isEmpty())
+        return m_dataFolder;
+    const QString location = m_prefs->location();
+    return location.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                              : QFileInfo(location).absolutePath();
+}
+
+void OrbitraStore::recoverInterruptedWork()
+{
+    const QString folder = dataFolder();
+    sweepInterruptedExports(folder);
+    const QString path = RestoreJournal::pathIn(folder);
+    QString error;
+    const std::optional<RestoreJournal> journal = RestoreJournal::read(path, &error);
+    if (!journal) {
+        if (!error.isEmpty())
+            diagnostic(QStringLiteral("Orbitra could not read the journal of an unfinished restore: ") + error);
+        return;
+    }
+    // The new records on disk are the commit point: with them the restore is finished, without
+    // them it is undone.
+    bool committed = false;
+    if (journal->state == RestoreJournal::State::Prepared) {
+        const std::optional<QByteArray> stored = m_prefs->utf8Text(QString::fromLatin1(prefkeys::data));
+        committed = stored && payloadHashOf(*stored) == journal->payloadHash;
+    }
+    const QStringList failures = committed ? journal->rollForward() : journal->rollBack();
+    if (!failures.isEmpty()) {
+        diagnostic(QStringLiteral("Orbitra could not yet %1 a restore that was cut short: %2")
+                           .arg(committed ? QStringLiteral("finish") : QStringLiteral("undo"), failures.join(u"; ")));
+        return;  // the journal stays, to try again at the next start
+    }
+    RestoreJournal::remove(path);
+    diagnostic(committed ? QStringLiteral("Orbitra finished a restore that was cut short.")
+                         : QStringLiteral("Orbitra undid a restore that was cut short; your records are as they were."));
+}
+
 QCoro::Task<> OrbitraStore::applyBackup(BackupContents contents)
+{
+    // Nothing changes, in memory or on disk, until the new records are saved.
+    const QByteArray payload = payloadBytesOf(contents.data);
+    co_await writeRestoredValues(payload, contents);
+    switchToBackup(std::move(contents));
+    co_await replanAfterRestore();
+}
+
+QCoro::Task<> OrbitraStore::writeRestoredValues(QByteArray payload, const BackupContents &contents)
+{
+    if (!m_readOnly.isEmpty())
+        throw BackupError(m_readOnly);
+    QList<PreferenceValue> values{{QString::fromLatin1(prefkeys::data), std::move(payload)}};
+    if (contents.hasSettings) {
+        values.append({QString::fromLatin1(prefkeys::darkMode), contents.darkMode.value_or(m_darkMode)});
+        values.append({QString::fromLatin1(prefkeys::notificationsEnabled),
+                       contents.notificationsEnabled.value_or(m_notificationsEnabled)});
+    }
+    try {
+        co_await persist(m_prefs->replaceValues(std::move(values)));
+    } catch (const PreferenceWriteError &error) {
+        throw BackupError(error.reason());
+    }
+}
+
+void OrbitraStore::switchToBackup(BackupContents contents)
 {
     m_data = std::move(contents.data);
     if (contents.darkMode)
         m_darkMode = *contents.darkMode;
     if (contents.notificationsEnabled)
         m_notificationsEnabled = *contents.notificationsEnabled;
-    // The records replaced take their warnings with them; the plan below schedules the new.
-    co_await m_notifications->cancelAll();
-    co_await commit(Replan::No);
-    if (contents.hasSettings) {
-        co_await writeFlag(prefkeys::darkMode, m_darkMode);
-        co_await writeFlag(prefkeys::notificationsEnabled, m_notificationsEnabled);
-    }
-    co_await syncNotifications();
+    emit changed();
+}
+
+QCoro::Task<> OrbitraStore::replanAfterRestore()
+{
+    // The old records' warnings go and the new ones come in one change of the schedule, and
+    // background delivery follows the switch the backup brought.
+    NotificationBatch batch;
+    batch.cancelAll();
+    if (m_notificationsEnabled)
+        planNotifications(m_data, m_clock->nowUsecSinceEpoch(), batch);
+    co_await m_notifications->apply(std::move(batch));
+    co_await m_notifications->setBackgroundDelivery(m_notificationsEnabled);
 }
 
 QCoro::Task<> OrbitraStore::restoreBackupJson(QString text)
 {
     // Read and checked in full before anything changes.
     BackupContents contents = readBackupJson(text.toStdString());
+    m_restoreNote.clear();
     co_await applyBackup(std::move(contents));
 }
 
 QCoro::Task<> OrbitraStore::restorePortableBackupArchive(QString path, std::function<void(double)> progress)
 {
-    const QString folder = documentVaultDirectory();
-    // The vault's clean-up spares the hidden temporaries while the files are written.
-    const QString prefix = QStringLiteral(".restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'-';
-    m_restorePrefixes.insert(prefix);
+    if (m_restoring)
+        throw BackupError(QStringLiteral("Another restore is still under way."));
+    m_restoring = true;
+    const auto done = qScopeGuard([this] { m_restoring = false; });
+    m_restoreNote.clear();
+
+    QString folder;
+    try {
+        folder = documentVaultDirectory();
+    } catch (const DocumentFileError &error) {
+        throw BackupError(QStringLiteral("%1: %2").arg(error.message(), error.path()));
+    }
+    const QString data = dataFolder();
+    const QString journalPath = RestoreJournal::pathIn(data);
+    RestoreJournal journal;
+    journal.vault = folder;
+    journal.prefix = QStringLiteral(".restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'-';
+    journal.keptFolder = folder + QLatin1Char('/') + keptFolderName(m_clock->now().toQDateTime());
+    // Written first, so that temporaries a killed restore leaves are found and removed.
+    if (!makePrivateFolder(data))
+        throw BackupError(QStringLiteral("The folder %1 cannot be created.").arg(data));
+    if (const QString error = journal.write(journalPath); !error.isEmpty())
+        throw BackupError(error);
+
     // A future made in a statement of its own: GCC 12 destroys a temporary inside co_await twice.
     QFuture<Unpacked> unpacking =
-        QtConcurrent::run(unpackArchive, path, folder, prefix, ProgressRelay(std::move(progress)));
+        QtConcurrent::run(unpackArchive, path, folder, journal.prefix, ProgressRelay(std::move(progress)));
     Unpacked unpacked = co_await unpacking;
-    m_restorePrefixes.remove(prefix);
-    if (!unpacked.error.isEmpty())
+    if (!unpacked.error.isEmpty()) {
+        journal.rollBack();
+        RestoreJournal::remove(journalPath);
         throw BackupError(unpacked.error);
+    }
 
-    // Every file is whole on disk: each now takes its place, and its record points at it.
     BackupContents &backup = unpacked.contents.backup;
-    const QStringList &temporaries = unpacked.temporaries;
-    for (qsizetype i = 0; i < unpacked.contents.vault.size(); ++i) {
-        const VaultEntry &entry = unpacked.contents.vault[i];
-        const QString &temporary = temporaries[i];
-        const QString target = folder + QLatin1Char('/') + entry.fileName;
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-            for (const QString &left : std::as_const(temporaries))
-                QFile::remove(left);
-            throw BackupError(QStringLiteral("%1 cannot be written.").arg(target));
-        }
-        for (OrbitraDocument &document : backup.data.documents) {
-            if (document.id == entry.id) {
-                document.path = target;
-                document.managed = true;
-                break;
+    int keptFiles = 0;
+    try {
+        reachRestoreStep(RestoreStep::Unpacked);
+        // The plan: each unpacked file's place, what is in its way, and which old files go.
+        QSet<QString> oldManaged;
+        for (const OrbitraDocument &document : std::as_const(m_data.documents))
+            if (document.managed)
+                oldManaged.insert(cleanPath(document.path));
+        QSet<QString> targets;
+        for (qsizetype i = 0; i < unpacked.contents.vault.size(); ++i) {
+            const VaultEntry &entry = unpacked.contents.vault[i];
+            RestoreJournal::Move move{unpacked.temporaries[i], folder + QLatin1Char('/') + entry.fileName, {}, false,
+                                      unpacked.inodes[i]};
+            struct stat st {};
+            if (::lstat(QFile::encodeName(move.target).constData(), &st) == 0) {
+                // Orbitra's own file of a record being replaced waits aside until the end; anything
+                // else there is the user's, and is kept.
+                move.userFile = !(S_ISREG(st.st_mode) && oldManaged.contains(cleanPath(move.target)));
+                move.aside = move.userFile ? journal.keptFolder + QLatin1Char('/') + entry.fileName
+                                           : folder + QLatin1Char('/') + journal.prefix + QStringLiteral("old-")
+                                                     + QString::number(i);
+                keptFiles += move.userFile ? 1 : 0;
+            }
+            targets.insert(cleanPath(move.target));
+            journal.moves.append(move);
+            for (OrbitraDocument &document : backup.data.documents) {
+                if (document.id == entry.id) {
+                    document.path = move.target;
+                    document.managed = true;
+                    break;
+                }
             }
         }
+        QSet<QString> newManaged;
+        for (const OrbitraDocument &document : std::as_const(backup.data.documents))
+            if (document.managed)
+                newManaged.insert(cleanPath(document.path));
+        for (const QString &old : std::as_const(oldManaged))
+            if (!newManaged.contains(old) && !targets.contains(old))
+                journal.removals.append(old);
+
+        const QByteArray payload = payloadBytesOf(backup.data);
+        journal.payloadHash = payloadHashOf(payload);
+        journal.state = RestoreJournal::State::Prepared;
+        if (const QString error = journal.write(journalPath); !error.isEmpty())
+            throw BackupError(error);
+        reachRestoreStep(RestoreStep::Prepared);
+        co_await writeRestoredValues(payload, backup);
+    } catch (...) {
+        // Before the commit point: the vault goes back to how it was, and nothing else changed.
+        journal.rollBack();
+        RestoreJournal::remove(journalPath);
+        throw;
     }
-    co_await applyBackup(std::move(backup));
-    co_await cleanupDocumentVault();
+
+    // Committed: from here on the restore is finished, now or at the next start.
+    reachRestoreStep(RestoreStep::PayloadWritten);
+    QFuture<QStringList> switching = QtConcurrent::run([journal] { return journal.rollForward(); });
+    const QStringList failures = co_await switching;
+    reachRestoreStep(RestoreStep::Switched);
+    if (failures.isEmpty())
+        RestoreJournal::remove(journalPath);
+    else
+        diagnostic(QStringLiteral("Orbitra could not yet finish the restore's vault files: ") + failures.join(u"; "));
+    switchToBackup(std::move(backup));
+    QStringList notes;
+    if (const QString kept = keptNote(keptFiles, journal.keptFolder); !kept.isEmpty())
+        notes.append(kept);
+    if (!failures.isEmpty())
+        notes.append(QStringLiteral("Some vault files could not be put in place yet (%1); Orbitra finishes this at "
+                                    "its next start.")
+                             .arg(failures.constFirst()));
+    m_restoreNote = notes.join(u' ');
+    co_await replanAfterRestore();
+    reachRestoreStep(RestoreStep::Done);
 }
 
 QCoro::Task<int> OrbitraStore::writePortableBackupArchive(QString destination, std::function<void(double)> progress)
@@ -171,14 +357,19 @@ QCoro::Task<int> OrbitraStore::writePortableBackupArchive(QString destination, s
     }
     BackupManifest manifest = backupManifest(m_data, m_darkMode, m_notificationsEnabled,
                                                 m_clock->now().toIsoText(), vaultFiles, missing);
-    QFuture<QString> writing = QtConcurrent::run([destination, files, manifest = std::move(manifest),
+    QFuture<QString> writing = QtConcurrent::run([destination, files, manifest = std::move(manifest), data = dataFolder(),
                                                   relay = ProgressRelay(std::move(progress))]() mutable {
+        QString error;
+        const QString work = beginExportWork(data, destination, &error);
+        if (work.isEmpty())
+            return error;
         try {
-            writeBackupArchive(destination, files, manifest, std::ref(relay));
+            writeBackupArchive(destination, files, manifest, work, std::ref(relay));
         } catch (const BackupError &failure) {
-            return failure.message();
+            error = failure.message();
         }
-        return QString();
+        endExportWork(data, work);
+        return error;
     });
     const QString error = co_await writing;
     if (!error.isEmpty())

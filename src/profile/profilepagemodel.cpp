@@ -16,8 +16,14 @@
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <exception>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orbitra {
 
@@ -90,9 +96,20 @@ struct TextFile {
 // Off the UI thread: the whole file as UTF-8 text.
 TextFile readTextFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Never a FIFO or a device, whose read would never end.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return {{}, QStringLiteral("%1 cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {{}, QStringLiteral("%1 is not a regular file.").arg(path)};
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return {{}, QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString())};
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {{}, QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString())};
@@ -127,11 +144,15 @@ QCoro::Task<> restoreFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore> stor
     }
     if (!stillShown(page))
         co_return;
-    if (!failure.isNull())
+    if (!failure.isNull()) {
         show(restoreFailed + failure);
-    else
-        show(archive ? QStringLiteral("Orbitra data and vault documents restored.")
-                     : QStringLiteral("Legacy Orbitra backup restored."));
+        co_return;
+    }
+    QString message = archive ? QStringLiteral("Orbitra data and vault documents restored.")
+                              : QStringLiteral("Legacy Orbitra backup restored.");
+    if (const QString note = store ? store->restoreNote() : QString(); !note.isEmpty())
+        message += u' ' + note;
+    show(message);
 }
 
 QCoro::Task<> notificationsFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore> store, bool enabled, Show show)

@@ -8,10 +8,8 @@
 
 namespace orbitra {
 
-void OrbitraStore::clearRecordsAndVaultFiles()
+void OrbitraStore::removeManagedFiles(const QList<OrbitraDocument> &documents)
 {
-    const QList<OrbitraDocument> documents = m_data.documents;
-    clearDataInMemory();
     // With no record left to hold them, each managed file directly in the vault goes; a path
     // anywhere else (an edited payload) is never followed, and a file that cannot go stays.
     for (const OrbitraDocument &document : documents) {
@@ -23,22 +21,30 @@ void OrbitraStore::clearRecordsAndVaultFiles()
 QCoro::Task<> OrbitraStore::reset()
 {
     co_await m_notifications->cancelAll();
-    clearRecordsAndVaultFiles();
-    // Nothing is left to warn about: new records plan their own.
+    const QList<OrbitraDocument> documents = m_data.documents;
+    clearDataInMemory();
+    // Nothing is left to warn about: new records plan their own. The files go only once the
+    // empty records are saved, so that a failed save never leaves records without their files.
     co_await commit(Replan::No);
+    removeManagedFiles(documents);
 }
 
 QCoro::Task<> OrbitraStore::factoryReset()
 {
     co_await m_notifications->cancelAll();
-    clearRecordsAndVaultFiles();
+    co_await m_notifications->setBackgroundDelivery(false);
+    const QList<OrbitraDocument> documents = m_data.documents;
+    clearDataInMemory();
     m_darkMode = false;
     m_notificationsEnabled = false;
     m_onboardingComplete = false;
     try {
         for (const char *name : {prefkeys::data, prefkeys::darkMode, prefkeys::notificationsEnabled,
-                                 prefkeys::onboardingComplete})
+                                 prefkeys::onboardingComplete}) {
             co_await persist(m_prefs->remove(QString::fromLatin1(name)));
+            if (name == prefkeys::data)
+                removeManagedFiles(documents);  // the records are gone from the disk
+        }
         if (m_security)
             co_await m_security->clearForFactoryReset();
     } catch (...) {

@@ -150,18 +150,6 @@ struct ScopedFileSizeLimit {
     ~ScopedFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &before); }
 };
 
-QString failureOf(QCoro::Task<> task)
-{
-    return QCoro::waitFor([](QCoro::Task<> running) -> QCoro::Task<QString> {
-        try {
-            co_await running;
-        } catch (const DocumentFileError &e) {
-            co_return e.message();
-        }
-        co_return QString();
-    }(std::move(task)));
-}
-
 enum class Failure { MissingSource, SourceIsFolder, SourceIsPipe, VaultCannotBeMade, DiskFills, FileSizeLimit,
                      NameNotUtf8 };
 
@@ -589,43 +577,6 @@ private slots:
         QCOMPARE(f.store.documents()[0].path, relinked);
         QVERIFY(QFile::exists(relinked));
         QVERIFY(!QFile::exists(old));
-    }
-
-    void cleanupKeepsWhatManagedRecordsNameIgnoringCase()
-    {
-        VaultFixture f;
-        const QString vault = QStringLiteral("Documents/Orbitra/Documents/");
-        const QString exact = f.file(vault + "1.pdf");
-        f.file(vault + "2.PDF");
-        const QString external = f.file(vault + "3.pdf");
-        f.file(vault + "orphan.txt");
-        f.file(vault + ".1700000000000000.part");  // left by a copy that crashed
-        f.file(vault + "sub/inner.txt");
-        QVERIFY(QFile::link(f.file(QStringLiteral("Private/target.txt")), f.vault() + "/link.txt"));
-        OrbitraDocument differentCase = f.record(QStringLiteral("b"), f.vault() + "/2.pdf", true);
-        f.load({f.record(QStringLiteral("a"), exact, true), differentCase,
-                f.record(QStringLiteral("c"), external, false)});
-
-        QCOMPARE(failureOf(f.store.cleanupDocumentVault()), QString());
-
-        QCOMPARE(f.vaultEntries(), (QStringList{"1.pdf", "2.PDF", "link.txt", "sub"}));
-        QVERIFY(QFile::exists(f.vault() + "/sub/inner.txt"));
-        QVERIFY(QFile::exists(f.home.filePath(QStringLiteral("Private/target.txt"))));
-        QCOMPARE(f.store.documents().size(), 3);  // records are not the clean-up's business
-    }
-
-    void cleanupMakesTheVaultOrFails()
-    {
-        VaultFixture f;
-        f.load({});
-        QCOMPARE(failureOf(f.store.cleanupDocumentVault()), QString());
-        QVERIFY(QFileInfo(f.vault()).isDir());
-        QCOMPARE(QFileInfo(f.vault()).permissions() & 0x0077, QFileDevice::Permissions());
-
-        VaultFixture blocked;
-        blocked.load({});
-        blocked.file(QStringLiteral("Documents/Orbitra"), "not a folder");
-        QVERIFY(!failureOf(blocked.store.cleanupDocumentVault()).isEmpty());
     }
 
     void importFlow_data()

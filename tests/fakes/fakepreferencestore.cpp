@@ -55,6 +55,24 @@ QCoro::Task<> FakePreferenceStore::remove(const QString &key)
     co_return;
 }
 
+QCoro::Task<> FakePreferenceStore::replaceValues(QList<PreferenceValue> values)
+{
+    for (const PreferenceValue &value : values) {
+        writes.append(value.key);
+        if (onWrite)
+            onWrite(value.key);
+    }
+    if (failWrites)
+        throw PreferenceWriteError("disk full");
+    for (const PreferenceValue &value : values) {
+        if (const bool *flag = std::get_if<bool>(&value.value))
+            this->values.insert(value.key, *flag);
+        else
+            this->values.insert(value.key, QString::fromUtf8(std::get<QByteArray>(value.value)));
+    }
+    co_return;
+}
+
 QCoro::Task<QString> FakePreferenceStore::keepAside(const QString &key, const QString &value)
 {
     if (failKeepAside)

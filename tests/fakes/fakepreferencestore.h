@@ -27,6 +27,8 @@ public:
     QCoro::Task<> setFlag(const QString &key, bool value) override;
     QCoro::Task<> setText(const QString &key, const QString &value) override;
     QCoro::Task<> remove(const QString &key) override;
+    // All or nothing, as the file store writes them.
+    QCoro::Task<> replaceValues(QList<PreferenceValue> values) override;
     QCoro::Task<QString> keepAside(const QString &key, const QString &value) override;
 };
 

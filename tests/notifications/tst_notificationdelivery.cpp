@@ -271,8 +271,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(receiver.summaries(), (QStringList{"once", "after"}), 1500);
     }
 
-    // Switching on with a server present turns the agent on; cancelling everything turns it off.
-    void permissionAndCancelAllFollowTheAgent()
+    // Switching on with a server present turns the agent on; emptying the schedule leaves it
+    // on (new records schedule again), and only switching off turns it off.
+    void permissionAndSwitchFollowTheAgent()
     {
         QTemporaryDir dir;
         const QString program = QStringLiteral("/nonexistent/bin/orbitra-notifier");
@@ -287,6 +288,8 @@ private slots:
         QVERIFY(entry.open(QIODevice::ReadOnly));
         QVERIFY(entry.readAll().contains("\nExec=\"/nonexistent/bin/orbitra-notifier\"\n"));
         QCoro::waitFor(facility.apply({{ScheduleChange::CancelAll, {}}}));
+        QVERIFY(QFile::exists(notifierAutostartPath()));
+        QCoro::waitFor(facility.setBackgroundDelivery(false));
         QVERIFY(!QFile::exists(notifierAutostartPath()));
     }
 

@@ -126,7 +126,7 @@ QStringList entriesOf(const QString &path)
 
 QByteArray manifestWith(const QByteArray &vaultFiles, const QByteArray &documents)
 {
-    return R"({"orbitraBackup":true,"data":{"documents":)" + documents + R"(},"vaultFiles":)" + vaultFiles + "}";
+    return R"({"orbitraBackup":true,"schemaVersion":2,"data":{"documents":)" + documents + R"(},"vaultFiles":)" + vaultFiles + "}";
 }
 
 QByteArray documentJson(const QString &id)
@@ -257,8 +257,11 @@ void TestBackup::archiveRoundTrip()
     QVERIFY(d1.open(QIODevice::ReadOnly) && d2.open(QIODevice::ReadOnly));
     QCOMPARE(d1.readAll(), pdf);
     QCOMPARE(d2.readAll(), photo);
-    // The vault holds exactly the restored files: the stale one and every temporary are gone.
-    QCOMPARE(QDir(target.vault()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"d1.pdf", "d2"}));
+    // The vault holds the restored files and no temporary; stale.pdf belonged to no record of
+    // Orbitra's, so it is the user's own and stays.
+    QCOMPARE(QDir(target.vault()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"d1.pdf", "d2", "stale.pdf"}));
+    QCOMPARE(QFileInfo(restored[0].path).permissions() & 0x0077, QFileDevice::Permissions());
     QCOMPARE(target.store.bills().size(), 1);
     QCOMPARE(target.store.bills()[0].name, QStringLiteral("Rent"));
     QCOMPARE(target.store.monthlyBudget(), 1200.0);
@@ -276,16 +279,23 @@ void TestBackup::failedRestoresChangeNothing_data()
     QTest::addRow("manifest in a folder") << pairs({"backup/orbitra.json", "{}"}) << QString::fromLatin1(backuptexts::noManifest);
     QTest::addRow("empty manifest") << pairs({"orbitra.json", ""}) << QString::fromLatin1(backuptexts::emptyManifest);
     QTest::addRow("manifest is a list") << pairs({"orbitra.json", "[1,2]"}) << QString::fromLatin1(backuptexts::invalidManifest);
-    QTest::addRow("data is not an object") << pairs({"orbitra.json", R"({"data":[]})"})
+    QTest::addRow("data is not an object") << pairs({"orbitra.json", R"({"schemaVersion":2,"data":[]})"})
                                            << QString::fromLatin1(backuptexts::dataMissing);
+    // An empty household is restored only from a backup that says it is one.
+    const QString incomplete = QString::fromLatin1(backuptexts::incompleteManifest);
+    QTest::addRow("an empty manifest object") << pairs({"orbitra.json", "{}"}) << incomplete;
+    QTest::addRow("no records") << pairs({"orbitra.json", R"({"schemaVersion":2,"settings":{}})"}) << incomplete;
+    QTest::addRow("no version") << pairs({"orbitra.json", R"({"data":{"bills":[]}})"}) << incomplete;
     QTest::addRow("not JSON") << pairs({"orbitra.json", "{\"data\": "}) << QString();
-    QTest::addRow("a list that is no list") << pairs({"orbitra.json", R"({"data":{"bills":{}}})"}) << QString();
+    QTest::addRow("a list that is no list") << pairs({"orbitra.json", R"({"schemaVersion":2,"data":{"bills":{}}})"}) << QString();
     QTest::addRow("an unreadable record, after good ones")
-        << pairs({"orbitra.json", R"({"data":{"reminders":[],"bills":[{"id":"b","name":"Rent","amount":"nine"}]}})"})
+        << pairs({"orbitra.json",
+                  R"({"schemaVersion":2,"data":{"reminders":[],"bills":[{"id":"b","name":"Rent","amount":"nine"}]}})"})
         << QString();
-    QTest::addRow("a budget that is no number") << pairs({"orbitra.json", R"({"data":{"monthlyBudget":"lots"}})"}) << QString();
+    QTest::addRow("a budget that is no number")
+        << pairs({"orbitra.json", R"({"schemaVersion":2,"data":{"monthlyBudget":"lots"}})"}) << QString();
     QTest::addRow("a setting that is no flag")
-        << pairs({"orbitra.json", R"({"data":{},"settings":{"darkMode":"yes"}})"}) << QString();
+        << pairs({"orbitra.json", R"({"schemaVersion":2,"data":{},"settings":{"darkMode":"yes"}})"}) << QString();
 }
 
 void TestBackup::failedRestoresChangeNothing()
@@ -432,7 +442,7 @@ void TestBackup::duplicateEntriesTakeTheFirst_data()
     QTest::addColumn<QByteArray>("name");
 
     const auto manifest = [](const char *bill, const char *file) {
-        return R"({"data":{"bills":[{"id":"b","name":")" + QByteArray(bill)
+        return R"({"schemaVersion":2,"data":{"bills":[{"id":"b","name":")" + QByteArray(bill)
                + R"(","amount":40,"dueDate":"2025-03-10T09:00:00.000"}],"documents":[)"
                + documentJson(QStringLiteral("good")) + R"(]},"vaultFiles":{"good":")" + file + R"("}})";
     };
@@ -479,11 +489,13 @@ void TestBackup::legacyPayloadKeepsTheSettings()
              QString());
     QCOMPARE(profile.store.bills().size(), 1);
     QVERIFY(profile.store.darkMode());
-    QCOMPARE(QCoro::waitFor(failureOf(profile.store.restoreBackupJson(
-                 QStringLiteral(R"({"data":null,"settings":{"darkMode":false}})")))),
-             QString());
-    QCOMPARE(profile.store.bills().size(), 0);  // the object itself is the payload: no lists
-    QVERIFY(!profile.store.darkMode());
+    // Settings alone, or nothing at all, are no backup: they would empty the household.
+    for (const char *text : {R"({"data":null,"settings":{"darkMode":false}})", "{}"}) {
+        QCOMPARE(QCoro::waitFor(failureOf(profile.store.restoreBackupJson(QString::fromLatin1(text)))),
+                 QString::fromLatin1(backuptexts::notABackup));
+        QCOMPARE(profile.store.bills().size(), 1);
+        QVERIFY(profile.store.darkMode());
+    }
 }
 
 // The manifest is written from the saved payload's text, indented as it goes: it must be
