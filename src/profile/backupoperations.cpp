@@ -122,10 +122,10 @@ QString keptNote(int count, const QString &folder)
 {
     if (count == 0)
         return {};
-    return (count == 1 ? QStringLiteral("1 file of your own in the vault was in the way and was moved to %2.")
-                       : QStringLiteral("%1 files of your own in the vault were in the way and were moved to %2."))
-            .arg(count)
-            .arg(QDir::toNativeSeparators(folder));
+    const QString where = QDir::toNativeSeparators(folder);
+    if (count == 1)
+        return QStringLiteral("1 file of your own in the vault was in the way and was moved to %1.").arg(where);
+    return QStringLiteral("%1 files of your own in the vault were in the way and were moved to %2.").arg(count).arg(where);
 }
 
 }  // namespace

@@ -138,10 +138,13 @@ private slots:
         }
     }
 
-    // A failing preference store ends the factory reset at that step, with what is done
-    // announced, and the PIN untouched.
-    void factoryResetStopsAtAFailedWrite()
+    void resetStopsAtAFailedWrite_data() { resetsRemoveAndKeep_data(); }
+
+    // A failing preference store ends either reset at that step, with what is done announced,
+    // the PIN untouched, and the vault files still there: the records on disk still name them.
+    void resetStopsAtAFailedWrite()
     {
+        QFETCH(bool, factory);
         Household h;
         int announced = 0;
         connect(&h.store, &OrbitraStore::changed, this, [&announced] { ++announced; });
@@ -149,7 +152,9 @@ private slots:
         bool threw = false;
         QCoro::waitFor([&]() -> QCoro::Task<> {
             try {
-                co_await h.store.factoryReset();
+                // In a statement of its own: GCC 12 destroys a temporary inside co_await twice.
+                QCoro::Task<> resetting = factory ? h.store.factoryReset() : h.store.reset();
+                co_await std::move(resetting);
             } catch (const PreferenceWriteError &) {
                 threw = true;
             }
@@ -158,6 +163,7 @@ private slots:
         QVERIFY(announced > 0);
         QVERIFY(h.store.data().bills.isEmpty());
         QVERIFY(h.security.lockEnabled());
+        QVERIFY(QFile::exists(h.managed));
     }
 };
 
