@@ -25,6 +25,9 @@ inline constexpr char darkMode[] = "orbitra_dark_mode";
 inline constexpr char notificationsEnabled[] = "orbitra_notifications_enabled";
 inline constexpr char onboardingComplete[] = "orbitra_onboarding_complete_v1";
 inline constexpr char data[] = "orbitra_data_v1";
+// The identifier of the last restore, written with its records: what tells the next start
+// that a restore cut short had reached its commit point.
+inline constexpr char lastRestore[] = "orbitra_last_restore";
 }  // namespace prefkeys
 
 // The single owner of every record list and of the preferences. Every change goes through
@@ -222,7 +225,7 @@ private:
     QCoro::Task<> commit(Replan replan);
     QCoro::Task<> applyBackup(BackupContents contents);
     // The restored records and settings in one write; throws BackupError, changes nothing then.
-    QCoro::Task<> writeRestoredValues(QByteArray payload, const BackupContents &contents);
+    QCoro::Task<> writeRestoredValues(QByteArray payload, const BackupContents &contents, QString restoreId = {});
     void switchToBackup(BackupContents contents);
     QCoro::Task<> replanAfterRestore();
     // Finishes or undoes a restore that was cut short, and removes an export's leftovers.

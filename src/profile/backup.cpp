@@ -298,7 +298,10 @@ std::optional<std::pair<size_t, size_t>> dataSpan(std::string_view text)
 // goes straight into records, as the store loads its own, never through a tree of the whole:
 // the tree costs several times the text.
 // notAnObject: the message for text that is JSON but no object.
-std::pair<BackupContents, Json> readBackupText(std::string_view text, const char *notAnObject, Kind kind)
+// deferred, when given, receives the payload's text instead of its records, which are then
+// left empty for readDeferredRecords (only where the payload could be found as text).
+std::pair<BackupContents, Json> readBackupText(std::string_view text, const char *notAnObject, Kind kind,
+                                               std::string *deferred = nullptr)
 {
     if (const auto span = dataSpan(text)) {
         const std::string_view value = text.substr(span->first, span->second - span->first);
@@ -308,7 +311,9 @@ std::pair<BackupContents, Json> readBackupText(std::string_view text, const char
             rest.append(text.substr(0, span->first)).append("null").append(text.substr(span->second));
             Json root = parseJsonText(rest);
             if (root.is_object()) {
-                BackupContents contents = readBackupObject(root, kind, readPayload(value));
+                BackupContents contents = readBackupObject(root, kind, deferred ? StoreData{} : readPayload(value));
+                if (deferred)
+                    deferred->assign(value);
                 return {std::move(contents), std::move(root)};
             }
         }
@@ -329,7 +334,7 @@ BackupContents readBackupJson(std::string_view text)
     return readBackupText(text, backuptexts::notABackup, Kind::Json).first;
 }
 
-ArchiveContents readBackupArchive(const QString &path)
+ArchiveContents readBackupArchive(const QString &path, bool deferRecords)
 {
     const qint64 archiveBytes = QFileInfo(path).size();
     Zip archive = openArchive(path);
@@ -365,9 +370,10 @@ ArchiveContents readBackupArchive(const QString &path)
         throw BackupError(QStringLiteral("The backup's manifest cannot be read (%1).").arg(fault));
 
     ArchiveContents contents;
-    auto [backup, root] = readBackupText(text, backuptexts::invalidManifest, Kind::Manifest);
+    auto [backup, root] = readBackupText(text, backuptexts::invalidManifest, Kind::Manifest,
+                                         deferRecords ? &contents.deferredPayload : nullptr);
     contents.backup = std::move(backup);
-    std::string().swap(text);  // the records are read: the text goes before the vault is looked at
+    std::string().swap(text);  // the text goes before the vault is looked at
 
     const auto vaultFiles = root.find("vaultFiles");
     if (vaultFiles == root.end() || !vaultFiles->is_object())
@@ -412,6 +418,14 @@ ArchiveContents readBackupArchive(const QString &path)
                                          "file of %2), so it is not restored.")
                               .arg(formatDocumentSizeBytes(unpacked), formatDocumentSizeBytes(archiveBytes)));
     return contents;
+}
+
+void readDeferredRecords(ArchiveContents &contents)
+{
+    if (contents.deferredPayload.empty())
+        return;
+    contents.backup.data = readPayload(contents.deferredPayload);
+    std::string().swap(contents.deferredPayload);
 }
 
 void unpackArchiveEntry(const QString &path, qint64 index, const QString &target,

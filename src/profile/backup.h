@@ -59,11 +59,16 @@ struct VaultEntry {
 struct ArchiveContents {
     BackupContents backup;
     QList<VaultEntry> vault;
+    std::string deferredPayload;  // the records' text, when their reading was put off
 };
 
 // Opens, reads and checks a portable backup archive without writing anything. Throws
-// BackupError (the messages above, or a description of a damaged archive).
-ArchiveContents readBackupArchive(const QString &path);
+// BackupError (the messages above, or a description of a damaged archive). With deferRecords
+// the records may be left unread, their text kept for readDeferredRecords, so that they can
+// be read while the vault files are unpacked.
+ArchiveContents readBackupArchive(const QString &path, bool deferRecords = false);
+// Reads the records put off by readBackupArchive; throws RecordError as it would have.
+void readDeferredRecords(ArchiveContents &contents);
 
 // Streams entry `index` of the archive at `path` into the file `target`, flushed to disk.
 // Throws BackupError when the entry cannot be read in full or the file cannot be written.

@@ -71,7 +71,19 @@ Unpacked unpackArchive(const QString &path, const QString &folder, const QString
 {
     Unpacked result;
     try {
-        result.contents = readBackupArchive(path);
+        result.contents = readBackupArchive(path, true);
+        // The records are read on a second thread while this one unpacks the files.
+        QFuture<QString> records = QtConcurrent::run([&contents = result.contents]() -> QString {
+            try {
+                readDeferredRecords(contents);
+            } catch (const RecordError &error) {
+                return error.message();
+            } catch (const std::exception &error) {
+                return QString::fromUtf8(error.what());
+            }
+            return {};
+        });
+        const auto readRecords = qScopeGuard([&records] { records.waitForFinished(); });
         qint64 total = 0;
         for (const VaultEntry &entry : result.contents.vault)
             total += entry.size;
@@ -95,6 +107,8 @@ Unpacked unpackArchive(const QString &path, const QString &folder, const QString
             result.inodes.append(::lstat(QFile::encodeName(temporary).constData(), &st) == 0 ? quint64(st.st_ino) : 0);
         }
         syncFolder(folder);
+        if (const QString failed = records.result(); !failed.isEmpty())
+            throw BackupError(failed);
     } catch (const BackupError &error) {
         result.error = error.message();
     } catch (const RecordError &error) {
@@ -155,8 +169,8 @@ void OrbitraStore::recoverInterruptedWork()
     // them it is undone.
     bool committed = false;
     if (journal->state == RestoreJournal::State::Prepared) {
-        const std::optional<QByteArray> stored = m_prefs->utf8Text(QString::fromLatin1(prefkeys::data));
-        committed = stored && payloadHashOf(*stored) == journal->payloadHash;
+        committed = !journal->restoreId.isEmpty()
+                    && m_prefs->text(QString::fromLatin1(prefkeys::lastRestore)) == journal->restoreId;
     }
     const QStringList failures = committed ? journal->rollForward() : journal->rollBack();
     if (!failures.isEmpty()) {
@@ -178,11 +192,13 @@ QCoro::Task<> OrbitraStore::applyBackup(BackupContents contents)
     co_await replanAfterRestore();
 }
 
-QCoro::Task<> OrbitraStore::writeRestoredValues(QByteArray payload, const BackupContents &contents)
+QCoro::Task<> OrbitraStore::writeRestoredValues(QByteArray payload, const BackupContents &contents, QString restoreId)
 {
     if (!m_readOnly.isEmpty())
         throw BackupError(m_readOnly);
     QList<PreferenceValue> values{{QString::fromLatin1(prefkeys::data), std::move(payload)}};
+    if (!restoreId.isEmpty())
+        values.append({QString::fromLatin1(prefkeys::lastRestore), restoreId.toUtf8()});
     if (contents.hasSettings) {
         values.append({QString::fromLatin1(prefkeys::darkMode), contents.darkMode.value_or(m_darkMode)});
         values.append({QString::fromLatin1(prefkeys::notificationsEnabled),
@@ -303,13 +319,12 @@ QCoro::Task<> OrbitraStore::restorePortableBackupArchive(QString path, std::func
             if (!newManaged.contains(old) && !targets.contains(old))
                 journal.removals.append(old);
 
-        const QByteArray payload = payloadBytesOf(backup.data);
-        journal.payloadHash = payloadHashOf(payload);
+        journal.restoreId = journal.prefix.mid(9, 36);  // the uuid in ".restore-<uuid>-"
         journal.state = RestoreJournal::State::Prepared;
         if (const QString error = journal.write(journalPath); !error.isEmpty())
             throw BackupError(error);
         reachRestoreStep(RestoreStep::Prepared);
-        co_await writeRestoredValues(payload, backup);
+        co_await writeRestoredValues(payloadBytesOf(backup.data), backup, journal.restoreId);
     } catch (...) {
         // Before the commit point: the vault goes back to how it was, and nothing else changed.
         journal.rollBack();

@@ -4,7 +4,6 @@
 #include "core/payload.h"
 #include "platform/atomicfile.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,7 +130,7 @@ std::optional<RestoreJournal> RestoreJournal::read(const QString &path, QString 
         journal.state = text(root, "state") == QLatin1String("prepared") ? State::Prepared : State::Unpacking;
         journal.vault = text(root, "vault");
         journal.prefix = text(root, "prefix");
-        journal.payloadHash = text(root, "payloadHash").toLatin1();
+        journal.restoreId = text(root, "restoreId");
         journal.keptFolder = text(root, "keptFolder");
         // Without these nothing can be undone safely: the journal is not ours to act on.
         if (journal.vault.isEmpty() || !journal.prefix.startsWith(QLatin1String(".restore-")))
@@ -163,7 +162,7 @@ QString RestoreJournal::write(const QString &path) const
     root["state"] = stateName(state);
     root["vault"] = vault.toStdString();
     root["prefix"] = prefix.toStdString();
-    root["payloadHash"] = payloadHash.toStdString();
+    root["restoreId"] = restoreId.toStdString();
     root["keptFolder"] = keptFolder.toStdString();
     Json list = Json::array();
     for (const Move &move : moves)
@@ -321,11 +320,6 @@ void sweepInterruptedExports(const QString &dataFolder)
             removeWorkFolder(folder);
         QFile::remove(marker);
     }
-}
-
-QByteArray payloadHashOf(const QByteArray &payload)
-{
-    return QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex();
 }
 
 void setRestoreStepHookForTesting(RestoreStepHook hook)

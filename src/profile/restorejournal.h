@@ -16,8 +16,9 @@ namespace orbitra {
 // Steps, each durable before the next: the backup's vault files are unpacked under hidden
 // temporary names (journal "unpacking"); the plan is written (journal "prepared": which
 // temporary becomes which file, where a file it replaces is kept meanwhile, and which old
-// files go once it is done); the new records are written to the preference file; that write
-// is the commit point, recognised later by the payload's hash. Only then are the files moved
+// files go once it is done); the new records are written to the preference file with the
+// restore's identifier beside them; that write is the commit point, recognised later by the
+// identifier. Only then are the files moved
 // into place and the old ones removed, and the journal goes.
 struct RestoreJournal {
     // One unpacked file and its place in the vault.
@@ -36,7 +37,7 @@ struct RestoreJournal {
     State state = State::Unpacking;
     QString vault;          // the vault folder
     QString prefix;         // every temporary's name starts with it
-    QByteArray payloadHash;  // SHA-256 of the records the restore writes, hex
+    QString restoreId;  // written with the new records, in the same write
     QList<Move> moves;
     QStringList removals;  // files of the old records that the new ones no longer name
     QString keptFolder;    // where files of the user's that were in the way went
@@ -64,9 +65,6 @@ struct RestoreJournal {
 QString beginExportWork(const QString &dataFolder, const QString &destination, QString *error);
 void endExportWork(const QString &dataFolder, const QString &workFolder);
 void sweepInterruptedExports(const QString &dataFolder);
-
-// SHA-256 of the bytes, as lower-case hex.
-QByteArray payloadHashOf(const QByteArray &payload);
 
 // The moments a restore can be cut short at, for tests that stop it there.
 enum class RestoreStep { Unpacked, Prepared, PayloadWritten, Switched, Done };
