@@ -115,6 +115,7 @@ Rectangle {
                     id: retryButton
                     objectName: "retryButton"
                     Layout.fillWidth: true
+                    Layout.topMargin: 6
                     visible: model.retryOffered
                     filled: true
                     enabled: !model.checking
