@@ -10,6 +10,7 @@
 #include "platform/notificationfacility.h"
 #include "platform/keychainsecurestore.h"
 #include "platform/pamauthenticator.h"
+#include "security/lockmarker.h"
 #include "security/securityservice.h"
 
 #include <QPdfDocument>
@@ -42,10 +43,11 @@ void OrbitraApplication::useNotificationFacility(std::unique_ptr<NotificationFac
 }
 
 void OrbitraApplication::useSecurityPlatform(std::unique_ptr<SecureStore> secureStore,
-                                             std::unique_ptr<DeviceAuthenticator> device)
+                                             std::unique_ptr<DeviceAuthenticator> device, QString markerPath)
 {
     m_secureStore = std::move(secureStore);
     m_device = std::move(device);
+    m_markerPath = std::move(markerPath);
 }
 
 QCoro::Task<QQuickWindow *> OrbitraApplication::start()
@@ -70,6 +72,7 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
     }
     m_security = new OrbitraSecurityService(m_secureStore.get(), m_device.get(), m_clock, this);
     m_security->setDevicePrompt(m_devicePrompt);
+    m_security->setMarkerPath(m_markerPath ? *m_markerPath : LockMarkerFile::defaultPath());
     co_await m_security->initialize();
 
     // 6–7. The store over both, loaded, then the notification plan.

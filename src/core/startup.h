@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QQuickWindow;
@@ -36,8 +37,10 @@ public:
     ~OrbitraApplication() override;
 
     // Replaces the user's keyring and the system's device authentication, before start();
-    // tests and tools pass in-memory ones so that they never touch the user's own.
-    void useSecurityPlatform(std::unique_ptr<SecureStore> secureStore, std::unique_ptr<DeviceAuthenticator> device);
+    // tests and tools pass in-memory ones so that they never touch the user's own. The app
+    // lock's marker file is then the one at markerPath, or none.
+    void useSecurityPlatform(std::unique_ptr<SecureStore> secureStore, std::unique_ptr<DeviceAuthenticator> device,
+                             QString markerPath = {});
     // The desktop's notification facility, before start(). Without one the notification
     // service stays inert, so that tests and tools never schedule into the user's own.
     void useNotificationFacility(std::unique_ptr<NotificationFacility> facility);
@@ -56,6 +59,7 @@ private:
     const Clock *m_clock;
     std::unique_ptr<SecureStore> m_secureStore;
     std::unique_ptr<DeviceAuthenticator> m_device;
+    std::optional<QString> m_markerPath;  // none: the one in the data folder
     std::unique_ptr<NotificationFacility> m_notificationFacility;
     DevicePasswordPrompt *m_devicePrompt = nullptr;
     OrbitraNotificationService *m_notifications = nullptr;

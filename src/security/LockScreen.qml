@@ -5,7 +5,9 @@ import Orbitra
 
 // The lock screen: a card, centred and at most 430 px wide, asking for the PIN. The field
 // has the focus from the start and Enter unlocks; the device button shows only where the
-// user turned device unlock on and the system offers it this run.
+// user turned device unlock on and the system offers it this run. When the PIN cannot be
+// checked (the keyring does not answer, or holds a PIN this version cannot read) the card says
+// why instead, and offers "Try again" where asking the keyring again can help.
 Rectangle {
     id: screen
     objectName: "lockScreen"
@@ -67,8 +69,9 @@ Rectangle {
                 }
 
                 Text {
+                    objectName: "lockMessage"
                     Layout.fillWidth: true
-                    text: "Enter your Orbitra PIN to continue."
+                    text: model.message
                     color: Style.textMuted
                     font.pixelSize: 15
                     horizontalAlignment: Text.AlignHCenter
@@ -79,6 +82,7 @@ Rectangle {
                 PinField {
                     id: pinField
                     objectName: "pinField"
+                    visible: model.pinOffered
                     Layout.fillWidth: true
                     Layout.topMargin: 6
                     label: "PIN"
@@ -89,9 +93,17 @@ Rectangle {
                     onSubmitted: model.unlock()
                 }
 
+                // Without the field, its error line (a failed device unlock, a keyring still silent).
+                FieldError {
+                    objectName: "lockError"
+                    text: model.pinOffered ? "" : model.error
+                    horizontalAlignment: Text.AlignHCenter
+                }
+
                 DialogButton {
                     objectName: "unlockButton"
                     Layout.fillWidth: true
+                    visible: model.pinOffered
                     filled: true
                     enabled: !model.checking
                     text: model.checking ? "Checking…" : "Unlock Orbitra"
@@ -100,9 +112,25 @@ Rectangle {
                 }
 
                 DialogButton {
+                    id: retryButton
+                    objectName: "retryButton"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 6
+                    visible: model.retryOffered
+                    filled: true
+                    enabled: !model.checking
+                    text: model.checking ? "Checking…" : "Try again"
+                    iconName: "refresh"
+                    onClicked: model.retry()
+                }
+
+                DialogButton {
+                    id: deviceButton
                     objectName: "deviceButton"
                     Layout.fillWidth: true
                     visible: model.deviceOffered
+                    // The one way in when there is no PIN to type and nothing to try again.
+                    filled: !model.pinOffered && !model.retryOffered
                     outlined: true
                     enabled: !model.checking
                     text: model.deviceButtonText
@@ -113,13 +141,26 @@ Rectangle {
         }
     }
 
-    // Shown means ready to type: the field takes the focus as soon as the window has it.
-    Component.onCompleted: pinField.focusInput()
+    // Shown means ready to type: the field (or else the first action) takes the focus as soon
+    // as the window has it, and again when the keyring answers and the field appears.
+    function focusFirst() {
+        if (model.pinOffered)
+            pinField.focusInput()
+        else if (model.retryOffered)
+            retryButton.forceActiveFocus(Qt.TabFocusReason)
+        else if (model.deviceOffered)
+            deviceButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+    Component.onCompleted: focusFirst()
+    Connections {
+        target: model
+        function onPinOfferedChanged() { screen.focusFirst() }
+    }
     Connections {
         target: screen.Window.window
         function onActiveChanged() {
             if (screen.Window.window.active && !screen.Window.activeFocusItem)
-                pinField.focusInput()
+                screen.focusFirst()
         }
     }
 }

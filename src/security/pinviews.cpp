@@ -63,6 +63,30 @@ QString LockScreenModel::deviceButtonText() const
     return platformWords(QStringLiteral("Use Windows Hello / device unlock"));
 }
 
+QString LockScreenModel::message() const
+{
+    using Access = OrbitraSecurityService::PinAccess;
+    switch (m_service ? m_service->pinAccess() : Access::Ready) {
+    case Access::KeyringUnreachable:
+        return QStringLiteral("Orbitra cannot reach your keyring, so it stays locked.");
+    case Access::PinUnusable:
+        return QStringLiteral("Orbitra cannot check the PIN it has stored, so it stays locked.");
+    case Access::Ready:
+        break;
+    }
+    return QStringLiteral("Enter your Orbitra PIN to continue.");
+}
+
+bool LockScreenModel::pinOffered() const
+{
+    return !m_service || m_service->pinAccess() == OrbitraSecurityService::PinAccess::Ready;
+}
+
+bool LockScreenModel::retryOffered() const
+{
+    return m_service && m_service->pinAccess() == OrbitraSecurityService::PinAccess::KeyringUnreachable;
+}
+
 void LockScreenModel::setError(const QString &error)
 {
     if (error == m_error)
@@ -134,6 +158,28 @@ QCoro::Task<> LockScreenModel::deviceFlow()
     setChecking(false);
     if (!ok)
         setError(QStringLiteral("Device authentication was not completed."));
+}
+
+void LockScreenModel::retry()
+{
+    retryFlow();
+}
+
+QCoro::Task<> LockScreenModel::retryFlow()
+{
+    if (m_checking || !retryOffered())
+        co_return;
+    QPointer<LockScreenModel> self(this);
+    setChecking(true);
+    setError(QString());
+    co_await m_service->retryKeyring();
+    if (!self)
+        co_return;
+    setChecking(false);
+    if (retryOffered())
+        setError(QStringLiteral("Your keyring still does not answer."));
+    else if (showBackOff())  // a count kept from before, now readable
+        m_countdown.start();
 }
 
 PinEditor::PinEditor(QObject *parent) : QObject(parent) {}

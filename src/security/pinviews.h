@@ -14,7 +14,8 @@ namespace orbitra {
 QString pinInput(const QString &typed, int maxDigits);
 
 // The lock screen's state and decisions: the typed PIN, the error line, whether a check is
-// running, and the back-off countdown. The view lays it out and forwards Enter and presses.
+// running, and the back-off countdown; and, when the PIN cannot be checked, why, and the way to
+// ask the keyring again. The view lays it out and forwards Enter and presses.
 class LockScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -23,6 +24,11 @@ class LockScreenModel : public QObject {
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
     Q_PROPERTY(bool deviceOffered READ deviceOffered NOTIFY serviceStateChanged)
+    // The line under the title: what to do, or why the PIN cannot be taken.
+    Q_PROPERTY(QString message READ message NOTIFY serviceStateChanged)
+    Q_PROPERTY(bool pinOffered READ pinOffered NOTIFY serviceStateChanged)
+    // "Try again": the keyring did not answer.
+    Q_PROPERTY(bool retryOffered READ retryOffered NOTIFY serviceStateChanged)
     Q_PROPERTY(QString deviceButtonText READ deviceButtonText CONSTANT)
 
 public:
@@ -36,11 +42,16 @@ public:
     bool checking() const { return m_checking; }
     bool deviceOffered() const;
     QString deviceButtonText() const;
+    QString message() const;
+    bool pinOffered() const;
+    bool retryOffered() const;
 
     Q_INVOKABLE void unlock();
     Q_INVOKABLE void useDevice();
+    Q_INVOKABLE void retry();
     QCoro::Task<> unlockFlow();
     QCoro::Task<> deviceFlow();
+    QCoro::Task<> retryFlow();
 
 signals:
     void serviceChanged();

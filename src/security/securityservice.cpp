@@ -35,9 +35,15 @@ OrbitraSecurityService::OrbitraSecurityService(SecureStore *secureStore, DeviceA
 {
 }
 
-qint64 OrbitraSecurityService::nowMs() const
+const Clock &OrbitraSecurityService::clock() const
 {
-    return (m_clock ? m_clock->nowUsecSinceEpoch() : SystemClock().nowUsecSinceEpoch()) / 1000;
+    static const SystemClock system;
+    return m_clock ? *m_clock : system;
+}
+
+qint64 OrbitraSecurityService::sinceBootMs() const
+{
+    return clock().sinceBootUsec() / 1000;
 }
 
 qint64 OrbitraSecurityService::waitAfter(int failedTries) const
@@ -49,8 +55,7 @@ qint64 OrbitraSecurityService::waitAfter(int failedTries) const
 
 int OrbitraSecurityService::secondsUntilRetry() const
 {
-    // A clock set back must not stretch the wait beyond what the count allows.
-    const qint64 left = std::min(m_retryAtMs - nowMs(), waitAfter(m_failedTries));
+    const qint64 left = std::min(m_retryAtMsSinceBoot - sinceBootMs(), waitAfter(m_failedTries));
     return left > 0 ? int((left + 999) / 1000) : 0;
 }
 
@@ -62,40 +67,18 @@ void OrbitraSecurityService::dismissNotice()
     emit changed();
 }
 
+void OrbitraSecurityService::setMarkerPath(const QString &path)
+{
+    if (path.isEmpty())
+        m_markerFile.reset();
+    else
+        m_markerFile.emplace(path);
+}
+
 QCoro::Task<> OrbitraSecurityService::initialize()
 {
-    m_pin.reset();
-    m_lockEnabled = false;
-    m_deviceUnlockEnabled = false;
-    m_notice.clear();
-    // 1. The stored entries, as one guarded step.
-    if (m_secureStore) {
-        try {
-            const std::optional<QString> pin = co_await m_secureStore->read(pinKey);
-            const std::optional<QString> lock = co_await m_secureStore->read(lockKey);
-            const std::optional<QString> device =
-                co_await m_secureStore->read(deviceKey);
-            const std::optional<QString> retry = co_await m_secureStore->read(retryKey);
-            const bool on = lock == QStringLiteral("1") && pin && !pin->isEmpty();
-            // A PIN that no candidate could match would lock the user out for good.
-            if (on && pinhash::classify(*pin) == pinhash::Stored::Unusable) {
-                m_notice = QStringLiteral("Orbitra could not read its app lock PIN, so the lock is off for now. "
-                                          "Set a new PIN in Profile to turn it on again.");
-                throw SecureStoreError("the stored PIN is in a form this version cannot check");
-            }
-            m_pin = pin;
-            m_lockEnabled = on;
-            m_deviceUnlockEnabled = device == QStringLiteral("1");
-            readRetryEntry(retry);
-        } catch (const std::exception &error) {
-            diagnostic(QStringLiteral("Orbitra secure storage setup failed: ") + errorText(error));
-            m_pin.reset();
-            m_lockEnabled = false;
-            m_deviceUnlockEnabled = false;
-            m_failedTries = 0;
-            m_retryAtMs = 0;
-        }
-    }
+    // 1. The stored lock.
+    co_await readStoredLock();
     // 2. Whether device authentication can be offered this run.
     m_deviceSupported = false;
     if (m_device) {
@@ -107,27 +90,157 @@ QCoro::Task<> OrbitraSecurityService::initialize()
         }
     }
     // 3–4.
-    if (!m_deviceSupported)
-        m_deviceUnlockEnabled = false;
+    m_deviceUnlockEnabled = m_deviceUnlockStored && m_deviceSupported;
     m_unlocked = !m_lockEnabled;
 }
 
-void OrbitraSecurityService::readRetryEntry(const std::optional<QString> &value)
+QCoro::Task<> OrbitraSecurityService::retryKeyring()
 {
-    m_failedTries = 0;
-    m_retryAtMs = 0;
-    if (!value)
+    if (m_access != PinAccess::KeyringUnreachable || m_unlocked)
+        co_return;
+    QPointer<OrbitraSecurityService> self(this);
+    co_await readStoredLock();
+    if (!self)
+        co_return;
+    m_deviceUnlockEnabled = m_deviceUnlockStored && m_deviceSupported;
+    m_unlocked = !m_lockEnabled;
+    emit changed();
+}
+
+QCoro::Task<> OrbitraSecurityService::readStoredLock()
+{
+    m_pin.reset();
+    m_lockEnabled = false;
+    m_deviceUnlockStored = false;
+    m_access = PinAccess::Ready;
+    m_notice.clear();
+    QString unreadable;
+    m_marker = m_markerFile ? m_markerFile->read(&unreadable) : std::nullopt;
+    if (!unreadable.isEmpty())
+        diagnostic(QStringLiteral("Orbitra could not read its app lock marker and counts the lock as set: ") + unreadable);
+
+    // The stored entries, as one guarded step.
+    bool answered = false;
+    std::optional<QString> pin, lock, device, retry;
+    if (m_secureStore) {
+        try {
+            pin = co_await m_secureStore->read(pinKey);
+            lock = co_await m_secureStore->read(lockKey);
+            device = co_await m_secureStore->read(deviceKey);
+            retry = co_await m_secureStore->read(retryKey);
+            answered = true;
+        } catch (const std::exception &error) {
+            diagnostic(QStringLiteral("Orbitra secure storage setup failed: ") + errorText(error));
+        }
+    }
+    const bool lockOn = answered && lock == on && pin && !pin->isEmpty();
+    // A PIN that no candidate could match would lock the user out for good.
+    const bool unusable = lockOn && pinhash::classify(*pin) == pinhash::Stored::Unusable;
+    if (unusable)
+        diagnostic(QStringLiteral("Orbitra secure storage setup failed: the stored PIN is in a form this version cannot check"));
+
+    if (m_marker) {
+        // A locked keyring answers "not found" for every entry, as an emptied one does: only
+        // an entry that is there shows that it really answered.
+        if (!answered || (!pin && !lock)) {
+            if (answered)
+                diagnostic(QStringLiteral("Orbitra found no app lock PIN in the keyring although one is set; "
+                                          "the keyring may be locked"));
+            m_access = PinAccess::KeyringUnreachable;
+            m_lockEnabled = true;
+            m_deviceUnlockStored = m_marker->deviceUnlock;
+            takeWrongPins(std::nullopt, m_marker);
+            co_return;
+        }
+        if (unusable) {
+            m_access = PinAccess::PinUnusable;
+            m_lockEnabled = true;
+            m_deviceUnlockStored = device == on;
+            takeWrongPins(retry, m_marker);
+            co_return;
+        }
+        if (!lockOn)  // the keyring says plainly that no PIN is in force: the marker is stale
+            removeMarker();
+    } else if (unusable || !answered) {
+        // Nothing says a PIN is set that could be checked: run without a lock, entries kept.
+        if (unusable)
+            m_notice = QStringLiteral("Orbitra could not read its app lock PIN, so the lock is off for now. "
+                                      "Set a new PIN in Profile to turn it on again.");
+        takeWrongPins(std::nullopt, std::nullopt);
+        co_return;
+    }
+    m_pin = pin;
+    m_lockEnabled = lockOn;
+    m_deviceUnlockStored = device == on;
+    takeWrongPins(retry, m_marker);
+    if (!lockOn)
+        co_return;
+    // A PIN set by an earlier version gets its marker now; a count from an earlier boot its
+    // new deadline, in both places, so that the next start within this boot keeps it.
+    saveMarker();
+    const std::optional<WrongPins> stored = retry ? WrongPins::fromEntry(*retry) : std::nullopt;
+    if (m_failedTries > 0 && stored != wrongPins())
+        storeWrongPins();  // runs on by itself; the start need not wait for it
+}
+
+void OrbitraSecurityService::takeWrongPins(const std::optional<QString> &entry, const std::optional<LockMarker> &marker)
+{
+    WrongPins fromKeyring;
+    if (entry) {
+        if (const std::optional<WrongPins> read = WrongPins::fromEntry(*entry))
+            fromKeyring = *read;
+        else
+            diagnostic(QStringLiteral("Orbitra ignored an unreadable count of wrong PINs: ") + *entry);
+    }
+    const WrongPins fromMarker = marker ? marker->wrongPins : WrongPins{};
+    // Each place alone can be emptied: the larger count holds, and the longer wait.
+    m_failedTries = std::max(fromKeyring.count, fromMarker.count);
+    m_retryAtMsSinceBoot = sinceBootMs() + std::max(remainingMs(fromKeyring), remainingMs(fromMarker));
+}
+
+qint64 OrbitraSecurityService::remainingMs(const WrongPins &pins) const
+{
+    const qint64 full = waitAfter(pins.count);
+    if (full == 0)
+        return 0;
+    // Another boot's clock, or none: the wall clock cannot be trusted to say how long it has
+    // been, so the whole wait starts again.
+    if (pins.bootId.isEmpty() || pins.bootId != clock().bootId())
+        return full;
+    return std::clamp(pins.retryAtMsSinceBoot - sinceBootMs(), qint64(0), full);
+}
+
+WrongPins OrbitraSecurityService::wrongPins() const
+{
+    if (m_failedTries == 0)
+        return {};
+    return {m_failedTries, clock().bootId(), m_retryAtMsSinceBoot};
+}
+
+void OrbitraSecurityService::saveMarker()
+{
+    // Only a PIN in force has a marker; the way it goes is disablePin or the factory reset.
+    if (!m_markerFile || !m_lockEnabled || m_access != PinAccess::Ready)
         return;
-    const QStringList parts = value->split(QLatin1Char(' '));
-    bool countOk = false, atOk = false;
-    const int count = parts.size() == 2 ? parts[0].toInt(&countOk) : 0;
-    const qint64 at = parts.size() == 2 ? parts[1].toLongLong(&atOk) : 0;
-    if (!countOk || !atOk || count < 0) {
-        diagnostic(QStringLiteral("Orbitra ignored an unreadable count of wrong PINs: ") + *value);
+    const LockMarker marker{m_deviceUnlockStored, wrongPins(), m_marker ? m_marker->unknown : Json::object()};
+    if (m_marker && *m_marker == marker)
+        return;
+    const QString failure = m_markerFile->write(marker);
+    if (!failure.isEmpty()) {
+        diagnostic(QStringLiteral("Orbitra could not write its app lock marker: ") + failure);
         return;
     }
-    m_failedTries = count;
-    m_retryAtMs = at;
+    m_marker = marker;
+}
+
+void OrbitraSecurityService::removeMarker()
+{
+    if (!m_markerFile)
+        return;
+    const QString failure = m_markerFile->remove();
+    if (!failure.isEmpty())
+        diagnostic(QStringLiteral("Orbitra could not remove its app lock marker: ") + failure);
+    m_marker.reset();
 }
 
 QCoro::Task<bool> OrbitraSecurityService::verifyPin(QString candidate)
@@ -166,7 +279,8 @@ QCoro::Task<> OrbitraSecurityService::upgradeStoredPin(QString pin, QString stor
 
 QCoro::Task<bool> OrbitraSecurityService::unlockWithPin(QString candidate)
 {
-    if (!m_lockEnabled || secondsUntilRetry() > 0)
+    // Without a PIN to check, a try proves nothing and is not counted.
+    if (!m_lockEnabled || m_access != PinAccess::Ready || secondsUntilRetry() > 0)
         co_return false;
     QPointer<OrbitraSecurityService> self(this);
     const bool ok = co_await verifyPin(candidate);
@@ -189,24 +303,32 @@ QCoro::Task<bool> OrbitraSecurityService::unlockWithPin(QString candidate)
 QCoro::Task<> OrbitraSecurityService::recordFailedTry()
 {
     ++m_failedTries;
-    m_retryAtMs = nowMs() + waitAfter(m_failedTries);
-    try {
-        const QString value = QStringLiteral("%1 %2").arg(m_failedTries).arg(m_retryAtMs);
-        co_await writeEntry(retryKey, value);
-    } catch (const std::exception &error) {
-        // The count still holds for this run.
-        diagnostic(QStringLiteral("Orbitra could not store the count of wrong PINs: ") + errorText(error));
-    }
+    m_retryAtMsSinceBoot = sinceBootMs() + waitAfter(m_failedTries);
+    // The file first: it cannot hang, and the count must outlast a quit while the keyring waits.
+    saveMarker();
+    co_await storeWrongPins();
 }
 
 QCoro::Task<> OrbitraSecurityService::forgetFailedTries()
 {
     m_failedTries = 0;
-    m_retryAtMs = 0;
+    m_retryAtMsSinceBoot = 0;
+    saveMarker();
+    co_await storeWrongPins();
+}
+
+QCoro::Task<> OrbitraSecurityService::storeWrongPins()
+{
     try {
-        co_await removeEntry(retryKey);
+        if (m_failedTries > 0) {
+            const QString value = wrongPins().toEntry();
+            co_await writeEntry(retryKey, value);
+        } else {
+            co_await removeEntry(retryKey);
+        }
     } catch (const std::exception &error) {
-        diagnostic(QStringLiteral("Orbitra could not clear the count of wrong PINs: ") + errorText(error));
+        // The count still holds for this run, and in the marker.
+        diagnostic(QStringLiteral("Orbitra could not store the count of wrong PINs: ") + errorText(error));
     }
 }
 
@@ -233,7 +355,9 @@ QCoro::Task<> OrbitraSecurityService::enablePin(QString pin)
     m_pin = hashed;
     m_lockEnabled = true;
     m_unlocked = true;
+    m_access = PinAccess::Ready;
     m_notice.clear();
+    saveMarker();
     const bool hadFailures = m_failedTries > 0;
     emit changed();
     if (hadFailures)
@@ -260,9 +384,11 @@ QCoro::Task<bool> OrbitraSecurityService::disablePin(QString current)
     co_await writeEntry(deviceKey, off);
     if (!self)
         co_return true;
+    removeMarker();
     m_pin.reset();
     m_lockEnabled = false;
     m_deviceUnlockEnabled = false;
+    m_deviceUnlockStored = false;
     m_unlocked = true;
     emit changed();
     co_await forgetFailedTries();
@@ -285,8 +411,11 @@ QCoro::Task<bool> OrbitraSecurityService::setDeviceUnlock(bool enabled)
     m_deviceUnlockEnabled = enabled;
     const QString value = enabled ? on : off;
     co_await writeEntry(deviceKey, value);
-    if (self)
-        emit changed();
+    if (!self)
+        co_return true;
+    m_deviceUnlockStored = enabled;
+    saveMarker();
+    emit changed();
     co_return true;
 }
 
@@ -304,6 +433,17 @@ QCoro::Task<bool> OrbitraSecurityService::authenticateWithDevice(bool unlockOnSu
         co_return false;
     }
     if (ok && unlockOnSuccess && self) {
+        if (m_access != PinAccess::Ready) {
+            // In without a PIN that can be checked: the lock is off for this run, as it is
+            // when nothing is known of a PIN, and set again at the next start.
+            m_notice = m_access == PinAccess::KeyringUnreachable
+                           ? QStringLiteral("Orbitra cannot reach your keyring, so the app lock is off until the next start.")
+                           : QStringLiteral("Orbitra could not read its app lock PIN, so the lock is off for now. "
+                                            "Set a new PIN in Profile to turn it on again.");
+            m_access = PinAccess::Ready;
+            m_lockEnabled = false;
+            m_deviceUnlockEnabled = false;
+        }
         m_unlocked = true;
         emit changed();
     }
@@ -318,9 +458,12 @@ QCoro::Task<> OrbitraSecurityService::clearForFactoryReset()
     co_await removeEntry(deviceKey);
     if (!self)
         co_return;
+    removeMarker();
     m_pin.reset();
     m_lockEnabled = false;
     m_deviceUnlockEnabled = false;
+    m_deviceUnlockStored = false;
+    m_access = PinAccess::Ready;
     m_unlocked = true;
     m_notice.clear();
     emit changed();

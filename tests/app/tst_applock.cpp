@@ -7,7 +7,10 @@
 #include "platform/memorysecurestore.h"
 #include "security/securityservice.h"
 
+#include <QAccessible>
+#include <QFile>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -17,12 +20,15 @@ using orbitra::test::FakePreferenceStore;
 
 namespace {
 
-// The user's keyring, which outlives every run of the program.
+// The user's keyring, which outlives every run of the program, and while `away` does not
+// answer (no Secret Service on the bus).
 class KeyringOfTheSession final : public SecureStore {
 public:
-    explicit KeyringOfTheSession(MemorySecureStore &keyring) : m_keyring(keyring) {}
+    KeyringOfTheSession(MemorySecureStore &keyring, const bool &away) : m_keyring(keyring), m_away(away) {}
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
+        if (m_away)
+            throw SecureStoreError("the name org.freedesktop.secrets was not provided by any .service files");
         const auto found = m_keyring.values.constFind(key);
         co_return found == m_keyring.values.constEnd() ? std::nullopt : std::optional<QString>(*found);
     }
@@ -39,6 +45,7 @@ public:
 
 private:
     MemorySecureStore &m_keyring;
+    const bool &m_away;
 };
 
 // Types `text` key by key, as a user does.
@@ -50,18 +57,22 @@ void type(QWindow *window, const QString &text)
 
 // One run of the real program, shown, over the given preferences and keyring.
 struct Run {
+    static constexpr bool present = false;
     ManualClock clock{DateTime(QDate(2025, 3, 5), 9, 15)};
     QQmlEngine engine;
     std::unique_ptr<OrbitraApplication> application;
     QQuickWindow *window = nullptr;
 
-    Run(QHash<QString, QVariant> &prefs, MemorySecureStore &keyring)
+    // The data folder's lock marker at markerPath; none when it is empty.
+    Run(QHash<QString, QVariant> &prefs, MemorySecureStore &keyring, const bool &keyringAway = present,
+        const QString &markerPath = {})
     {
         auto store = std::make_unique<FakePreferenceStore>();
         store->values = prefs;
         store->onWrite = [&prefs, raw = store.get()](const QString &) { prefs = raw->values; };
         application = std::make_unique<OrbitraApplication>(&engine, std::move(store), &clock);
-        application->useSecurityPlatform(std::make_unique<KeyringOfTheSession>(keyring), std::make_unique<NoDeviceAuthenticator>());
+        application->useSecurityPlatform(std::make_unique<KeyringOfTheSession>(keyring, keyringAway),
+                                         std::make_unique<NoDeviceAuthenticator>(), markerPath);
         window = QCoro::waitFor(application->start());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -175,6 +186,63 @@ private slots:
         QTest::keyClick(run.window, Qt::Key_Return);
         QTRY_VERIFY(run.item(QStringLiteral("shell")));
         QVERIFY(!run.item(QStringLiteral("lockScreen")));
+    }
+
+    // A PIN set, then a start whose keyring does not answer: locked, saying why, with "Try
+    // again" focused; once the keyring answers, the PIN screen. Without the marker there is
+    // nothing that says a PIN is set, and no lock.
+    void keyringAwayAtStart_data()
+    {
+        QTest::addColumn<bool>("marker");
+        QTest::addRow("marker") << true;
+        QTest::addRow("no marker") << false;
+    }
+    void keyringAwayAtStart()
+    {
+        QFETCH(bool, marker);
+        QTemporaryDir data;
+        const QString markerPath = data.filePath(QStringLiteral("applock.json"));
+        QHash<QString, QVariant> prefs{{QString::fromLatin1(prefkeys::onboardingComplete), true}};
+        MemorySecureStore keyring;
+        bool away = false;
+        {
+            Run first(prefs, keyring, away, markerPath);
+            QCoro::waitFor(first.application->store()->securityService()->enablePin(QStringLiteral("2468")));
+        }
+        QVERIFY(QFile::exists(markerPath));
+        if (!marker)
+            QVERIFY(QFile::remove(markerPath));
+        away = true;
+        Run run(prefs, keyring, away, markerPath);
+        if (!marker) {
+            QTRY_VERIFY(run.item(QStringLiteral("shell")));
+            QVERIFY(!run.item(QStringLiteral("lockScreen")));
+            return;
+        }
+        QTRY_VERIFY(run.item(QStringLiteral("lockScreen")));
+        QVERIFY(!run.item(QStringLiteral("shell")));
+        QCOMPARE(run.item(QStringLiteral("lockMessage"))->property("text").toString(),
+                 QStringLiteral("Orbitra cannot reach your keyring, so it stays locked."));
+        QVERIFY(!run.item(QStringLiteral("pinField"))->isVisible());
+        QVERIFY(!run.item(QStringLiteral("deviceButton"))->isVisible());
+        QQuickItem *retry = run.item(QStringLiteral("retryButton"));
+        QVERIFY(retry->isVisible());
+        QTRY_COMPARE(run.window->activeFocusItem(), retry);
+        QCOMPARE(QAccessible::queryAccessibleInterface(retry)->text(QAccessible::Name), QStringLiteral("Try again"));
+
+        QTest::keyClick(run.window, Qt::Key_Return);  // still away
+        QTRY_COMPARE(run.item(QStringLiteral("lockError"))->property("text").toString(),
+                     QStringLiteral("Your keyring still does not answer."));
+        away = false;
+        QTest::keyClick(run.window, Qt::Key_Space);
+        QTRY_VERIFY(run.item(QStringLiteral("pinField"))->isVisible());
+        QVERIFY(!retry->isVisible());
+        QCOMPARE(run.item(QStringLiteral("lockMessage"))->property("text").toString(),
+                 QStringLiteral("Enter your Orbitra PIN to continue."));
+        QTRY_COMPARE(run.focusedField(), QStringLiteral("pinField"));
+        type(run.window, QStringLiteral("2468"));
+        QTest::keyClick(run.window, Qt::Key_Return);
+        QTRY_VERIFY(run.item(QStringLiteral("shell")));
     }
 
     // The Profile tab's app-lock card: change opens with the PIN, "Lock Orbitra now" locks at

@@ -1,5 +1,7 @@
 #include "fakes/fakesecurity.h"
 
+#include <QCoroTimer>
+
 namespace orbitra::test {
 
 QCoro::Task<std::optional<QString>> FakeSecureStore::read(QString key)
@@ -7,6 +9,12 @@ QCoro::Task<std::optional<QString>> FakeSecureStore::read(QString key)
     log.append(QStringLiteral("read ") + key);
     if (failReads)
         throw SecureStoreError("the keyring is locked");
+    if (slowReads) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        throw SecureStoreError("reading did not finish in time");
+    }
+    if (locked)
+        co_return std::nullopt;
     const auto found = values.constFind(key);
     co_return found == values.constEnd() ? std::nullopt : std::optional<QString>(*found);
 }

@@ -12,6 +12,8 @@ class FakeSecureStore final : public MemorySecureStore {
 public:
     QStringList log;          // "read key", "write key=value", "remove key"
     bool failReads = false;
+    bool slowReads = false;    // each read waits, then gives up as the real store does after its timeout
+    bool locked = false;       // answers every read with nothing, as a locked gnome-keyring does
     int failWritesFrom = -1;  // the index (0-based) of the first write or removal that fails
 
     QCoro::Task<std::optional<QString>> read(QString key) override;

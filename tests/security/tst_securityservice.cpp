@@ -6,7 +6,9 @@
 #include "security/securityservice.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -20,17 +22,21 @@ const QString lockKey = QString::fromLatin1(securekeys::lockEnabled);
 const QString deviceKey = QString::fromLatin1(securekeys::deviceUnlockEnabled);
 const QString retryKey = QString::fromLatin1(securekeys::retry);
 
-// The secure store and the platform outlive any one service, as they outlive a run.
+// The secure store, the data folder and the platform outlive any one service, as they
+// outlive a run.
 struct Security {
     FakeSecureStore store;
     FakeDeviceAuthenticator device;
     ManualClock clock{qint64(1'750'000'000) * 1'000'000};
+    QTemporaryDir data;
+    const QString markerPath = data.filePath(QStringLiteral("applock.json"));
     std::unique_ptr<OrbitraSecurityService> service;
 
     // A new run over what is stored.
     OrbitraSecurityService &start()
     {
         service = std::make_unique<OrbitraSecurityService>(&store, &device, &clock);
+        service->setMarkerPath(markerPath);
         QCoro::waitFor(service->initialize());
         store.log.clear();
         return *service;
@@ -479,15 +485,248 @@ private slots:
         QCOMPARE(s.service->secondsUntilRetry(), 120);
 
         // A clock set back does not stretch the wait.
-        s.clock.advance(-3'600'000'000);
+        s.clock.set(s.clock.nowUsecSinceEpoch() - 3'600'000'000);
         QCOMPARE(s.service->secondsUntilRetry(), 120);
-        s.clock.advance(3'600'000'000 + 120'000'000);
+        s.clock.advance(120'000'000);
         QVERIFY(s.unlock(QStringLiteral("1234")));
         QCOMPARE(s.service->failedTries(), 0);
         QTRY_VERIFY(!s.store.values.contains(retryKey));
         s.start();
         QVERIFY(!s.unlock(QStringLiteral("0000")));
         QCOMPARE(s.service->secondsUntilRetry(), 0);
+    }
+
+    // Neither emptying one of the two places that keep the count of wrong PINs, nor setting
+    // the date forward, buys a try; a reboot starts the whole wait again.
+    void backOffCannotBeReset_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<int>("secondsLeft");
+        QTest::addRow("restart alone") << QStringLiteral("none") << true << 20;
+        QTest::addRow("keyring entry removed") << QStringLiteral("entry") << true << 20;
+        QTest::addRow("marker file removed") << QStringLiteral("file") << true << 20;
+        QTest::addRow("date set a day forward") << QStringLiteral("date") << false << 20;
+        QTest::addRow("date set a day forward, restart") << QStringLiteral("date") << true << 20;
+        QTest::addRow("reboot") << QStringLiteral("reboot") << true << 30;
+        QTest::addRow("reboot, date set forward, entry removed") << QStringLiteral("all") << true << 30;
+    }
+    void backOffCannotBeReset()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, restart);
+        QFETCH(int, secondsLeft);
+        Security s;
+        s.startLocked(QStringLiteral("1234"));
+        for (int i = 0; i < OrbitraSecurityService::freeTries; ++i)
+            QVERIFY(!s.unlock(QStringLiteral("0000")));
+        QCOMPARE(s.service->secondsUntilRetry(), 30);
+        s.clock.advance(10'000'000);
+        QTRY_VERIFY(s.store.values.contains(retryKey));
+        QVERIFY(QFile::exists(s.markerPath));
+        if (change == QLatin1String("entry") || change == QLatin1String("all"))
+            s.store.values.remove(retryKey);
+        if (change == QLatin1String("file"))
+            QVERIFY(QFile::remove(s.markerPath));
+        if (change == QLatin1String("date") || change == QLatin1String("all"))
+            s.clock.set(s.clock.nowUsecSinceEpoch() + qint64(86'400) * 1'000'000);
+        if (change == QLatin1String("reboot") || change == QLatin1String("all"))
+            s.clock.reboot();
+        if (restart)
+            s.start();
+        QCOMPARE(s.service->failedTries(), OrbitraSecurityService::freeTries);
+        QCOMPARE(s.service->secondsUntilRetry(), secondsLeft);
+        QVERIFY(!s.unlock(QStringLiteral("1234")));  // refused, not counted
+        QCOMPARE(s.service->failedTries(), OrbitraSecurityService::freeTries);
+        // The wait, and only the wait, opens it.
+        s.clock.advance(qint64(secondsLeft) * 1'000'000);
+        QVERIFY(s.unlock(QStringLiteral("1234")));
+        // Restored in both places, so that the next start keeps the same deadline.
+        if (restart) {
+            s.start();
+            QCOMPARE(s.service->failedTries(), 0);
+        }
+    }
+
+    // Once a PIN is set, a start that cannot check it stays locked and says why; with nothing
+    // saying a PIN is set there is nothing to protect, and no lock.
+    void startWithoutAPinToCheck_data()
+    {
+        QTest::addColumn<QString>("marker");   // none, kept, unreadable
+        QTest::addColumn<QString>("keyring");  // fails, slow, locked, unusable, off
+        QTest::addColumn<bool>("deviceChosen");
+        QTest::addColumn<int>("access");  // -1: no lock
+        using A = OrbitraSecurityService::PinAccess;
+        const int unreachable = int(A::KeyringUnreachable), unusable = int(A::PinUnusable);
+        const QString none = QStringLiteral("none"), kept = QStringLiteral("kept");
+        QTest::addRow("no marker, keyring fails") << none << QStringLiteral("fails") << true << -1;
+        QTest::addRow("no marker, keyring locked") << none << QStringLiteral("locked") << true << -1;
+        QTest::addRow("marker, keyring fails") << kept << QStringLiteral("fails") << false << unreachable;
+        QTest::addRow("marker, keyring slow") << kept << QStringLiteral("slow") << false << unreachable;
+        QTest::addRow("marker, keyring locked") << kept << QStringLiteral("locked") << false << unreachable;
+        QTest::addRow("marker, device unlock chosen, keyring fails") << kept << QStringLiteral("fails") << true << unreachable;
+        QTest::addRow("unreadable marker, keyring fails") << QStringLiteral("unreadable") << QStringLiteral("fails") << false
+                                                          << unreachable;
+        QTest::addRow("marker, PIN this version cannot check") << kept << QStringLiteral("unusable") << true << unusable;
+        QTest::addRow("marker, keyring says the lock is off") << kept << QStringLiteral("off") << true << -1;
+    }
+    void startWithoutAPinToCheck()
+    {
+        QFETCH(QString, marker);
+        QFETCH(QString, keyring);
+        QFETCH(bool, deviceChosen);
+        QFETCH(int, access);
+        Security s;
+        s.startLocked(QStringLiteral("2468"));
+        if (deviceChosen)
+            QVERIFY(QCoro::waitFor(s.service->setDeviceUnlock(true)));
+        QVERIFY(QFile::exists(s.markerPath));
+        if (marker == QLatin1String("none"))
+            QVERIFY(QFile::remove(s.markerPath));
+        if (marker == QLatin1String("unreadable")) {
+            QFile file(s.markerPath);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("{\"format\": \"orbitra-app-lock\", \"devic");
+        }
+        s.store.failReads = keyring == QLatin1String("fails");
+        s.store.slowReads = keyring == QLatin1String("slow");
+        s.store.locked = keyring == QLatin1String("locked");
+        if (keyring == QLatin1String("unusable"))
+            s.store.values[pinKey] = QStringLiteral("not a pin");
+        if (keyring == QLatin1String("off"))
+            s.store.values[lockKey] = QStringLiteral("0");
+
+        OrbitraSecurityService &service = s.start();
+        LockScreenModel screen;
+        screen.setService(&service);
+        if (access < 0) {
+            QVERIFY(!service.lockEnabled());
+            QVERIFY(service.unlocked());
+            QVERIFY(!QFile::exists(s.markerPath));  // none written, or a stale one gone
+            return;
+        }
+        QVERIFY(service.lockEnabled());
+        QVERIFY(!service.unlocked());
+        QCOMPARE(int(service.pinAccess()), access);
+        QVERIFY(service.notice().isEmpty());  // the lock screen itself says why
+        const bool unreachable = access == int(OrbitraSecurityService::PinAccess::KeyringUnreachable);
+        QCOMPARE(screen.message(), unreachable ? QStringLiteral("Orbitra cannot reach your keyring, so it stays locked.")
+                                               : QStringLiteral("Orbitra cannot check the PIN it has stored, so it stays locked."));
+        QVERIFY(!screen.pinOffered());
+        QCOMPARE(screen.retryOffered(), unreachable);
+        // Device unlock needs no keyring, and is offered where the user chose it.
+        QCOMPARE(screen.deviceOffered(), deviceChosen);
+        // Nothing typed opens it, nor counts as a wrong PIN.
+        QVERIFY(!s.unlock(QStringLiteral("2468")));
+        QCOMPARE(service.failedTries(), 0);
+        QVERIFY(QFile::exists(s.markerPath));
+    }
+
+    // "Try again" asks the keyring again: still silent, it says so; once it answers, the PIN
+    // screen, and the right PIN opens.
+    void tryAgainOnceTheKeyringAnswers()
+    {
+        Security s;
+        s.startLocked(QStringLiteral("2468"));
+        s.store.failReads = true;
+        s.start();
+        LockScreenModel screen;
+        screen.setService(s.service.get());
+        QVERIFY(screen.retryOffered());
+        QCoro::waitFor(screen.retryFlow());
+        QCOMPARE(screen.error(), QStringLiteral("Your keyring still does not answer."));
+        QVERIFY(!s.service->unlocked());
+
+        s.store.failReads = false;
+        QSignalSpy announced(s.service.get(), &OrbitraSecurityService::changed);
+        QCoro::waitFor(screen.retryFlow());
+        QCOMPARE(announced.count(), 1);
+        QVERIFY(screen.error().isEmpty());
+        QVERIFY(screen.pinOffered());
+        QVERIFY(!screen.retryOffered());
+        QCOMPARE(screen.message(), QStringLiteral("Enter your Orbitra PIN to continue."));
+        QVERIFY(!s.service->unlocked());
+        screen.setPin(QStringLiteral("2468"));
+        QCoro::waitFor(screen.unlockFlow());
+        QVERIFY(s.service->unlocked());
+    }
+
+    // Device unlock lets the user in without a PIN that can be checked: the lock is off for the
+    // run and the window says so; the next start is locked again.
+    void deviceUnlockWithoutAPinToCheck_data()
+    {
+        QTest::addColumn<QString>("keyring");
+        QTest::addColumn<QString>("notice");
+        QTest::addRow("keyring fails") << QStringLiteral("fails")
+                                       << QStringLiteral("Orbitra cannot reach your keyring, so the app lock is off until the next start.");
+        QTest::addRow("PIN this version cannot check")
+            << QStringLiteral("unusable")
+            << QStringLiteral("Orbitra could not read its app lock PIN, so the lock is off for now. "
+                              "Set a new PIN in Profile to turn it on again.");
+    }
+    void deviceUnlockWithoutAPinToCheck()
+    {
+        QFETCH(QString, keyring);
+        QFETCH(QString, notice);
+        Security s;
+        s.startLocked(QStringLiteral("2468"));
+        QVERIFY(QCoro::waitFor(s.service->setDeviceUnlock(true)));
+        s.store.failReads = keyring == QLatin1String("fails");
+        if (keyring == QLatin1String("unusable"))
+            s.store.values[pinKey] = QStringLiteral("not a pin");
+        OrbitraSecurityService &service = s.start();
+        QVERIFY(!service.unlocked());
+        QVERIFY(QCoro::waitFor(service.authenticateWithDevice()));
+        QVERIFY(service.unlocked());
+        QVERIFY(!service.lockEnabled());
+        QCOMPARE(service.notice(), notice);
+        QVERIFY(QFile::exists(s.markerPath));
+        QVERIFY(!s.start().unlocked());
+    }
+
+    // The marker is there exactly while a PIN is in force, holds nothing secret, is the
+    // user's alone, and keeps what a later version wrote in it.
+    void markerFollowsTheLock()
+    {
+        Security s;
+        const LockMarkerFile file(s.markerPath);
+        OrbitraSecurityService &service = s.start();
+        QVERIFY(!QFile::exists(s.markerPath));
+        QCoro::waitFor(service.enablePin(QStringLiteral("975310")));
+        QVERIFY(QFile::exists(s.markerPath));
+        QCOMPARE(QFile::permissions(s.markerPath) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        const auto contents = [&] {
+            QFile f(s.markerPath);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QVERIFY(!contents().contains("975310"));
+        QVERIFY(!contents().contains("argon"));
+        QVERIFY(!file.read()->deviceUnlock);
+        QVERIFY(QCoro::waitFor(service.setDeviceUnlock(true)));
+        QVERIFY(file.read()->deviceUnlock);
+
+        LockMarker later = *file.read();
+        later.unknown["laterKey"] = "kept";
+        QVERIFY(file.write(later).isEmpty());
+        s.start();
+        QVERIFY(!s.unlock(QStringLiteral("000000")));
+        QCOMPARE(file.read()->wrongPins.count, 1);
+        QVERIFY(contents().contains("\"laterKey\": \"kept\""));
+
+        QVERIFY(s.unlock(QStringLiteral("975310")));
+        QCOMPARE(file.read()->wrongPins.count, 0);
+        QVERIFY(QCoro::waitFor(s.service->disablePin(QStringLiteral("975310"))));
+        QVERIFY(!QFile::exists(s.markerPath));
+
+        QCoro::waitFor(s.service->enablePin(QStringLiteral("1111")));
+        QVERIFY(QFile::exists(s.markerPath));
+        QCoro::waitFor(s.service->clearForFactoryReset());
+        QVERIFY(!QFile::exists(s.markerPath));
+
+        // A PIN set by a version that kept no marker gets one at the next start.
+        s.startLocked(QStringLiteral("2468"));
+        QVERIFY(QFile::exists(s.markerPath));
     }
 
     // What a PIN field keeps of what was typed or pasted.

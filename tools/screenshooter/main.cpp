@@ -13,6 +13,7 @@
 #include "onboarding/onboardingmodel.h"
 #include "platform/filepreferencestore.h"
 #include "platform/memorysecurestore.h"
+#include "security/lockmarker.h"
 #include "security/pinhash.h"
 #include "security/securityservice.h"
 
@@ -91,11 +92,21 @@ public:
     QCoro::Task<bool> authenticate(QString) override { co_return false; }
 };
 
+// A keyring that never answers, as on a session without a Secret Service.
+class AbsentKeyring final : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override { throw SecureStoreError("no Secret Service"); }
+    QCoro::Task<> write(QString, QString) override { throw SecureStoreError("no Secret Service"); }
+    QCoro::Task<> remove(QString) override { throw SecureStoreError("no Secret Service"); }
+};
+
 // The keyring a profile starts from, never the user's own: the "locked…" profiles have the
 // PIN 2468 in force, "locked-device" with device unlock on, "locked-backoff" after five
-// wrong PINs.
+// wrong PINs; "locked-keyring" has none that answers (its marker says a PIN is set).
 std::unique_ptr<SecureStore> keyringOf(const QString &profile)
 {
+    if (profile == QLatin1String("locked-keyring"))
+        return std::make_unique<AbsentKeyring>();
     auto keyring = std::make_unique<MemorySecureStore>();
     if (profile.startsWith(QLatin1String("locked"))) {
         keyring->values.insert(QString::fromLatin1(securekeys::pin), pinhash::hash(QStringLiteral("2468")));
@@ -123,7 +134,10 @@ bool takeShots(const QString &outDir, const QString &profile, bool dark, int wid
     const auto restoreClock = qScopeGuard([] { setAppClock(nullptr); });
     QQmlEngine engine;
     OrbitraApplication application(&engine, std::make_unique<FilePreferenceStore>(prefsPath), &clock);
-    application.useSecurityPlatform(keyringOf(profile), std::make_unique<OfferedDevice>());
+    const QString markerPath = home.filePath(QStringLiteral("applock.json"));
+    if (profile == QLatin1String("locked-keyring"))
+        LockMarkerFile(markerPath).write(LockMarker{.deviceUnlock = true});
+    application.useSecurityPlatform(keyringOf(profile), std::make_unique<OfferedDevice>(), markerPath);
     QQuickWindow *window = nullptr;
     bool done = false;
     auto starting = [](OrbitraApplication &app, QQuickWindow *&out, bool &finished) -> QCoro::Task<> {
@@ -216,13 +230,14 @@ int main(int argc, char *argv[])
     locked += profileLockedShots();
     QList<Shot> lockedDevice{{QStringLiteral("lock-device"), [](QQuickWindow *) {}}};
     QList<Shot> lockedBackOff{{QStringLiteral("lock-backoff"), [](QQuickWindow *) {}}};
+    QList<Shot> lockedKeyring{{QStringLiteral("lock-keyring"), [](QQuickWindow *) {}}};
     QList<Shot> fresh{{QStringLiteral("home-empty"), [](QQuickWindow *) {}}};
     if (parser.isSet(QStringLiteral("only"))) {
         const QStringList prefixes = parser.value(QStringLiteral("only")).split(QLatin1Char(','));
         const auto wanted = [&](const Shot &shot) {
             return std::any_of(prefixes.begin(), prefixes.end(), [&](const QString &p) { return shot.name.startsWith(p); });
         };
-        for (QList<Shot> *list : {&onboarding, &tabs, &locked, &lockedDevice, &lockedBackOff, &fresh}) {
+        for (QList<Shot> *list : {&onboarding, &tabs, &locked, &lockedDevice, &lockedBackOff, &lockedKeyring, &fresh}) {
             QList<Shot> kept;
             for (const Shot &shot : *list) {
                 if (wanted(shot))
@@ -245,6 +260,7 @@ int main(int argc, char *argv[])
             ok = takeShots(outDir, QStringLiteral("locked"), dark, width, locked) && ok;
             ok = takeShots(outDir, QStringLiteral("locked-device"), dark, width, lockedDevice) && ok;
             ok = takeShots(outDir, QStringLiteral("locked-backoff"), dark, width, lockedBackOff) && ok;
+            ok = takeShots(outDir, QStringLiteral("locked-keyring"), dark, width, lockedKeyring) && ok;
         }
     }
     return ok ? 0 : 1;
