@@ -175,8 +175,8 @@ public:
     QCoro::Task<> restorePortableBackupArchive(QString path, std::function<void(double)> progress = {});
     // What the last restore has to tell beyond its success; empty when nothing.
     QString restoreNote() const { return m_restoreNote; }
-    // Where the journal of a restore and the notes of exports under way are kept: beside the
-    // preference file, unless set.
+    // Where the journal of a restore and the notes of exports under way are kept: the
+    // preference store's data folder, unless set.
     QString dataFolder() const;
     void setDataFolder(const QString &folder) { m_dataFolder = folder; }
     // Writes the records, the two display settings and every managed vault file that exists

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QList>
 #include <QString>
 
@@ -71,6 +73,14 @@ public:
     // Where the values live, for messages that tell the user where their data is; empty
     // when that is nowhere a user could look.
     virtual QString location() const { return {}; }
+    // The folder for Orbitra's other files of this data (journals, notes of work under way):
+    // beside the values' file, or the application's data folder when they have none.
+    virtual QString dataFolder() const
+    {
+        const QString where = location();
+        return where.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                               : QFileInfo(where).absolutePath();
+    }
     // Where open() set aside stored content it could not read, or an empty text.
     virtual QString keptAsideAtOpen() const { return {}; }
     // Why every write is refused, when open() found something it must not write over; empty

@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QMetaObject>
 #include <QStorageInfo>
 #include <QUuid>
@@ -146,11 +145,7 @@ QString keptNote(int count, const QString &folder)
 
 QString OrbitraStore::dataFolder() const
 {
-    if (!m_dataFolder.isEmpty())
-        return m_dataFolder;
-    const QString location = m_prefs->location();
-    return location.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                              : QFileInfo(location).absolutePath();
+    return m_dataFolder.isEmpty() ? m_prefs->dataFolder() : m_dataFolder;
 }
 
 void OrbitraStore::recoverInterruptedWork()

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <functional>
@@ -30,6 +31,11 @@ public:
     // All or nothing, as the file store writes them.
     QCoro::Task<> replaceValues(QList<PreferenceValue> values) override;
     QCoro::Task<QString> keepAside(const QString &key, const QString &value) override;
+    // A folder of its own, so that tests running side by side never share a journal.
+    QString dataFolder() const override { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
 };
 
 }  // namespace orbitra::test
