@@ -492,6 +492,29 @@ bool sooner(const ScheduledNotification &a, const ScheduledNotification &b)
     return a.atMs != b.atMs ? a.atMs < b.atMs : a.id < b.id;
 }
 
+// The entries straight into the list that is answered, rather than a table copied into one.
+struct ListSink {
+    QList<ScheduledNotification> list;
+    QHash<quint32, qsizetype> at;  // where each identifier is in the list
+    void restartEntries()
+    {
+        list.clear();
+        at.clear();
+    }
+    void entry(RawEntry &raw)
+    {
+        const auto it = at.constFind(quint32(raw.id));
+        if (it == at.cend()) {
+            at.insert(quint32(raw.id), list.size());
+            list.append(toNotification(raw));
+        } else {
+            list[*it] = toNotification(raw);  // a later entry with the same identifier replaces it
+        }
+    }
+    void restartShown() {}
+    void shown(quint32, qint64) {}
+};
+
 // The due entries (the soonest few), the next moment and whether anything is stale.
 struct UpcomingSink {
     UpcomingSink(qint64 now, const ShownMoments &skip, qsizetype limit) : now(now), skip(skip), limit(limit) {}
@@ -544,13 +567,6 @@ struct UpcomingSink {
         trimmed = true;
     }
 };
-
-QList<ScheduledNotification> sortedEntries(const Contents &contents)
-{
-    QList<ScheduledNotification> list = contents.entries.values();
-    std::sort(list.begin(), list.end(), sooner);
-    return list;
-}
 
 // A JSON string from UTF-8. Lone surrogates in a title became U+FFFD on the way to UTF-8, so
 // the file always parses.
@@ -820,11 +836,14 @@ QString NotificationSchedule::apply(const QList<ScheduleChange> &changes)
 
 QList<ScheduledNotification> NotificationSchedule::entries(QString *error) const
 {
-    Contents contents;
-    const ReadResult result = read(m_path, contents);
+    ListSink sink;
+    const ReadResult result = readInto(m_path, sink);
     if (error)
         *error = result.failure.isEmpty() ? result.unreadable : result.failure;
-    return sortedEntries(contents);
+    if (!result.failure.isEmpty() || !result.unreadable.isEmpty())
+        return {};
+    std::sort(sink.list.begin(), sink.list.end(), sooner);
+    return std::move(sink.list);
 }
 
 UpcomingNotifications NotificationSchedule::upcoming(qint64 nowMs, const ShownMoments &skip, int limit,
