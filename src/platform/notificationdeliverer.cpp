@@ -23,6 +23,9 @@ namespace orbitra {
 
 namespace {
 constexpr qint64 retryMs = 60 * 1000;
+// Due entries read in one look; more than this at once would flood the desktop anyway, and the
+// rest follow straight after.
+constexpr int batch = 100;
 // QTimer counts in int milliseconds; a longer wait is measured again when it ends.
 constexpr qint64 longestWaitMs = 24LL * 24 * 3600 * 1000;
 constexpr uint nameDoNotQueue = 4;
@@ -73,9 +76,7 @@ NotificationDeliverer::~NotificationDeliverer()
 
 void NotificationDeliverer::start()
 {
-    const QString folder = QFileInfo(m_schedule.path()).absolutePath();
-    if (makePrivateFolder(folder))
-        m_watcher.addPath(folder);  // the file is replaced by rename, so its folder is watched
+    prepareFolder();
     watchClock();
     if (!m_bus.isConnected()) {
         diagnostic(QStringLiteral("Orbitra cannot deliver notifications: no session bus"));
@@ -88,6 +89,17 @@ void NotificationDeliverer::start()
             requestName();
     });
     requestName();
+}
+
+QCoro::Task<> NotificationDeliverer::prepareFolder()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const QString folder = QFileInfo(m_schedule.path()).absolutePath();
+    // Off the caller's thread: the app calls start() from its UI thread.
+    QFuture<bool> making = QtConcurrent::run(&m_pool, [folder] { return makePrivateFolder(folder); });
+    const bool made = co_await making;
+    if (*alive && made)
+        m_watcher.addPath(folder);  // the file is replaced by rename, so its folder is watched
 }
 
 void NotificationDeliverer::requestName()
@@ -162,20 +174,28 @@ QCoro::Task<> NotificationDeliverer::pass()
     const std::shared_ptr<bool> alive = m_alive;
     do {
         m_again = false;
-        QFuture<QList<ScheduledNotification>> reading = QtConcurrent::run(&m_pool, [schedule = &m_schedule] {
-            QString error;
-            QList<ScheduledNotification> entries = schedule->entries(&error);
-            if (!error.isEmpty())
-                diagnostic(QStringLiteral("Orbitra could not read the notification schedule: ") + error);
-            return entries;
-        });
-        const QList<ScheduledNotification> entries = co_await reading;
+        const qint64 now = m_clock->nowUsecSinceEpoch() / 1000;
+        const qint64 oldest = now - NotificationSchedule::missedWindowMs;
+        // Older than a day: never due again, so no longer worth remembering.
+        m_shown.removeIf([oldest](const auto &shown) { return shown.second < oldest; });
+        m_unrecorded.removeIf([oldest](const ScheduledNotification &entry) { return entry.atMs < oldest; });
+        QFuture<std::pair<UpcomingNotifications, QString>> reading =
+                QtConcurrent::run(&m_pool, [schedule = &m_schedule, now, skip = m_shown] {
+                    QString error;
+                    UpcomingNotifications upcoming = schedule->upcoming(now, skip, batch, &error);
+                    return std::pair(std::move(upcoming), error);
+                });
+        const auto [upcoming, readError] = co_await reading;
         if (!*alive)
             co_return;
-        const qint64 now = m_clock->nowUsecSinceEpoch() / 1000;
-        QList<ScheduledNotification> shownNow;
+        // Said once, not at every change of the folder.
+        if (readError != m_loggedReadError && !readError.isEmpty())
+            diagnostic(QStringLiteral("Orbitra could not read the notification schedule: ") + readError);
+        m_loggedReadError = readError;
+
         bool failed = false;
-        for (const ScheduledNotification &entry : NotificationSchedule::dueAt(entries, now)) {
+        bool showed = false;
+        for (const ScheduledNotification &entry : upcoming.due) {
             try {
                 co_await desktopnotify::show(m_bus, entry);
                 if (!*alive)
@@ -188,29 +208,44 @@ QCoro::Task<> NotificationDeliverer::pass()
                 failed = true;
                 break;
             }
-            shownNow.append(entry);
+            m_shown.insert({entry.id, entry.atMs});
+            m_unrecorded.append({entry.id, {}, {}, {}, {}, entry.atMs});  // all that recording it needs
+            showed = true;
             emit shown(entry);
         }
-        const bool stale = std::any_of(entries.cbegin(), entries.cend(), [now](const ScheduledNotification &entry) {
-            return entry.atMs < now - NotificationSchedule::missedWindowMs;
-        });
-        if (!shownNow.isEmpty() || stale) {
-            QFuture<QString> writing = QtConcurrent::run(&m_pool, [schedule = &m_schedule, shownNow, now] {
-                return schedule->markDelivered(shownNow, now);
+
+        // A record that failed is tried again a minute later, not at every change of the folder
+        // (a failed write changes the folder too).
+        const bool record = (!m_unrecorded.isEmpty() || upcoming.stale) && (showed || now >= m_recordAgainMs);
+        if (record) {
+            QFuture<QString> writing = QtConcurrent::run(&m_pool, [schedule = &m_schedule, shown = m_unrecorded, now] {
+                return schedule->markDelivered(shown, now);
             });
             const QString error = co_await writing;
-            if (!error.isEmpty())
-                diagnostic(QStringLiteral("Orbitra could not update the notification schedule: ") + error);
             if (!*alive)
                 co_return;
+            if (error.isEmpty()) {
+                m_unrecorded.clear();
+                m_recordAgainMs = 0;
+                m_loggedRecordError = false;
+            } else {
+                if (!m_loggedRecordError)
+                    diagnostic(QStringLiteral("Orbitra cannot take shown notifications out of the schedule; each is "
+                                              "shown once while this runs: ")
+                               + error);
+                m_loggedRecordError = true;
+                m_recordAgainMs = now + retryMs;
+            }
         }
-        qint64 next = 0;
-        for (const ScheduledNotification &entry : entries) {
-            if (entry.atMs > now && (next == 0 || entry.atMs < next))
-                next = entry.atMs;
-        }
+
+        qint64 next = upcoming.nextMs;
+        const auto sooner = [&next](qint64 at) { next = next == 0 ? at : std::min(next, at); };
         if (failed)
-            next = next == 0 ? now + retryMs : std::min(next, now + retryMs);
+            sooner(now + retryMs);
+        else if (upcoming.moreDue)
+            sooner(now);
+        if (m_recordAgainMs != 0 && !m_unrecorded.isEmpty())
+            sooner(m_recordAgainMs);
         arm(next, now);
     } while (m_again);
     m_busy = false;

@@ -27,6 +27,11 @@ class Clock;
 // It sleeps until the next moment: a single timer, re-armed when the schedule file changes,
 // when the wall clock is set or jumps (a resume from suspend), and after each delivery. A
 // server that is missing or does not answer is tried again a minute later, without blocking.
+//
+// It keeps only what it needs of the schedule (the due entries, a few at a time, and the next
+// moment), and remembers what it has shown for as long as that could be due: a schedule that
+// cannot record a delivery (its lock or file unusable) never gets a notification shown twice
+// by the same deliverer.
 class NotificationDeliverer : public QObject {
     Q_OBJECT
 
@@ -55,6 +60,7 @@ signals:
     void settled();
 
 private:
+    QCoro::Task<> prepareFolder();
     void requestName();
     void watchClock();
     void schedulePass();
@@ -73,6 +79,13 @@ private:
     QSocketNotifier *m_clockNotifier = nullptr;
     int m_clockFd = -1;
     qint64 m_nextMs = 0;
+    // Shown by this deliverer and still within the day they could be due in.
+    ShownMoments m_shown;
+    // Shown, but not yet taken out of the schedule file.
+    QList<ScheduledNotification> m_unrecorded;
+    qint64 m_recordAgainMs = 0;  // after a failed record, when to try again
+    QString m_loggedReadError;
+    bool m_loggedRecordError = false;
     bool m_delivering = false;
     bool m_busy = false;
     bool m_again = false;

@@ -1,10 +1,13 @@
 // Delivery of the schedule's notifications through a notification receiver of the test's own
 // on a private session bus (run-notification-test): at the moment with the right texts, after
 // a replacement or a cancel, missed moments once within a day, a jump of the clock, a server
-// that is missing and comes back, and one deliverer per session.
+// that is missing and comes back, one deliverer per session, a schedule that is not a file, and
+// no notification shown twice when the schedule cannot record that it was shown.
 
 #include "core/clock.h"
 #include "fakes/testsupport.h"
+#include "obstacles.h"
+#include "platform/atomicfile.h"
 #include "platform/desktopnotifications.h"
 #include "platform/notificationdeliverer.h"
 #include "platform/notificationschedule.h"
@@ -22,6 +25,8 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
+#include <sys/resource.h>
 
 using namespace orbitra;
 
@@ -41,6 +46,9 @@ private:
 };
 
 }  // namespace
+
+Q_DECLARE_METATYPE(orbitra::test::Obstacle)
+Q_DECLARE_METATYPE(std::optional<orbitra::test::Obstacle>)
 
 // Owns org.freedesktop.Notifications on a connection of its own and records each call.
 class Receiver : public QObject {
@@ -137,6 +145,30 @@ QCoro::Task<QString> errorOf(QCoro::Task<> task)
         co_return error.reason();
     }
     co_return QString();
+}
+
+// Writes past a few bytes fail (EFBIG) for as long as it lives.
+class FileSizeLimit {
+public:
+    FileSizeLimit()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit small = m_before;
+        small.rlim_cur = 64;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_before); }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_before {};
+};
+
+// Changes the folder the way anything else in the data folder does.
+void touch(const QDir &folder, int n)
+{
+    QFile(folder.filePath(QStringLiteral("other-%1").arg(n))).open(QIODevice::WriteOnly);
 }
 
 int receiverCount = 0;
@@ -269,6 +301,83 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(stays->delivering(), 1500);
         QTRY_COMPARE_WITH_TIMEOUT(receiver.summaries(), (QStringList{"once", "after"}), 1500);
+    }
+
+    void scheduleThatIsNotAFileIsRefused_data()
+    {
+        QTest::addColumn<test::Obstacle>("obstacle");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("named pipe") << test::Obstacle::NamedPipe << "it is a named pipe, not a file";
+        QTest::addRow("folder") << test::Obstacle::Folder << "it is a folder, not a file";
+    }
+
+    // The deliverer goes on without waiting, says why once, and delivers once there is a file.
+    void scheduleThatIsNotAFileIsRefused()
+    {
+        QFETCH(test::Obstacle, obstacle);
+        QFETCH(QString, reason);
+        DeliveryFixture f;
+        Receiver receiver(freshName());
+        std::unique_ptr<NotificationDeliverer> deliverer;  // goes last: a read stuck on the pipe is let go first
+        std::optional<test::PlacedObstacle> placed(std::in_place, f.path, obstacle);
+        QVERIFY(placed->placed());
+        const QRegularExpression said(QStringLiteral("^Orbitra could not read the notification schedule: cannot read %1: %2$")
+                                              .arg(QRegularExpression::escape(f.path), reason));
+        QTest::ignoreMessage(QtWarningMsg, said);
+        QTest::failOnWarning(said);
+        deliverer = f.deliverer();
+        QVERIFY(settles(*deliverer));
+        for (int n = 0; n < 3; ++n) {
+            touch(f.dir.path(), n);
+            QVERIFY(settles(*deliverer));
+        }
+        QVERIFY(receiver.calls.isEmpty());
+
+        placed.reset();
+        QCOMPARE(f.app.apply({f.entry(1, "after", f.clock.nowMs() - 1000)}), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.summaries(), QStringList{"after"}, 1500);
+    }
+
+    void shownOnceWhenItCannotBeRecorded_data()
+    {
+        QTest::addColumn<std::optional<test::Obstacle>>("atTheLock");  // none: writes fail instead
+        QTest::addRow("folder as the lock") << std::optional(test::Obstacle::Folder);
+        QTest::addRow("named pipe as the lock") << std::optional(test::Obstacle::NamedPipe);
+        QTest::addRow("read-only lock") << std::optional(test::Obstacle::ReadOnlyFile);
+        QTest::addRow("schedule cannot be written") << std::optional<test::Obstacle>();
+    }
+
+    // Each due notification is shown once, however often the data folder changes afterwards,
+    // and the reason is said once.
+    void shownOnceWhenItCannotBeRecorded()
+    {
+        QFETCH(std::optional<test::Obstacle>, atTheLock);
+        DeliveryFixture f;
+        Receiver receiver(freshName());
+        QCOMPARE(f.app.apply({f.entry(1, "missed", f.clock.nowMs() - 1000), f.entry(2, "soon", f.clock.nowMs() + 300)}),
+                 QString());
+        std::optional<test::PlacedObstacle> placed;
+        std::optional<FileSizeLimit> limit;
+        if (atTheLock) {
+            placed.emplace(f.path + QStringLiteral(".lock"), *atTheLock);
+            if (!placed->placed())
+                QSKIP("this file system cannot make a file that root cannot write");
+        } else {
+            ignoreFileSizeSignal();
+            limit.emplace();
+        }
+        const QRegularExpression said(QStringLiteral("^Orbitra cannot take shown notifications out of the schedule"));
+        QTest::ignoreMessage(QtWarningMsg, said);
+        QTest::failOnWarning(said);
+
+        const auto deliverer = f.deliverer();
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.summaries(), (QStringList{"missed", "soon"}), 2000);
+        for (int n = 0; n < 3; ++n) {
+            touch(f.dir.path(), n);
+            QVERIFY(settles(*deliverer));
+        }
+        QCOMPARE(receiver.summaries(), (QStringList{"missed", "soon"}));
+        QCOMPARE(f.app.entries().size(), 2);  // still there: nothing could take them out
     }
 
     // Switching on with a server present turns the agent on; emptying the schedule leaves it

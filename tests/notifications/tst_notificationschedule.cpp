@@ -1,14 +1,21 @@
 // The schedule file: replacing by identifier, cancelling, an unreadable file set aside with its
-// bytes kept, one write per change, shown entries never coming back, and which entries are
-// due once their moment has passed.
+// bytes kept, one write per change, shown entries never coming back, which entries are due once
+// their moment has passed, what is not a file refused without waiting, and the streamed reads
+// of a deliverer agreeing with the whole read.
 
 #include "fakes/testsupport.h"
+#include "obstacles.h"
 #include "platform/notificationschedule.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <future>
+#include <sys/stat.h>
 
 using namespace orbitra;
 
@@ -41,9 +48,45 @@ QStringList summary(const QList<ScheduledNotification> &entries)
     return list;
 }
 
+// A schedule file's text with these entries and shown pairs (JSON members, without brackets).
+QByteArray scheduleText(const QByteArray &entries, const QByteArray &shown = {})
+{
+    return R"({"format":"orbitra-notifications","version":1,"entries":[)" + entries + R"(],"shown":[)" + shown
+           + "]}";
+}
+
+QByteArray entryText(quint32 id, const char *title, qint64 at)
+{
+    return QStringLiteral(R"({"id":%1,"key":"bill:%1:0","title":"%2","body":"b","payload":"bill:%1","at":%3})")
+            .arg(id)
+            .arg(QLatin1String(title))
+            .arg(at)
+            .toUtf8();
+}
+
+mode_t typeAt(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+// Runs call on a thread of its own and answers whether it came back within seconds; a call
+// stuck on the pipe is let go so that the test ends.
+template <typename Call>
+bool returnsPromptly(const test::PlacedObstacle &obstacle, Call call)
+{
+    std::future<void> running = std::async(std::launch::async, call);
+    if (running.wait_for(std::chrono::seconds(3)) == std::future_status::ready)
+        return true;
+    while (running.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        obstacle.release();
+    return false;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(QList<ScheduleChange>)
+Q_DECLARE_METATYPE(orbitra::test::Obstacle)
 
 class TestNotificationSchedule : public QObject {
     Q_OBJECT
@@ -204,6 +247,164 @@ private slots:
         QFETCH(bool, due);
         const QList<ScheduledNotification> entries{scheduled(1, "one").entry};
         QCOMPARE(NotificationSchedule::dueAt(entries, t0 + late).size(), due ? 1 : 0);
+    }
+
+    void refusesWhatIsNotAFile_data()
+    {
+        QTest::addColumn<QString>("suffix");  // where: the schedule, or its lock beside it
+        QTest::addColumn<test::Obstacle>("obstacle");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("named pipe as the schedule") << "" << test::Obstacle::NamedPipe << "it is a named pipe, not a file";
+        QTest::addRow("folder as the schedule") << "" << test::Obstacle::Folder << "it is a folder, not a file";
+        QTest::addRow("device as the schedule") << "" << test::Obstacle::DeviceLink << "it is a device, not a file";
+        QTest::addRow("named pipe as the lock") << ".lock" << test::Obstacle::NamedPipe << "it is a named pipe, not a file";
+        QTest::addRow("folder as the lock") << ".lock" << test::Obstacle::Folder << "it is a folder, not a file";
+        QTest::addRow("link to a device as the lock") << ".lock" << test::Obstacle::DeviceLink << "it is a link, not a file";
+    }
+
+    // Every reader and writer answers at once with the reason, and leaves the thing where it is.
+    void refusesWhatIsNotAFile()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(test::Obstacle, obstacle);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("notifications.json");
+        NotificationSchedule schedule(path);
+        QCOMPARE(schedule.apply({scheduled(1, "one")}), QString());
+        const test::PlacedObstacle placed(path + suffix, obstacle);
+        QVERIFY(placed.placed());
+        const mode_t type = typeAt(path + suffix);
+
+        QString read, looked, applied, marked;
+        QVERIFY(returnsPromptly(placed, [&] {
+            schedule.entries(&read);
+            schedule.upcoming(t0, {}, 10, &looked);
+            applied = schedule.apply({scheduled(2, "two")});
+            marked = schedule.markDelivered({scheduled(1, "one").entry}, t0);
+        }));
+        const QStringList errors = suffix.isEmpty() ? QStringList{read, looked, applied, marked} : QStringList{applied, marked};
+        for (const QString &error : errors)
+            QVERIFY2(error.endsWith(QDir::toNativeSeparators(path + suffix) + QStringLiteral(": ") + reason),
+                     qPrintable(error));
+        if (!suffix.isEmpty()) {  // reading takes no lock
+            QCOMPARE(read, QString());
+            QCOMPARE(summary(schedule.entries()), QStringList{"1:one"});
+        }
+        QCOMPARE(typeAt(path + suffix), type);
+        QCOMPARE(QDir(dir.path()).entryList({"*.unreadable-*"}), QStringList());
+    }
+
+    void streamedReadsAgreeWithTheWholeRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");  // null: no file
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("damaged");
+        const qint64 due = t0 - hourMs, later = t0 + hourMs, stale = t0 - 25 * hourMs;
+
+        QTest::addRow("no file") << QByteArray() << QStringList() << false;
+        QTest::addRow("no entries") << scheduleText("") << QStringList() << false;
+        QTest::addRow("one") << scheduleText(entryText(1, "one", due)) << QStringList{"1:one"} << false;
+        QTest::addRow("out of order")
+                << scheduleText(entryText(4, "two hours", t0 + 2 * hourMs) + "," + entryText(2, "due", due) + ","
+                                + entryText(1, "stale", stale) + "," + entryText(3, "later", later))
+                << QStringList{"1:stale", "2:due", "3:later", "4:two hours"} << false;
+        QTest::addRow("shown pairs")
+                << scheduleText(entryText(1, "one", due), R"({"id":1,"at":5},{"id":7,"at":)" + QByteArray::number(due) + "}")
+                << QStringList{"1:one"} << false;
+        QTest::addRow("an identifier given twice: the last counts")
+                << scheduleText(entryText(1, "first", due) + "," + entryText(1, "second", later))
+                << QStringList{"1:second"} << false;
+        QTest::addRow("members in any order, unknown ones skipped")
+                << QByteArray(R"({"extra":{"a":[1,{"b":2}]},"entries":[{"at":)" + QByteArray::number(due)
+                              + R"(,"payload":"bill:1","note":[{"id":"x"}],"body":"b","title":"one","key":"k","id":1}],)"
+                              + R"("version":1,"format":"orbitra-notifications"})")
+                << QStringList{"1:one"} << false;
+        QTest::addRow("entries listed twice: the last counts")
+                << QByteArray(R"({"format":"orbitra-notifications","version":1,"entries":[)" + entryText(1, "gone", later)
+                              + R"(],"entries":[)" + entryText(2, "kept", due) + "]}")
+                << QStringList{"2:kept"} << false;
+        QTest::addRow("damaged: cut short") << scheduleText(entryText(1, "one", due)).chopped(3) << QStringList() << true;
+        QTest::addRow("damaged: not an object") << QByteArray("[1,2]") << QStringList() << true;
+        QTest::addRow("damaged: a moment that is text")
+                << scheduleText(entryText(1, "one", due) + R"(,{"id":2,"key":"k","title":"t","body":"b","payload":"p","at":"1"})")
+                << QStringList() << true;
+        QTest::addRow("damaged: an identifier out of range")
+                << scheduleText(R"({"id":2147483648,"key":"k","title":"t","body":"b","payload":"p","at":1})")
+                << QStringList() << true;
+        QTest::addRow("damaged: a shown pair without its moment")
+                << scheduleText(entryText(1, "one", due), R"({"id":3})") << QStringList() << true;
+        QTest::addRow("damaged: something after the end") << scheduleText("") + "{}" << QStringList() << true;
+    }
+
+    // What a deliverer reads as a stream (the due entries, the next moment, whether any is
+    // stale) is what the whole read gives; and the streamed rewrite of markDelivered leaves
+    // the rest as it was.
+    void streamedReadsAgreeWithTheWholeRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, damaged);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("notifications.json");
+        if (!bytes.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        NotificationSchedule schedule(path);
+        QString error, streamError;
+        const QList<ScheduledNotification> all = schedule.entries(&error);
+        QCOMPARE(summary(all), expected);
+        QCOMPARE(error.isEmpty(), !damaged);
+
+        const UpcomingNotifications upcoming = schedule.upcoming(t0, {}, 100, &streamError);
+        QCOMPARE(streamError, error);
+        const QList<ScheduledNotification> due = NotificationSchedule::dueAt(all, t0);
+        QCOMPARE(upcoming.due, due);
+        QVERIFY(!upcoming.moreDue);
+        qint64 next = 0;
+        bool stale = false;
+        for (const ScheduledNotification &entry : all) {
+            if (entry.atMs > t0 && (next == 0 || entry.atMs < next))
+                next = entry.atMs;
+            stale |= entry.atMs < t0 - NotificationSchedule::missedWindowMs;
+        }
+        QCOMPARE(upcoming.nextMs, next);
+        QCOMPARE(upcoming.stale, stale);
+        if (damaged)
+            return;
+
+        QCOMPARE(schedule.markDelivered(due, t0), QString());
+        QStringList left;
+        for (const ScheduledNotification &entry : all) {
+            if (!due.contains(entry) && entry.atMs >= t0 - NotificationSchedule::missedWindowMs)
+                left << QStringLiteral("%1:%2").arg(entry.id).arg(entry.title);
+        }
+        QCOMPARE(summary(schedule.entries(&error)), left);
+        QCOMPARE(error, QString());
+        // Nothing more to take out: nothing written.
+        const int writes = schedule.writeCount();
+        QCOMPARE(schedule.markDelivered(due, t0), QString());
+        QCOMPARE(schedule.writeCount(), writes);
+    }
+
+    // A deliverer takes the soonest few due entries at a time, leaving out what it has shown.
+    void upcomingTakesTheSoonestFewNotShown()
+    {
+        QTemporaryDir dir;
+        NotificationSchedule schedule(dir.filePath("notifications.json"));
+        QList<ScheduleChange> changes;
+        for (const quint32 id : {5, 1, 8, 3, 7, 2, 6, 4})
+            changes << scheduled(id, QString::number(id), t0 - 100 + id);
+        QCOMPARE(schedule.apply(changes), QString());
+        const ShownMoments shown{{1, t0 - 99}, {3, t0 - 97}};
+        UpcomingNotifications upcoming = schedule.upcoming(t0, shown, 3);
+        QCOMPARE(summary(upcoming.due), (QStringList{"2:2", "4:4", "5:5"}));
+        QVERIFY(upcoming.moreDue);
+        upcoming = schedule.upcoming(t0, shown, 6);
+        QCOMPARE(summary(upcoming.due), (QStringList{"2:2", "4:4", "5:5", "6:6", "7:7", "8:8"}));
+        QVERIFY(!upcoming.moreDue);
     }
 
     // Entries too old to be shown late are dropped when the deliverer next writes.
