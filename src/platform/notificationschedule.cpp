@@ -106,9 +106,11 @@ QString parse(const QByteArray &bytes, Contents &contents)
     } catch (const Json::exception &error) {
         return QStringLiteral("not JSON (%1)").arg(QString::fromUtf8(error.what()));
     }
-    if (!document.is_object() || document.value("format", std::string()) != formatName)
+    // Compared as JSON values: a member of another kind is simply not this format or
+    // version, where converting it first would throw or overflow.
+    if (!document.is_object() || document.value("format", Json()) != formatName)
         return QStringLiteral("not a notification schedule");
-    if (document.value("version", 0) != formatVersion)
+    if (document.value("version", Json()) != formatVersion)
         return QStringLiteral("a schedule of another version");
     const auto entries = document.find("entries");
     const auto shown = document.find("shown");
