@@ -53,10 +53,28 @@ Outcome readOutcome(std::string_view text)
     return outcome;
 }
 
+// Identifiers minted for history entries without one differ between two reads.
+StoreData withoutMintedIds(StoreData data)
+{
+    for (IncomeSource &source : data.incomeSources) {
+        for (IncomeReceipt &receipt : source.receipts)
+            receipt.id.clear();
+    }
+    for (SavingsGoal &goal : data.savingsGoals) {
+        for (SavingsContribution &contribution : goal.contributions)
+            contribution.id.clear();
+    }
+    return data;
+}
+
+bool sameSettings(const BackupContents &a, const BackupContents &b)
+{
+    return a.darkMode == b.darkMode && a.notificationsEnabled == b.notificationsEnabled && a.hasSettings == b.hasSettings;
+}
+
 bool sameContents(const BackupContents &a, const BackupContents &b)
 {
-    return a.data == b.data && a.darkMode == b.darkMode && a.notificationsEnabled == b.notificationsEnabled
-           && a.hasSettings == b.hasSettings;
+    return a.data == b.data && sameSettings(a, b);
 }
 
 std::string describe(const Outcome &outcome)
@@ -99,7 +117,8 @@ void checkTreeAgrees(std::string_view text, const Outcome &first)
     if (!tree)
         return;
     const Outcome again = readOutcome(*tree);
-    const bool agree = first.contents ? again.contents && sameContents(*first.contents, *again.contents)
+    const bool agree = first.contents ? again.contents && sameSettings(*first.contents, *again.contents)
+                                            && withoutMintedIds(first.contents->data) == withoutMintedIds(again.contents->data)
                                       : !again.contents && again.error == first.error;
     if (!agree)
         fuzz::fail(target, "the backup reads differently when only the whole parser reads its data",

@@ -181,8 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     run.settle(fresh);
     for (auto it = first.cbegin(); it != first.cend(); ++it) {
         const auto back = again.constFind(it.key());
-        // Written as UTF-8: a lone surrogate comes back as U+FFFD.
-        const QString text = QString::fromUtf8(it->text.toUtf8());
+        // Written as UTF-8 and read with QString::fromUtf8, as the index reads its texts: a
+        // lone surrogate comes back as U+FFFD and a leading U+FEFF is dropped, so white space
+        // after it is collapsed away too.
+        const QString text = QString::fromUtf8(it->text.toUtf8()).simplified();
         if (back == again.cend() || back->path != it->path || back->text != text)
             run.fail("the rewritten index does not read back",
                      "id " + fuzz::clipped(it.key(), 200) + "\nwritten: " + fuzz::clipped(it->text)
