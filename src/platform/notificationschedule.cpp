@@ -311,7 +311,7 @@ private:
         } else if (m_key == "version") {
             // Any number that converts to the version, as a tree's value<int>() took it.
             if (kind == Kind::Integer)
-                m_versionOk = static_cast<int>(m_integer) == formatVersion;
+                m_versionOk = m_integer == formatVersion;  // no narrowing: 2^32 + 1 is not 1
             else
                 m_versionOk = kind == Kind::Float && m_float >= formatVersion && m_float < formatVersion + 1;
         } else if (m_key == "entries") {

@@ -181,6 +181,10 @@ private slots:
         QTest::addRow("garbage") << QByteArray("\x01\x02 not json at all");
         QTest::addRow("another format") << QByteArray(R"({"format":"something-else","version":1,"entries":[]})");
         QTest::addRow("newer version") << QByteArray(R"({"format":"orbitra-notifications","version":2,"entries":[]})");
+        QTest::addRow("format of the wrong kind") << QByteArray(R"({"format":1,"version":1,"entries":[]})");
+        QTest::addRow("version of the wrong kind") << QByteArray(R"({"format":"orbitra-notifications","version":"1","entries":[]})");
+        QTest::addRow("version beyond any whole number")
+                << QByteArray(R"({"format":"orbitra-notifications","version":1e300,"entries":[]})");
         QTest::addRow("entry without a moment")
                 << QByteArray(R"({"format":"orbitra-notifications","version":1,"entries":[{"id":1,"key":"k","title":"t","body":"b","payload":"p"}]})");
         QTest::addRow("empty") << QByteArray();
