@@ -157,13 +157,21 @@ void backupArchives(const StoreData &full, const QString &folder)
     const QList<std::pair<QString, QString>> files{{vaultEntryName(pdfId, pdf), pdf}, {vaultEntryName(pngId, png), png}};
     const QList<std::pair<QString, QString>> map{{pdfId, vaultEntryName(pdfId, pdf)}, {pngId, vaultEntryName(pngId, png)}};
     const QString out = folder + QStringLiteral("/backup.zip");
-    writeBackupArchive(out, files, backupManifest(small, false, true, QStringLiteral("2025-03-05T14:23:45.123456"), map, {}));
+    const auto workFolder = [&folder](const char *name) {
+        const QString work = folder + QLatin1Char('/') + QLatin1String(name);
+        if (!QDir().mkpath(work))
+            die(work);
+        return work;
+    };
+    writeBackupArchive(out, files, backupManifest(small, false, true, QStringLiteral("2025-03-05T14:23:45.123456"), map, {}),
+                       workFolder("work-two"));
     writeSeed(corpus, QStringLiteral("exported_two_vault_files.zip"), readAll(out));
     writeBackupArchive(out, {}, backupManifest(StoreData{}, true, false, QStringLiteral("2025-01-01T00:00:00.000"), {},
-                                               {QStringLiteral("gone")}));
+                                               {QStringLiteral("gone")}),
+                       workFolder("work-none"));
     writeSeed(corpus, QStringLiteral("exported_no_vault.zip"), readAll(out));
 
-    const QByteArray manifest = R"({"orbitraBackup":true,"data":{"monthlyBudget":5},"vaultFiles":{)"
+    const QByteArray manifest = R"({"orbitraBackup":true,"schemaVersion":2,"data":{"monthlyBudget":5},"vaultFiles":{)"
                                 R"("a":"vault/a.pdf","b":"vault\\b.png","c":"vault/../c","d":"vault/link","E":"vault/e.TXT",)"
                                 R"("e":"vault/E.txt","f":"vault/f","g/h":"vault/g","":"vault/empty","z":"vault/missing"}})";
     const QByteArray bytes = QByteArray(4000, 'x') + pdfBytes;
