@@ -30,6 +30,13 @@ std::optional<FileIdentity> identityOfOpenFile(int fd);
 // it was. When written is given it receives the new file's identity.
 QString writeFileAtomically(const QString &path, const QByteArrayList &parts, FileIdentity *written = nullptr);
 
+// The system's text for an errno value ("No space left on device").
+QString systemErrorText(int error);
+
+// Writes all size bytes at fd, going on after short writes; answers 0, or the errno of the
+// write that failed.
+int writeAllBytes(int fd, const char *data, qint64 size);
+
 // Makes a rename or removal in the folder durable. Some file systems refuse to sync a
 // folder; files' own data is on disk by then, so that refusal is ignored.
 void syncFolder(const QString &folder);
