@@ -84,8 +84,6 @@ QString OrbitraStore::documentVaultDirectory()
 
 QCoro::Task<QString> OrbitraStore::copyIntoDocumentVault(QString source)
 {
-    if (!documentFileExists(source))
-        throw DocumentFileError(QStringLiteral("Document file not found"), source);
     const QString folder = documentVaultDirectory();
     const QString id = newId(*m_clock);
     const QString destination = folder + QLatin1Char('/') + id + documentFileSuffix(source);
@@ -161,12 +159,7 @@ void OrbitraStore::removeVaultFile(const QString &path)
 
 QCoro::Task<std::optional<OrbitraDocument>> OrbitraStore::importDocument(QString name, QString source)
 {
-    QString path;
-    try {
-        path = co_await copyIntoDocumentVault(source);
-    } catch (const DocumentFileError &) {
-        co_return std::nullopt;
-    }
+    const QString path = co_await copyIntoDocumentVault(source);
     OrbitraDocument document;
     document.id = newId(*m_clock);
     document.name = name;
@@ -191,12 +184,7 @@ QCoro::Task<> OrbitraStore::moveDocumentIntoVault(QString id)
     if (found < 0 || m_data.documents[found].managed)
         co_return;
     const QString source = m_data.documents[found].path;
-    QString path;
-    try {
-        path = co_await copyIntoDocumentVault(source);
-    } catch (const DocumentFileError &) {
-        co_return;
-    }
+    const QString path = co_await copyIntoDocumentVault(source);
     // The record may have been deleted, moved in or relinked while the file was copied: then
     // this copy belongs to nobody.
     const qsizetype now = indexOfId(m_data.documents, id);
@@ -217,12 +205,7 @@ QCoro::Task<> OrbitraStore::replaceDocumentFile(QString id, QString source)
 {
     if (indexOfId(m_data.documents, id) < 0)
         co_return;
-    QString path;
-    try {
-        path = co_await copyIntoDocumentVault(source);
-    } catch (const DocumentFileError &) {
-        co_return;
-    }
+    const QString path = co_await copyIntoDocumentVault(source);
     const qsizetype now = indexOfId(m_data.documents, id);
     if (now < 0) {
         removeVaultFile(path);
