@@ -77,8 +77,8 @@ QString OrbitraStore::documentVaultDirectory()
     const QString folder = documentVaultFolder();
     if (folder.isEmpty())
         throw DocumentFileError(QStringLiteral("there is no documents folder"), folder);
-    if (!makePrivateFolder(folder))
-        throw DocumentFileError(QStringLiteral("cannot create the document vault folder"), folder);
+    if (QString why; !makePrivateFolder(folder, &why))
+        throw DocumentFileError(QStringLiteral("cannot create the document vault folder: ") + why, folder);
     return folder;
 }
 

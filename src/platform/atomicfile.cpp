@@ -71,16 +71,29 @@ void syncFolder(const QString &folder)
 #endif
 }
 
-bool makePrivateFolder(const QString &folder)
+bool makePrivateFolder(const QString &folder, QString *why)
 {
     const QFileInfo info(folder);
     if (info.isDir())
         return true;
     const QString parent = info.absolutePath();
-    if (!QDir().mkpath(parent))
-        return false;
-    QDir(parent).mkdir(info.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return QFileInfo(folder).isDir();
+    errno = 0;
+    if (QDir().mkpath(parent)) {
+#ifdef Q_OS_UNIX
+        errno = 0;
+        if (::mkdir(QFile::encodeName(info.absoluteFilePath()).constData(), S_IRWXU) == 0 || errno == EEXIST)
+            errno = 0;
+#else
+        QDir(parent).mkdir(info.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
+        if (QFileInfo(folder).isDir())
+            return true;
+    }
+    // mkdir(2)'s own reason (a full disk, no permission, a file in the way) where it left one.
+    const int error = errno != 0 ? errno : ENOTDIR;
+    if (why)
+        *why = systemErrorText(error);
+    return false;
 }
 
 void ignoreFileSizeSignal()

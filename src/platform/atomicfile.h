@@ -42,8 +42,8 @@ int writeAllBytes(int fd, const char *data, qint64 size);
 void syncFolder(const QString &folder);
 
 // Creates folder (and its missing parents) with the last level the user's alone (0700);
-// answers false when it does not exist afterwards.
-bool makePrivateFolder(const QString &folder);
+// answers false when it does not exist afterwards, with the system's reason in why.
+bool makePrivateFolder(const QString &folder, QString *why = nullptr);
 
 // A write past a file-size limit raises SIGXFSZ, which ends the process before the write can
 // fail; ignored, the write fails with EFBIG and is reported like any other.

@@ -242,7 +242,8 @@ private slots:
         QTest::addRow("source is /dev/zero") << Failure::SourceIsDevice << "it is not a regular file";
         QTest::addRow("source not ours to read") << Failure::SourceUnreadable << "Permission denied";
         QTest::addRow("source a link to itself") << Failure::SourceLinkLoop << "Too many levels of symbolic links";
-        QTest::addRow("vault folder cannot be made") << Failure::VaultCannotBeMade << "cannot create the document vault folder";
+        QTest::addRow("vault folder cannot be made") << Failure::VaultCannotBeMade
+                                                 << "cannot create the document vault folder: File exists";
         QTest::addRow("disk fills part way") << Failure::DiskFills << "cannot copy the file: No space left on device";
         QTest::addRow("file-size limit part way") << Failure::FileSizeLimit << "cannot copy the file: File too large";
         QTest::addRow("name that is not UTF-8") << Failure::NameNotUtf8 << "the file was not found";
