@@ -468,7 +468,7 @@ JsonTreeWriter::JsonTreeWriter(size_t fields, const Json *extra) : m_json(Json::
     m_json.get_ref<Json::object_t &>().reserve(fields);
 }
 
-bool JsonTreeWriter::writeKept(const char *key, bool fieldEmpty)
+bool JsonTreeWriter::writeKeptMember(const char *key, bool fieldEmpty)
 {
     const Json *kept = m_kept.inPlaceOf(key, fieldEmpty);
     if (kept)
@@ -574,7 +574,7 @@ JsonTextWriter::JsonTextWriter(std::string &out, const Json *extra) : m_out(out)
     m_out += '{';
 }
 
-bool JsonTextWriter::writeKept(const char *key, bool fieldEmpty)
+bool JsonTextWriter::writeKeptMember(const char *key, bool fieldEmpty)
 {
     const Json *kept = m_kept.inPlaceOf(key, fieldEmpty);
     if (!kept)

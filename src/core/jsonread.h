@@ -182,6 +182,9 @@ public:
         : m_extra(extra && extra->is_object() && !extra->empty() ? extra : nullptr)
     {
     }
+    // Whether the record has unread members at all; nearly none has, and then every field
+    // is written as it stands.
+    bool any() const { return m_extra != nullptr; }
     // The kept member to write for field key, or nullptr to write the field itself.
     const Json *inPlaceOf(const char *key, bool fieldEmpty);
     // Whether an unread member is one of the fields (written already, or replaced).
@@ -235,7 +238,8 @@ public:
 private:
     void add(const char *key, Json value);
     // Writes the member kept for key in its place; false when the field is to be written.
-    bool writeKept(const char *key, bool fieldEmpty);
+    bool writeKept(const char *key, bool fieldEmpty) { return m_kept.any() && writeKeptMember(key, fieldEmpty); }
+    bool writeKeptMember(const char *key, bool fieldEmpty);
 
     Json m_json;
     KeptMembers m_kept;
@@ -277,7 +281,8 @@ public:
 
 private:
     void name(const char *key);
-    bool writeKept(const char *key, bool fieldEmpty);
+    bool writeKept(const char *key, bool fieldEmpty) { return m_kept.any() && writeKeptMember(key, fieldEmpty); }
+    bool writeKeptMember(const char *key, bool fieldEmpty);
 
     std::string &m_out;
     bool m_first = true;
