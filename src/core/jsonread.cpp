@@ -98,6 +98,15 @@ void FieldReader::skip(const char *key) const
     member(key);
 }
 
+void FieldReader::keep(const Json::object_t::value_type *found) const
+{
+    const size_t at = size_t(found - m_members.data());
+    if (at < 64)
+        m_looked &= ~(quint64(1) << at);
+    else
+        m_lookedBeyond[at - 64] = false;
+}
+
 Json FieldReader::unreadMembers() const
 {
     const size_t looked = size_t(std::popcount(m_looked))
@@ -150,19 +159,24 @@ std::optional<QString> FieldReader::optionalText(const char *key) const
 
 double FieldReader::requiredAmount(const char *key) const
 {
-    if (!find(key))
+    const Json *value = find(key);
+    if (!value)
         fail(key, "is missing");
-    return amount(key, 0);
+    if (!value->is_number())
+        fail(key, "is not a number");
+    return value->get<double>();
 }
 
 double FieldReader::amount(const char *key, double fallback) const
 {
-    const Json *value = find(key);
-    if (!value)
+    const auto *found = member(key);
+    if (!found || found->second.is_null())
         return fallback;
-    if (!value->is_number())
-        fail(key, "is not a number");
-    return value->get<double>();
+    if (!found->second.is_number()) {
+        keep(found);
+        return 0;
+    }
+    return found->second.get<double>();
 }
 
 bool FieldReader::flag(const char *key, bool fallback) const
@@ -190,17 +204,24 @@ DateTime FieldReader::requiredDate(const char *key) const
 
 std::optional<DateTime> FieldReader::optionalDate(const char *key) const
 {
-    const Json *value = find(key);
-    if (!value)
+    const auto *found = member(key);
+    if (!found || found->second.is_null())
         return std::nullopt;
+    const Json &value = found->second;
     // Texts, nearly all dates, are read without a QString; parseNullableDate has the rest.
-    if (value->is_string())
-        return DateTime::parseIsoUtf8(value->get_ref<const std::string &>());
-    return parseNullableDate(*value);
+    std::optional<DateTime> date = value.is_string() ? DateTime::parseIsoUtf8(value.get_ref<const std::string &>())
+                                                     : parseNullableDate(value);
+    if (!date)
+        keep(found);
+    return date;
 }
 
-qint64 FieldReader::toWhole(const char *key, const Json &value, qint64 min, qint64 max) const
+namespace {
+
+// The whole number value holds within [min, max], or none with why.
+std::optional<qint64> wholeIn(const Json &value, qint64 min, qint64 max, const char *&problem)
 {
+    problem = "is out of range";
     if (value.is_number_integer() && !value.is_number_unsigned()) {
         const qint64 whole = value.get<qint64>();
         if (whole >= min && whole <= max)
@@ -221,9 +242,20 @@ qint64 FieldReader::toWhole(const char *key, const Json &value, qint64 min, qint
                 return whole;
         }
     } else {
-        fail(key, "is not a number");
+        problem = "is not a number";
     }
-    fail(key, "is out of range");
+    return std::nullopt;
+}
+
+}  // namespace
+
+qint64 FieldReader::toWhole(const char *key, const Json &value, qint64 min, qint64 max) const
+{
+    const char *problem = nullptr;
+    const std::optional<qint64> whole = wholeIn(value, min, max, problem);
+    if (!whole)
+        fail(key, problem);
+    return *whole;
 }
 
 qint64 FieldReader::requiredWhole(const char *key) const
@@ -236,31 +268,48 @@ qint64 FieldReader::requiredWhole(const char *key) const
 
 qint64 FieldReader::whole(const char *key, qint64 fallback) const
 {
-    return optionalWhole(key).value_or(fallback);
+    const auto *found = member(key);
+    if (!found || found->second.is_null())
+        return fallback;
+    return optionalWhole(key).value_or(0);
 }
 
 std::optional<qint64> FieldReader::optionalWhole(const char *key) const
 {
-    if (!find(key))
+    const auto *found = member(key);
+    if (!found || found->second.is_null())
         return std::nullopt;
-    return requiredWhole(key);
+    const char *problem = nullptr;
+    const std::optional<qint64> whole =
+            wholeIn(found->second, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), problem);
+    if (!whole)
+        keep(found);
+    return whole;
 }
 
 QList<int> FieldReader::wholeList(const char *key, const QList<int> &fallback) const
 {
-    const Json *value = find(key);
-    if (!value)
+    const auto *found = member(key);
+    if (!found || found->second.is_null())
         return fallback;
-    if (!value->is_array())
-        fail(key, "is not a list");
+    const Json &value = found->second;
     QList<int> result;
-    result.reserve(qsizetype(value->size()));
-    for (const Json &element : *value) {
-        if (!element.is_number())
-            fail(key, "holds an element that is not a number");
-        result.append(int(toWhole(key, element, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+    if (value.is_array()) {
+        result.reserve(qsizetype(value.size()));
+        const char *problem = nullptr;
+        for (const Json &element : value) {
+            const std::optional<qint64> whole =
+                    wholeIn(element, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), problem);
+            if (!whole)
+                break;
+            result.append(int(*whole));
+        }
+        if (result.size() == qsizetype(value.size()))
+            return result;
     }
-    return result;
+    // One element that is not a whole number keeps the list as it was written.
+    keep(found);
+    return {};
 }
 
 QList<QString> FieldReader::tagList(const char *key) const
@@ -395,9 +444,36 @@ Json textJson(const QString &text)
     return utf8;
 }
 
-JsonTreeWriter::JsonTreeWriter(size_t fields) : m_json(Json::object())
+const Json *KeptMembers::inPlaceOf(const char *key, bool fieldEmpty)
+{
+    if (!m_extra)
+        return nullptr;
+    m_fields.push_back(key);
+    if (!fieldEmpty)
+        return nullptr;
+    const auto &members = m_extra->get_ref<const Json::object_t &>();
+    const auto found = std::find_if(members.begin(), members.end(), [key](const auto &member) {
+        return member.first == std::string_view(key);
+    });
+    return found == members.end() ? nullptr : &found->second;
+}
+
+bool KeptMembers::isField(const std::string &key) const
+{
+    return std::any_of(m_fields.begin(), m_fields.end(), [&key](const char *field) { return key == field; });
+}
+
+JsonTreeWriter::JsonTreeWriter(size_t fields, const Json *extra) : m_json(Json::object()), m_kept(extra)
 {
     m_json.get_ref<Json::object_t &>().reserve(fields);
+}
+
+bool JsonTreeWriter::writeKeptMember(const char *key, bool fieldEmpty)
+{
+    const Json *kept = m_kept.inPlaceOf(key, fieldEmpty);
+    if (kept)
+        add(key, *kept);
+    return kept;
 }
 
 void JsonTreeWriter::add(const char *key, Json value)
@@ -410,59 +486,82 @@ void JsonTreeWriter::members(const Json &extra)
 {
     if (!extra.is_object())
         return;
-    // Unread keys are never among the record's own (each of those was looked up).
+    // Unread keys are among the record's own only when kept as unreadable, and those have
+    // been written in their place already.
     Json::object_t &members = m_json.get_ref<Json::object_t &>();
-    for (const auto &member : extra.get_ref<const Json::object_t &>())
-        members.emplace_back(member);
+    for (const auto &member : extra.get_ref<const Json::object_t &>()) {
+        if (!m_kept.isField(member.first))
+            members.emplace_back(member);
+    }
 }
 
 void JsonTreeWriter::field(const char *key, const QString &value)
 {
+    if (writeKept(key, false))
+        return;
     add(key, textJson(value));
 }
 
 void JsonTreeWriter::field(const char *key, const std::optional<QString> &value)
 {
+    if (writeKept(key, false))
+        return;
     add(key, value ? textJson(*value) : Json(nullptr));
 }
 
 void JsonTreeWriter::field(const char *key, double value)
 {
+    if (writeKept(key, isEmptyField(value)))
+        return;
     add(key, Json(value));
 }
 
 void JsonTreeWriter::field(const char *key, qint64 value)
 {
+    if (writeKept(key, isEmptyField(value)))
+        return;
     add(key, Json(value));
 }
 
 void JsonTreeWriter::field(const char *key, const std::optional<qint64> &value)
 {
+    if (writeKept(key, isEmptyField(value)))
+        return;
     add(key, value ? Json(*value) : Json(nullptr));
 }
 
 void JsonTreeWriter::field(const char *key, bool value)
 {
+    if (writeKept(key, false))
+        return;
     add(key, Json(value));
 }
 
 void JsonTreeWriter::field(const char *key, const DateTime &value)
 {
+    if (writeKept(key, false))
+        return;
     add(key, dateJson(value));
 }
 
 void JsonTreeWriter::field(const char *key, const std::optional<DateTime> &value)
 {
+    if (writeKept(key, isEmptyField(value)))
+        return;
     add(key, optionalDateJson(value));
 }
 
 void JsonTreeWriter::field(const char *key, const QList<int> &values)
 {
+    if (writeKept(key, isEmptyField(values)))
+        return;
     add(key, wholeListJson(values));
 }
 
 void JsonTreeWriter::field(const char *key, const QList<QString> &values)
 {
+    if (writeKept(key, false))
+        return;
     Json array = Json::array();
     array.get_ref<Json::array_t &>().reserve(size_t(values.size()));
     for (const QString &value : values)
@@ -470,9 +569,20 @@ void JsonTreeWriter::field(const char *key, const QList<QString> &values)
     add(key, std::move(array));
 }
 
-JsonTextWriter::JsonTextWriter(std::string &out) : m_out(out)
+JsonTextWriter::JsonTextWriter(std::string &out, const Json *extra) : m_out(out), m_kept(extra)
 {
     m_out += '{';
+}
+
+bool JsonTextWriter::writeKeptMember(const char *key, bool fieldEmpty)
+{
+    const Json *kept = m_kept.inPlaceOf(key, fieldEmpty);
+    if (!kept)
+        return false;
+    name(key);
+    nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char>(m_out), ' ');
+    serializer.dump(*kept, false, false, 0);
+    return true;
 }
 
 void JsonTextWriter::close()
@@ -484,6 +594,19 @@ void JsonTextWriter::members(const Json &extra)
 {
     if (!extra.is_object() || extra.empty())
         return;
+    // Kept members of the record's own fields were written in their place.
+    bool ownAmongThem = false;
+    for (const auto &member : extra.get_ref<const Json::object_t &>())
+        ownAmongThem = ownAmongThem || m_kept.isField(member.first);
+    if (ownAmongThem) {
+        Json rest(Json::value_t::object);
+        for (const auto &member : extra.get_ref<const Json::object_t &>()) {
+            if (!m_kept.isField(member.first))
+                rest.get_ref<Json::object_t &>().emplace_back(member);
+        }
+        members(rest);
+        return;
+    }
     // dump()'s own serializer writes them, so keys and values are escaped and numbers
     // written exactly as in the tree's text; its "{...}" then loses its braces.
     const size_t at = m_out.size();
@@ -510,6 +633,8 @@ void JsonTextWriter::name(const char *key)
 
 void JsonTextWriter::field(const char *key, const QString &value)
 {
+    if (writeKept(key, false))
+        return;
     name(key);
     appendJsonText(m_out, value);
 }
@@ -518,7 +643,7 @@ void JsonTextWriter::field(const char *key, const std::optional<QString> &value)
 {
     if (value) {
         field(key, *value);
-    } else {
+    } else if (!writeKept(key, false)) {
         name(key);
         m_out += "null";
     }
@@ -526,34 +651,43 @@ void JsonTextWriter::field(const char *key, const std::optional<QString> &value)
 
 void JsonTextWriter::field(const char *key, double value)
 {
+    if (writeKept(key, isEmptyField(value)))
+        return;
     name(key);
     appendJsonNumber(m_out, value);
 }
 
 void JsonTextWriter::field(const char *key, qint64 value)
 {
+    if (writeKept(key, isEmptyField(value)))
+        return;
     name(key);
     appendWhole(m_out, value);
 }
 
 void JsonTextWriter::field(const char *key, const std::optional<qint64> &value)
 {
-    if (value) {
-        field(key, *value);
-    } else {
-        name(key);
+    if (writeKept(key, isEmptyField(value)))
+        return;
+    name(key);
+    if (value)
+        appendWhole(m_out, *value);
+    else
         m_out += "null";
-    }
 }
 
 void JsonTextWriter::field(const char *key, bool value)
 {
+    if (writeKept(key, false))
+        return;
     name(key);
     m_out += value ? "true" : "false";
 }
 
 void JsonTextWriter::field(const char *key, const DateTime &value)
 {
+    if (writeKept(key, false))
+        return;
     name(key);
     m_out += '"';
     value.appendIsoText(m_out);  // digits, signs, '-', ':', '.' and 'T': nothing to escape
@@ -564,7 +698,7 @@ void JsonTextWriter::field(const char *key, const std::optional<DateTime> &value
 {
     if (value) {
         field(key, *value);
-    } else {
+    } else if (!writeKept(key, isEmptyField(value))) {
         name(key);
         m_out += "null";
     }
@@ -572,6 +706,8 @@ void JsonTextWriter::field(const char *key, const std::optional<DateTime> &value
 
 void JsonTextWriter::field(const char *key, const QList<int> &values)
 {
+    if (writeKept(key, isEmptyField(values)))
+        return;
     name(key);
     m_out += '[';
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -584,6 +720,8 @@ void JsonTextWriter::field(const char *key, const QList<int> &values)
 
 void JsonTextWriter::field(const char *key, const QList<QString> &values)
 {
+    if (writeKept(key, false))
+        return;
     name(key);
     m_out += '[';
     for (qsizetype i = 0; i < values.size(); ++i) {

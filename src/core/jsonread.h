@@ -50,7 +50,12 @@ private:
 
 // Reads the fields of one JSON object by the record rules: a required field that is
 // missing, null or of the wrong kind throws RecordError; an optional field that is
-// missing or null gives its default, and one of the wrong kind throws.
+// missing or null gives its default, and a text or flag of the wrong kind throws.
+//
+// An optional date, number or list of numbers that is there but cannot be read (not a
+// date, not a number, out of range) is kept instead: the field is left empty (none, 0 or
+// an empty list) and the member goes with the unread ones, so that the writers put it back
+// as it was written for as long as the field stays empty.
 //
 // Every member a read looks up (null or not) counts as known; the others are what
 // unreadMembers() gives back, for the record to keep and write again.
@@ -62,14 +67,17 @@ public:
     QString text(const char *key, const QString &fallback) const;
     std::optional<QString> optionalText(const char *key) const;
     double requiredAmount(const char *key) const;
+    // 0 when the member is kept as unreadable.
     double amount(const char *key, double fallback) const;
     bool flag(const char *key, bool fallback) const;
     DateTime requiredDate(const char *key) const;
-    // Never throws: anything that is not a readable date is no date.
+    // Never throws: anything that is not a readable date is no date, and kept.
     std::optional<DateTime> optionalDate(const char *key) const;
     qint64 requiredWhole(const char *key) const;
+    // 0 when the member is kept as unreadable.
     qint64 whole(const char *key, qint64 fallback) const;
     std::optional<qint64> optionalWhole(const char *key) const;
+    // Empty when the member is kept as unreadable.
     QList<int> wholeList(const char *key, const QList<int> &fallback) const;
     QList<QString> tagList(const char *key) const;
 
@@ -104,6 +112,8 @@ public:
 private:
     qint64 toWhole(const char *key, const Json &value, qint64 min, qint64 max) const;
     const Json::object_t::value_type *member(const char *key) const;
+    // The member found by member() goes with the unread ones after all.
+    void keep(const Json::object_t::value_type *found) const;
 
     const Json::object_t &m_members;
     const char *m_record;
@@ -162,9 +172,44 @@ inline size_t memberCount(const Json &extra)
     return extra.is_object() ? extra.size() : 0;
 }
 
+// Both writers are given the record's unread members: a field whose member was kept as
+// unreadable (see FieldReader) is written as it was read while the field is still empty,
+// in its own place; once the field holds a value, that value is written and the kept member
+// dropped. Either way the member is not written again among the unread ones.
+class KeptMembers {
+public:
+    explicit KeptMembers(const Json *extra)
+        : m_extra(extra && extra->is_object() && !extra->empty() ? extra : nullptr)
+    {
+    }
+    // Whether the record has unread members at all; nearly none has, and then every field
+    // is written as it stands.
+    bool any() const { return m_extra != nullptr; }
+    // The kept member to write for field key, or nullptr to write the field itself.
+    const Json *inPlaceOf(const char *key, bool fieldEmpty);
+    // Whether an unread member is one of the fields (written already, or replaced).
+    bool isField(const std::string &key) const;
+
+private:
+    const Json *m_extra;
+    std::vector<const char *> m_fields;  // only while there are unread members
+};
+
+inline bool isEmptyField(const std::optional<DateTime> &value) { return !value; }
+inline bool isEmptyField(const std::optional<qint64> &value) { return !value; }
+inline bool isEmptyField(double value) { return value == 0; }
+inline bool isEmptyField(qint64 value) { return value == 0; }
+inline bool isEmptyField(const QList<int> &values) { return values.isEmpty(); }
+// Fields of any other kind are never kept as unreadable.
+template <typename Value>
+bool isEmptyField(const Value &)
+{
+    return false;
+}
+
 class JsonTreeWriter {
 public:
-    explicit JsonTreeWriter(size_t fields);
+    explicit JsonTreeWriter(size_t fields, const Json *extra = nullptr);
 
     void field(const char *key, const QString &value);
     void field(const char *key, const std::optional<QString> &value);
@@ -179,7 +224,8 @@ public:
     template <typename Record>
     void field(const char *key, const QList<Record> &records)
     {
-        add(key, recordsJson(records));
+        if (!writeKept(key, false))
+            add(key, recordsJson(records));
     }
     // Any other type (an int, a C string) would convert silently to one of the above.
     template <typename Value>
@@ -191,13 +237,17 @@ public:
 
 private:
     void add(const char *key, Json value);
+    // Writes the member kept for key in its place; false when the field is to be written.
+    bool writeKept(const char *key, bool fieldEmpty) { return m_kept.any() && writeKeptMember(key, fieldEmpty); }
+    bool writeKeptMember(const char *key, bool fieldEmpty);
 
     Json m_json;
+    KeptMembers m_kept;
 };
 
 class JsonTextWriter {
 public:
-    explicit JsonTextWriter(std::string &out);  // opens the object
+    explicit JsonTextWriter(std::string &out, const Json *extra = nullptr);  // opens the object
     void close();
 
     void field(const char *key, const QString &value);
@@ -213,6 +263,8 @@ public:
     template <typename Record>
     void field(const char *key, const QList<Record> &records)
     {
+        if (writeKept(key, false))
+            return;
         name(key);
         m_out += '[';
         for (qsizetype i = 0; i < records.size(); ++i) {
@@ -229,9 +281,12 @@ public:
 
 private:
     void name(const char *key);
+    bool writeKept(const char *key, bool fieldEmpty) { return m_kept.any() && writeKeptMember(key, fieldEmpty); }
+    bool writeKeptMember(const char *key, bool fieldEmpty);
 
     std::string &m_out;
     bool m_first = true;
+    KeptMembers m_kept;
 };
 
 // The tree and the text of a record whose fields Fields::write(record, writer) lists,
@@ -241,7 +296,7 @@ Json jsonTreeOf(const Record &record)
 {
     JsonFieldCounter counter;
     Fields::write(record, counter);
-    JsonTreeWriter tree(counter.fields() + memberCount(record.extra));
+    JsonTreeWriter tree(counter.fields() + memberCount(record.extra), &record.extra);
     Fields::write(record, tree);
     tree.members(record.extra);
     return tree.take();
@@ -250,7 +305,7 @@ Json jsonTreeOf(const Record &record)
 template <typename Fields, typename Record>
 void appendJsonTextOf(std::string &out, const Record &record)
 {
-    JsonTextWriter text(out);
+    JsonTextWriter text(out, &record.extra);
     Fields::write(record, text);
     text.members(record.extra);
     text.close();

@@ -12,6 +12,17 @@ namespace orbitra {
 
 namespace {
 
+// The budget is the payload's own: one that is not a number makes the payload unreadable.
+double budgetOf(const FieldReader &r)
+{
+    const Json *value = r.find("monthlyBudget");
+    if (!value)
+        return 0;
+    if (!value->is_number())
+        r.fail("monthlyBudget", "is not a number");
+    return value->get<double>();
+}
+
 // Stored data nests five levels deep; anything far deeper is not ours and would only
 // cost stack further on.
 constexpr int maxDepth = 64;
@@ -171,7 +182,7 @@ public:
             if (state.kind == ListState::Kind::Other && !state.other.is_null())
                 r.fail(listKeys[list], "not a list");  // the wording records() has
         }
-        m_data.monthlyBudget = r.amount("monthlyBudget", 0);
+        m_data.monthlyBudget = budgetOf(r);
         // The lists' keys never reach `rest`, and would never be unread members anyway.
         m_data.extra = r.unreadMembers();
         return std::move(m_data);
@@ -358,7 +369,7 @@ StoreData readPayloadObject(const Json &payload)
     data.expenses = r.records<DailyExpense>("expenses");
     data.incomeSources = r.records<IncomeSource>("incomeSources");
     data.savingsGoals = r.records<SavingsGoal>("savingsGoals");
-    data.monthlyBudget = r.amount("monthlyBudget", 0);
+    data.monthlyBudget = budgetOf(r);
     data.extra = r.unreadMembers();
     return data;
 }

@@ -149,10 +149,11 @@ public:
     // The vault folder: the documents folder + /Orbitra/Documents; empty when the desktop
     // has no documents folder (every operation that needs the vault then fails).
     QString documentVaultFolder() const;
-    // The new record, or nothing when the copy or the save failed (a failed save keeps the
-    // record in the list, and shows in saveError).
+    // The new record, or nothing when the save failed (the record stays in the list, and
+    // the failure shows in saveError). A file that cannot be copied in (missing, unreadable,
+    // a folder or anything but a regular file, a full disk) throws DocumentFileError saying
+    // why, with nothing changed; so do the next two.
     QCoro::Task<std::optional<OrbitraDocument>> importDocument(QString name, QString source);
-    // These end silently when the copy fails, with the record unchanged.
     QCoro::Task<> moveDocumentIntoVault(QString id);
     QCoro::Task<> replaceDocumentFile(QString id, QString source);
     // A failed save is thrown to the caller, as for every record operation.

@@ -306,7 +306,7 @@ DialogFrame {
                     text: "Relink file"
                     iconName: "link"
                     outlined: true
-                    onClicked: actions.relink(dialog.documentId)
+                    onClicked: actions.relink(dialog.documentId, dialog.source)
                 }
 
                 DialogButton {
@@ -318,7 +318,7 @@ DialogFrame {
                     iconName: "move_to_inbox"
                     outlined: true
                     enabled: !details.missing
-                    onClicked: actions.moveIntoVault(dialog.documentId)
+                    onClicked: actions.moveIntoVault(dialog.documentId, dialog.source)
                 }
             }
         }

@@ -2,8 +2,8 @@ import QtQuick
 import Orbitra
 
 // How a screen starts the document flows: the details of a document, and the import of a
-// new file followed by its editor. Dialogs open over the window of `context`, and only while
-// `context` is still on view once the store has answered.
+// new file followed by its editor, or the reason it was refused. Dialogs open over the window
+// of `context`, and only while `context` is still on view once the store has answered.
 QtObject {
     id: opener
 
@@ -29,5 +29,7 @@ QtObject {
             source: source
         })
         onImported: (document, source) => Dialogs.showDocumentEditorDialog(source, opener.store, document, true)
+        // Why a picked file could not be added, shown at the bottom of the window.
+        onMessage: (text, source) => Messages.show(text, source)
     }
 }

@@ -8,6 +8,7 @@
 #include "documents/documentimport.h"
 #include "documents/documentspagemodel.h"
 #include "documents/documentvalue.h"
+#include "documents/vaultcopy.h"
 #include "platform/documentlauncher.h"
 #include "platform/filedialogs.h"
 
@@ -110,8 +111,11 @@ QCoro::Task<> DocumentActions::runImport(QPointer<QQuickItem> source)
 {
     const QPointer<DocumentActions> self(this);
     std::optional<OrbitraDocument> document;
+    QString refusal;
     try {
         document = co_await chooseAndImportDocument(m_store, fileDialogs());
+    } catch (const DocumentFileError &error) {
+        refusal = error.message();
     } catch (...) {
         if (self)
             self->setImporting(false);
@@ -120,8 +124,29 @@ QCoro::Task<> DocumentActions::runImport(QPointer<QQuickItem> source)
     if (!self)
         co_return;
     setImporting(false);
-    if (document && stillShown(source))
+    if (!refusal.isEmpty())
+        tell(documentAddFailedPrefix + refusal, source);
+    else if (document && stillShown(source))
         emit imported(documentValue(*document), source);
+}
+
+QCoro::Task<> DocumentActions::runFileChange(QCoro::Task<> change, QString failurePrefix, QPointer<QQuickItem> source)
+{
+    const QPointer<DocumentActions> self(this);
+    QString refusal;
+    try {
+        co_await std::move(change);
+    } catch (const DocumentFileError &error) {
+        refusal = error.message();
+    }
+    if (self && !refusal.isEmpty())
+        self->tell(failurePrefix + refusal, source);
+}
+
+void DocumentActions::tell(const QString &text, const QPointer<QQuickItem> &source)
+{
+    if (stillShown(source))
+        emit message(text, source);
 }
 
 void DocumentActions::open(const QVariant &document, QQuickItem *source)
@@ -139,16 +164,19 @@ void DocumentActions::toggleFavorite(const QString &id)
         runInBackground(flipFavorite(m_store, id), QStringLiteral("document favourite"));
 }
 
-void DocumentActions::relink(const QString &id)
+void DocumentActions::relink(const QString &id, QQuickItem *source)
 {
     if (m_store)
-        runInBackground(chooseAndRelinkDocument(m_store, fileDialogs(), id), QStringLiteral("document relink"));
+        runInBackground(runFileChange(chooseAndRelinkDocument(m_store, fileDialogs(), id), documentRelinkFailedPrefix,
+                                      source),
+                        QStringLiteral("document relink"));
 }
 
-void DocumentActions::moveIntoVault(const QString &id)
+void DocumentActions::moveIntoVault(const QString &id, QQuickItem *source)
 {
     if (m_store)
-        runInBackground(m_store->moveDocumentIntoVault(id), QStringLiteral("document move"));
+        runInBackground(runFileChange(m_store->moveDocumentIntoVault(id), documentMoveFailedPrefix, source),
+                        QStringLiteral("document move"));
 }
 
 void DocumentActions::deleteSoon(const QString &id)
@@ -212,7 +240,7 @@ void DocumentDetailsModel::recompute()
     const DocumentFileState file = documentFileState(document.path);
     m_missing = !file.exists;
     m_fileUrl = m_missing ? QUrl() : QUrl::fromLocalFile(document.path);
-    if (m_missing)
+    if (m_missing || !file.regular)
         m_previewKind = QStringLiteral("icon");
     else if (documentIsImage(document.path))
         m_previewKind = QStringLiteral("image");
@@ -220,7 +248,7 @@ void DocumentDetailsModel::recompute()
         m_previewKind = documentLooksLikePdf(document.path) ? QStringLiteral("pdf") : QStringLiteral("fakePdf");
     else
         m_previewKind = QStringLiteral("icon");
-    m_thumbnail = documentThumbnail(document, file.exists);
+    m_thumbnail = documentThumbnail(document, file.regular);
 
     m_pills.append(pill(document.category));
     m_pills.append(pill(extension.isEmpty() ? QStringLiteral("FILE") : extension));

@@ -22,6 +22,10 @@ class OrbitraStore;
 inline const QString documentOpenFailedText = QStringLiteral("Your desktop could not open this document.");
 inline const QString documentNotFoundText =
     QStringLiteral("Orbitra cannot find this file. Use Relink file to choose it again.");
+// Followed by why the file was refused ("it is a folder", "Permission denied").
+inline const QString documentAddFailedPrefix = QStringLiteral("Could not add document: ");
+inline const QString documentRelinkFailedPrefix = QStringLiteral("Could not relink file: ");
+inline const QString documentMoveFailedPrefix = QStringLiteral("Could not move into vault: ");
 
 // Opens the document's file in the desktop's default application. A missing file, or a
 // desktop that refuses, is told through show (only while source is still on view for the
@@ -47,12 +51,14 @@ public:
 
     // Marks the document opened, then announces detailsReady for the details dialog.
     Q_INVOKABLE void showDetails(const QVariant &document, QQuickItem *source);
-    // Asks for a file and imports it, then announces imported for the editor.
+    // Asks for a file and imports it, then announces imported for the editor, or tells
+    // source why the file was refused.
     Q_INVOKABLE void importDocument(QQuickItem *source);
     Q_INVOKABLE void open(const QVariant &document, QQuickItem *source);
     Q_INVOKABLE void toggleFavorite(const QString &id);
-    Q_INVOKABLE void relink(const QString &id);
-    Q_INVOKABLE void moveIntoVault(const QString &id);
+    // A file that cannot be copied in is told to source as message().
+    Q_INVOKABLE void relink(const QString &id, QQuickItem *source = nullptr);
+    Q_INVOKABLE void moveIntoVault(const QString &id, QQuickItem *source = nullptr);
     // Deletes once the current event-loop turn has ended, so that a dialog closed just before
     // is gone first.
     Q_INVOKABLE void deleteSoon(const QString &id);
@@ -67,6 +73,9 @@ signals:
 private:
     QCoro::Task<> runShowDetails(QString id, QPointer<QQuickItem> source);
     QCoro::Task<> runImport(QPointer<QQuickItem> source);
+    // Runs a relink or a move, telling source why a refused file was refused.
+    QCoro::Task<> runFileChange(QCoro::Task<> change, QString failurePrefix, QPointer<QQuickItem> source);
+    void tell(const QString &text, const QPointer<QQuickItem> &source);
     void setImporting(bool importing);
 
     QPointer<OrbitraStore> m_store;

@@ -1,6 +1,7 @@
 #include "documents/documentfiles.h"
 
 #include "core/format.h"
+#include "platform/regularfile.h"
 
 #include <QFile>
 
@@ -59,9 +60,9 @@ bool documentIsImage(const QString &path)
 
 bool documentLooksLikePdf(const QString &path)
 {
-    // Non-blocking, so that a pipe or device given a .pdf name cannot stall a screen's rebuild;
-    // pread refuses pipes and folders, so no stat is needed to tell them from files.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // Only a regular file is read, so that a pipe or device given a .pdf name cannot stall a
+    // screen's rebuild.
+    const int fd = openRegularFile(path, nullptr);
     if (fd < 0)
         return false;
     char head[1024];
@@ -98,9 +99,12 @@ DocumentFileState documentFileState(const QString &path)
 {
     struct stat st {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {false, (path.isEmpty() || errno == ENOENT || errno == ENOTDIR) ? QStringLiteral("File missing")
+        return {false, false, (path.isEmpty() || errno == ENOENT || errno == ENOTDIR) ? QStringLiteral("File missing")
                                                                                : QStringLiteral("Size unavailable")};
-    return {true, formatDocumentSizeBytes(qint64(st.st_size))};
+    // A folder's or a device's size says nothing about a document.
+    if (!S_ISREG(st.st_mode))
+        return {true, false, QStringLiteral("Size unavailable")};
+    return {true, true, formatDocumentSizeBytes(qint64(st.st_size))};
 }
 
 QString formatDocumentSize(const QString &path)

@@ -24,6 +24,7 @@ QString formatDocumentSize(const QString &path);
 // Both of the above from one look at the disk, for screens that show both.
 struct DocumentFileState {
     bool exists = false;
+    bool regular = false;  // a regular file, the only kind that is ever read for a preview
     QString sizeText;
 };
 DocumentFileState documentFileState(const QString &path);

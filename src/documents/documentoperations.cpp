@@ -39,15 +39,13 @@ QString OrbitraStore::documentVaultDirectory()
     const QString folder = documentVaultFolder();
     if (folder.isEmpty())
         throw DocumentFileError(QStringLiteral("there is no documents folder"), folder);
-    if (!makePrivateFolder(folder))
-        throw DocumentFileError(QStringLiteral("cannot create the document vault folder"), folder);
+    if (QString why; !makePrivateFolder(folder, &why))
+        throw DocumentFileError(QStringLiteral("cannot create the document vault folder: ") + why, folder);
     return folder;
 }
 
 QCoro::Task<QString> OrbitraStore::copyIntoDocumentVault(QString source)
 {
-    if (!documentFileExists(source))
-        throw DocumentFileError(QStringLiteral("Document file not found"), source);
     const QString folder = documentVaultDirectory();
     const QString id = newId(*m_clock);
     const QString destination = folder + QLatin1Char('/') + id + documentFileSuffix(source);
@@ -123,12 +121,7 @@ void OrbitraStore::removeVaultFile(const QString &path)
 
 QCoro::Task<std::optional<OrbitraDocument>> OrbitraStore::importDocument(QString name, QString source)
 {
-    QString path;
-    try {
-        path = co_await copyIntoDocumentVault(source);
-    } catch (const DocumentFileError &) {
-        co_return std::nullopt;
-    }
+    const QString path = co_await copyIntoDocumentVault(source);
     OrbitraDocument document;
     document.id = newId(*m_clock);
     document.name = name;
@@ -153,12 +146,7 @@ QCoro::Task<> OrbitraStore::moveDocumentIntoVault(QString id)
     if (found < 0 || m_data.documents[found].managed)
         co_return;
     const QString source = m_data.documents[found].path;
-    QString path;
-    try {
-        path = co_await copyIntoDocumentVault(source);
-    } catch (const DocumentFileError &) {
-        co_return;
-    }
+    const QString path = co_await copyIntoDocumentVault(source);
     // The record may have been deleted, moved in or relinked while the file was copied: then
     // this copy belongs to nobody.
     const qsizetype now = indexOfId(m_data.documents, id);
@@ -179,12 +167,7 @@ QCoro::Task<> OrbitraStore::replaceDocumentFile(QString id, QString source)
 {
     if (indexOfId(m_data.documents, id) < 0)
         co_return;
-    QString path;
-    try {
-        path = co_await copyIntoDocumentVault(source);
-    } catch (const DocumentFileError &) {
-        co_return;
-    }
+    const QString path = co_await copyIntoDocumentVault(source);
     const qsizetype now = indexOfId(m_data.documents, id);
     if (now < 0) {
         removeVaultFile(path);

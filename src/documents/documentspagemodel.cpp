@@ -77,12 +77,12 @@ QStringList documentCategoryChips(const QList<OrbitraDocument> &documents)
 
 QVariantMap documentThumbnail(const OrbitraDocument &document)
 {
-    return documentThumbnail(document, documentFileExists(document.path));
+    return documentThumbnail(document, documentFileState(document.path).regular);
 }
 
-QVariantMap documentThumbnail(const OrbitraDocument &document, bool exists)
+QVariantMap documentThumbnail(const OrbitraDocument &document, bool regularFile)
 {
-    const bool image = exists && documentIsImage(document.path);
+    const bool image = regularFile && documentIsImage(document.path);
     return {{QStringLiteral("image"), image ? QUrl::fromLocalFile(document.path).toString() : QString()},
             {QStringLiteral("icon"), documentIconFor(document.path)}};
 }
@@ -125,7 +125,7 @@ QVariantMap documentCard(const OrbitraDocument &document, const DateTime &now)
             {QStringLiteral("statusText"), statusText},
             {QStringLiteral("statusBold"), statusBold},
             {QStringLiteral("statusAlert"), statusAlert},
-            {QStringLiteral("thumbnail"), documentThumbnail(document, file.exists)},
+            {QStringLiteral("thumbnail"), documentThumbnail(document, file.regular)},
             {QStringLiteral("accessibleName"),
              joinedAccessible({document.name, document.favorite ? QStringLiteral("favourite") : QString(), detail,
                                tagTexts.join(QLatin1Char(' ')), statusText})}};

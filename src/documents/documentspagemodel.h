@@ -37,8 +37,9 @@ QStringList documentCategoryChips(const QList<OrbitraDocument> &documents);
 
 // The square preview of a document: {image (a file URL, or "" for the icon tile), icon}.
 QVariantMap documentThumbnail(const OrbitraDocument &document);
-// The same, for a caller that has just looked whether the file exists.
-QVariantMap documentThumbnail(const OrbitraDocument &document, bool exists);
+// The same, for a caller that has just looked whether the file is a regular one (only such
+// a file is ever handed to the image reader).
+QVariantMap documentThumbnail(const OrbitraDocument &document, bool regularFile);
 // One card of the list: {id, document, name, favorite, detail, tags (at most 3), missing,
 // statusIcon, statusText, statusBold, statusAlert, thumbnail, accessibleName}.
 QVariantMap documentCard(const OrbitraDocument &document, const DateTime &now);

@@ -1,6 +1,7 @@
 #include "documents/vaultcopy.h"
 
 #include "platform/atomicfile.h"
+#include "platform/regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,11 +53,6 @@ qint64 kernelOrBufferedChunk(int in, int out, qint64 max, bool &buffered, std::u
     return got;
 }
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 }  // namespace
 
 DocumentFileError::DocumentFileError(const QString &message, const QString &path)
@@ -72,25 +68,20 @@ void setCopyChunkForTesting(CopyChunk chunk)
 QString copyFileAtomically(const QString &source, const QString &temporary, const QString &destination,
                            const CopyProgress &progress)
 {
-    // Non-blocking open: a pipe or device given as the source must not hang the copy.
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (in < 0) {
-        return (errno == ENOENT || errno == ENOTDIR) ? QStringLiteral("Document file not found")
-                                                     : QStringLiteral("cannot read the file: ") + systemError(errno);
-    }
+    // A pipe, device or folder given as the source is refused unopened and cannot hang the copy.
+    QString refusal;
+    const int in = openRegularFile(source, &refusal);
+    if (in < 0)
+        return refusal;
     struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return QStringLiteral("not a regular file");
-    }
-    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+    ::fstat(in, &st);
 
     const QByteArray temporaryName = QFile::encodeName(temporary);
     const int out = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (out < 0) {
         const int error = errno;
         ::close(in);
-        return QStringLiteral("cannot write into the vault: ") + systemError(error);
+        return QStringLiteral("cannot write into the vault: ") + systemErrorText(error);
     }
 
     const qint64 total = qint64(st.st_size);
@@ -124,7 +115,7 @@ QString copyFileAtomically(const QString &source, const QString &temporary, cons
         error = errno;
     if (error != 0) {
         ::unlink(temporaryName.constData());
-        return QStringLiteral("cannot copy the file: ") + systemError(error);
+        return QStringLiteral("cannot copy the file: ") + systemErrorText(error);
     }
     syncFolder(QFileInfo(destination).absolutePath());
     return {};

@@ -25,8 +25,9 @@ using CopyProgress = std::function<void(qint64 done, qint64 total)>;
 // Copies the regular file at source to destination without ever leaving part of a file there:
 // the bytes go to temporary (in destination's folder), which is synced and then renamed over
 // destination. On failure temporary is removed, destination is left as it was, and the
-// answer is why ("Document file not found" when there is no file at source); empty on
-// success. Blocking: run it off the UI thread.
+// answer is why: openRegularFile's words when source cannot be read ("the file was not
+// found", "it is a folder"), else the system's text of the failed step; empty on success.
+// Blocking: run it off the UI thread.
 QString copyFileAtomically(const QString &source, const QString &temporary, const QString &destination,
                            const CopyProgress &progress = {});
 

@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <fcntl.h>
@@ -67,22 +71,62 @@ void syncFolder(const QString &folder)
 #endif
 }
 
-bool makePrivateFolder(const QString &folder)
+bool makePrivateFolder(const QString &folder, QString *why)
 {
     const QFileInfo info(folder);
     if (info.isDir())
         return true;
     const QString parent = info.absolutePath();
-    if (!QDir().mkpath(parent))
-        return false;
-    QDir(parent).mkdir(info.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return QFileInfo(folder).isDir();
+    errno = 0;
+    if (QDir().mkpath(parent)) {
+#ifdef Q_OS_UNIX
+        errno = 0;
+        if (::mkdir(QFile::encodeName(info.absoluteFilePath()).constData(), S_IRWXU) == 0 || errno == EEXIST)
+            errno = 0;
+#else
+        QDir(parent).mkdir(info.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
+        if (QFileInfo(folder).isDir())
+            return true;
+    }
+    // mkdir(2)'s own reason (a full disk, no permission, a file in the way) where it left one.
+    const int error = errno != 0 ? errno : ENOTDIR;
+    if (why)
+        *why = systemErrorText(error);
+    return false;
 }
 
 void ignoreFileSizeSignal()
 {
 #ifdef Q_OS_UNIX
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+QString systemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+int writeAllBytes(int fd, const char *data, qint64 size)
+{
+#ifdef Q_OS_UNIX
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, qint64(1) << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= n;
+    }
+    return 0;
+#else
+    Q_UNUSED(fd)
+    Q_UNUSED(data)
+    Q_UNUSED(size)
+    return ENOSYS;
 #endif
 }
 
@@ -97,7 +141,21 @@ QString writeFileAtomically(const QString &path, const QByteArrayList &parts, Fi
 #ifdef Q_OS_UNIX
     // The temporary file becomes the file: the user's alone, before a byte is in it.
     ::fchmod(file.handle(), S_IRUSR | S_IWUSR);
-#endif
+    // Written past Qt's buffer: after a short write (a full disk, a file-size limit) Qt 6.4
+    // reports "Unknown error", while the next write(2) says why.
+    int error = 0;
+    for (const QByteArray &bytes : parts) {
+        if ((error = writeAllBytes(file.handle(), bytes.constData(), bytes.size())) != 0)
+            break;
+    }
+    // QSaveFile ignores a failed sync, and a full disk may only show there.
+    if (error == 0 && ::fsync(file.handle()) != 0)
+        error = errno;
+    if (error != 0) {
+        file.cancelWriting();
+        return QStringLiteral("cannot write %1: %2").arg(shown, systemErrorText(error));
+    }
+#else
     for (const QByteArray &bytes : parts) {
         if (file.write(bytes) != bytes.size()) {
             const QString error = file.errorString();
@@ -105,13 +163,12 @@ QString writeFileAtomically(const QString &path, const QByteArrayList &parts, Fi
             return QStringLiteral("cannot write %1: %2").arg(shown, error);
         }
     }
-    // Qt 6.4's commit() does not notice that flushing its buffer failed (a full disk, a
-    // file-size limit) and would rename a short file over the good one: flush first.
     if (!file.flush()) {
         const QString error = file.errorString();
         file.cancelWriting();
         return QStringLiteral("cannot write %1: %2").arg(shown, error);
     }
+#endif
     // The rename keeps the inode, size and time of what was written.
     const std::optional<FileIdentity> identity = identityOfOpenFile(file.handle());
     if (!file.commit())

@@ -30,13 +30,20 @@ std::optional<FileIdentity> identityOfOpenFile(int fd);
 // it was. When written is given it receives the new file's identity.
 QString writeFileAtomically(const QString &path, const QByteArrayList &parts, FileIdentity *written = nullptr);
 
+// The system's text for an errno value ("No space left on device").
+QString systemErrorText(int error);
+
+// Writes all size bytes at fd, going on after short writes; answers 0, or the errno of the
+// write that failed.
+int writeAllBytes(int fd, const char *data, qint64 size);
+
 // Makes a rename or removal in the folder durable. Some file systems refuse to sync a
 // folder; files' own data is on disk by then, so that refusal is ignored.
 void syncFolder(const QString &folder);
 
 // Creates folder (and its missing parents) with the last level the user's alone (0700);
-// answers false when it does not exist afterwards.
-bool makePrivateFolder(const QString &folder);
+// answers false when it does not exist afterwards, with the system's reason in why.
+bool makePrivateFolder(const QString &folder, QString *why = nullptr);
 
 // A write past a file-size limit raises SIGXFSZ, which ends the process before the write can
 // fail; ignored, the write fails with EFBIG and is reported like any other.

@@ -65,8 +65,8 @@ QString fileNameOf(const QString &key)
 QString writeAtomically(const QString &path, const QByteArrayList &parts, FileIdentity *written = nullptr)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!makePrivateFolder(folder))
-        return QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(folder));
+    if (QString why; !makePrivateFolder(folder, &why))
+        return QStringLiteral("cannot create the folder %1: %2").arg(QDir::toNativeSeparators(folder), why);
     return writeFileAtomically(path, parts, written);
 }
 

@@ -744,8 +744,8 @@ namespace {
 template <typename Change>
 QString update(const QString &path, int &writes, std::unique_ptr<NotificationSchedule::Cache> &cache, Change change)
 {
-    if (!makePrivateFolder(QFileInfo(path).absolutePath()))
-        return QStringLiteral("cannot create the folder of %1").arg(QDir::toNativeSeparators(path));
+    if (QString why; !makePrivateFolder(QFileInfo(path).absolutePath(), &why))
+        return QStringLiteral("cannot create the folder of %1: %2").arg(QDir::toNativeSeparators(path), why);
     ScheduleLock lock(path);
     if (!lock.error().isEmpty())
         return lock.error();

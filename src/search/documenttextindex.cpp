@@ -5,6 +5,7 @@
 #include "documents/documentfiles.h"
 #include "platform/atomicfile.h"
 #include "platform/filepreferencestore.h"
+#include "platform/regularfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,23 +16,6 @@
 #include <QtPdf/QPdfSelection>
 
 namespace orbitra {
-
-namespace {
-
-constexpr char formatName[] = "orbitra-document-text 1";
-
-// A text per document, so that a huge scan cannot make the index itself huge.
-constexpr qsizetype maxTextLength = 200'000;
-
-QString collapsed(const QString &text)
-{
-    QString out = text.simplified();
-    if (out.size() > maxTextLength)
-        out.truncate(maxTextLength);
-    return out;
-}
-
-}  // namespace
 
 DocumentTextIndex::DocumentTextIndex(QString filePath, QObject *parent) : QObject(parent), m_filePath(std::move(filePath))
 {
@@ -68,51 +52,66 @@ std::optional<QString> DocumentTextIndex::extractPdfText(const QString &path)
     // A file with a .pdf name but no PDF inside is never handed to the PDF library.
     if (!documentLooksLikePdf(path))
         return std::nullopt;
+    // The library is given the file opened here, so that what it reads is the regular file
+    // just looked at, never a pipe swapped in since.
+    QFile file;
+    if (!openRegularFile(path, file).isEmpty())
+        return std::nullopt;
     QPdfDocument document;
-    if (document.load(path) != QPdfDocument::Error::None)
+    document.load(&file);
+    if (document.status() != QPdfDocument::Status::Ready)
         return std::nullopt;
     QString text;
-    for (int page = 0; page < document.pageCount() && text.size() < maxTextLength; ++page) {
+    for (int page = 0; page < document.pageCount() && text.size() < documentTextLimit; ++page) {
         text += document.getAllText(page).text();
         text += QLatin1Char(' ');
     }
-    text = collapsed(text);
+    text = collapsedDocumentText(text);
     if (text.isEmpty())
         return std::nullopt;
     return text;
 }
 
-void DocumentTextIndex::load()
+void DocumentTextIndex::startLoad()
 {
-    m_loaded = true;
-    m_entries.clear();
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_rebuild = true;
-        return;
-    }
-    try {
-        const Json root = Json::parse(file.readAll().toStdString());
-        if (root.value("format", std::string()) != formatName)
-            throw std::runtime_error("unknown format");
-        for (const Json &item : root.at("documents")) {
-            const QString text = collapsed(QString::fromStdString(item.at("text").get<std::string>()));
-            m_entries.insert(QString::fromStdString(item.at("id").get<std::string>()),
-                             {QString::fromStdString(item.at("path").get<std::string>()), text, text.toLower()});
-        }
-    } catch (const std::exception &) {
-        // Only derived data: read every PDF again.
-        m_entries.clear();
-        m_rebuild = true;
-    }
+    m_load = Load::Reading;
+    ++m_pending;
+    // Off the UI thread: whatever is at the path, Search stays responsive while it is read.
+    QtConcurrent::run(&m_pool, readDocumentTextIndex, m_filePath)
+        .then(this, [this, generation = m_generation](const std::optional<DocumentTexts> &texts) {
+            if (generation == m_generation && m_load == Load::Reading) {
+                m_load = Load::Done;
+                if (texts) {
+                    for (auto it = texts->cbegin(); it != texts->cend(); ++it) {
+                        if (!m_changedWhileReading.contains(it.key()))
+                            m_entries.insert(it.key(), it.value());
+                    }
+                } else {
+                    // Only derived data: read every PDF again.
+                    m_rebuild = true;
+                }
+                m_changedWhileReading.clear();
+                if (m_followed)
+                    apply(*m_followed);
+                emit changed();
+            }
+            finishOne();
+        });
 }
 
 void DocumentTextIndex::follow(const OrbitraStore &store)
 {
-    if (!m_loaded)
-        load();
+    m_followed = store.documents();
+    if (m_load == Load::NotStarted)
+        startLoad();
+    if (m_load == Load::Done)
+        apply(*m_followed);
+}
+
+void DocumentTextIndex::apply(const QList<OrbitraDocument> &documents)
+{
     QSet<QString> ids;
-    for (const OrbitraDocument &document : store.documents()) {
+    for (const OrbitraDocument &document : documents) {
         ids.insert(document.id);
         if (m_rebuild && document.managed)
             index(document.id, document.path);
@@ -120,18 +119,20 @@ void DocumentTextIndex::follow(const OrbitraStore &store)
     m_rebuild = false;
     // Text of a deleted document does not outlive it.
     const qsizetype before = m_entries.size();
-    m_entries.removeIf([&ids](QHash<QString, Entry>::iterator entry) { return !ids.contains(entry.key()); });
+    m_entries.removeIf([&ids](DocumentTexts::iterator entry) { return !ids.contains(entry.key()); });
     if (m_entries.size() != before)
         scheduleWrite();
 }
 
 void DocumentTextIndex::index(const QString &id, const QString &path)
 {
-    if (!m_loaded)
-        load();
+    if (m_load == Load::NotStarted)
+        startLoad();
     ++m_pending;
     QtConcurrent::run(&m_pool, [path] { return extractPdfText(path); })
         .then(this, [this, id, path](const std::optional<QString> &text) {
+            if (m_load != Load::Done)
+                m_changedWhileReading.insert(id);
             if (text) {
                 m_entries.insert(id, {path, *text, text->toLower()});
             } else if (m_entries.contains(id)) {
@@ -148,8 +149,11 @@ void DocumentTextIndex::index(const QString &id, const QString &path)
 
 void DocumentTextIndex::reset()
 {
+    ++m_generation;
     m_entries.clear();
-    m_loaded = false;
+    m_changedWhileReading.clear();
+    m_load = Load::NotStarted;
+    m_followed.reset();
     m_rebuild = false;
     emit changed();
 }
@@ -164,8 +168,10 @@ void DocumentTextIndex::setFilePath(const QString &filePath)
 void DocumentTextIndex::put(const QString &id, const QString &path, const QString &text)
 {
     // What is put stands for the whole index: the file is neither read nor rebuilt.
-    m_loaded = true;
-    const QString kept = collapsed(text);
+    if (m_load != Load::Done)
+        ++m_generation;
+    m_load = Load::Done;
+    const QString kept = collapsedDocumentText(text);
     m_entries.insert(id, {path, kept, kept.toLower()});
     emit changed();
     scheduleWrite();
@@ -181,13 +187,15 @@ void DocumentTextIndex::scheduleWrite()
     // written once.
     QMetaObject::invokeMethod(this, [this] {
         m_writeQueued = false;
-        Json documents = Json::array();
-        for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
-            documents.push_back({{"id", it.key().toStdString()}, {"path", it->path.toStdString()}, {"text", it->text.toStdString()}});
-        QtConcurrent::run(&m_pool, [path = m_filePath, documents = std::move(documents)] {
-            const Json root = {{"format", formatName}, {"documents", documents}};
+        QtConcurrent::run(&m_pool, [path = m_filePath, texts = m_entries] {
+            QByteArray bytes;
+            try {
+                bytes = encodeDocumentTextIndex(texts);
+            } catch (const Json::exception &error) {
+                return QString::fromUtf8(error.what());
+            }
             makePrivateFolder(QFileInfo(path).absolutePath());
-            return writeFileAtomically(path, {QByteArray::fromStdString(root.dump())});
+            return writeFileAtomically(path, {bytes});
         }).then(this, [this](const QString &error) {
             // The index is only derived data: a failed write is read again from the PDFs next time.
             if (!error.isEmpty())

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "core/records.h"
+#include "search/documenttextfile.h"
+
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -14,17 +19,14 @@ class OrbitraStore;
 // The words inside the vault's PDFs, so that search can find a document by its content. Each
 // PDF is read once, off the UI thread, when it is imported or relinked; the texts are kept in
 // a file of their own beside the preferences (never in the data payload, so a backup does not
-// carry them) and read back at first use, or rebuilt from the vault when that file is missing
-// or unreadable. A PDF whose text cannot be extracted is simply not indexed.
+// carry them), read back off the UI thread at first use, or rebuilt from the vault when that
+// file is missing or unreadable. A PDF whose text cannot be extracted is simply not indexed.
+// The file's reader is documenttextfile.h.
 class DocumentTextIndex : public QObject {
     Q_OBJECT
 
 public:
-    struct Entry {
-        QString path;     // the file the text was read from
-        QString text;     // white space collapsed
-        QString lowered;  // text.toLower(), for matching
-    };
+    using Entry = DocumentTextEntry;
 
     explicit DocumentTextIndex(QString filePath, QObject *parent = nullptr);
     ~DocumentTextIndex() override;
@@ -36,8 +38,9 @@ public:
 
     // The text of document id, when it was read from this very path.
     const Entry *find(const QString &id, const QString &path) const;
-    // Reads the file at first use; when it is missing or unreadable, indexes every vault PDF
-    // of the store again. Texts of documents no longer in the store are dropped.
+    // Starts reading the file at first use, and answers at once: texts come with changed()
+    // once it is read. When it is missing or unreadable, every vault PDF of the store is
+    // indexed again. Texts of documents no longer in the store are dropped.
     void follow(const OrbitraStore &store);
     // Extracts the text of the PDF at path for document id, off the UI thread; anything
     // that is not a readable PDF with text leaves no entry.
@@ -49,7 +52,7 @@ public:
     // Takes text as the content of document id at path, as an extraction would, without
     // reading any PDF, in place of what the file holds (sample data, benchmarks).
     void put(const QString &id, const QString &path, const QString &text);
-    // Extractions and writes still under way.
+    // Reads, extractions and writes still under way.
     int pending() const { return m_pending; }
 
     // The text of a PDF with its white space collapsed; none when it cannot be read or holds
@@ -59,21 +62,32 @@ public:
 signals:
     // An entry came or went: searches showing content matches are out of date.
     void changed();
-    // Every extraction and write has finished.
+    // Every read, extraction and write has finished.
     void idle();
 
 private:
-    void load();
+    enum class Load { NotStarted, Reading, Done };
+
+    void startLoad();
+    // Drops texts of documents gone from the store, and indexes its vault PDFs when the
+    // file could not be read.
+    void apply(const QList<OrbitraDocument> &documents);
     void scheduleWrite();
     void finishOne();
 
     QString m_filePath;
-    QHash<QString, Entry> m_entries;  // by document id
-    bool m_loaded = false;
+    DocumentTexts m_entries;  // by document id
+    Load m_load = Load::NotStarted;
+    // Counts resets, so that a read started before one is not taken after it.
+    quint64 m_generation = 0;
+    // Documents whose text changed while the file was being read: the file's is older.
+    QSet<QString> m_changedWhileReading;
+    // The documents of the last follow(), applied once the file has been read.
+    std::optional<QList<OrbitraDocument>> m_followed;
     bool m_rebuild = false;
     bool m_writeQueued = false;
     int m_pending = 0;
-    QThreadPool m_pool;  // one thread: extractions and writes in call order
+    QThreadPool m_pool;  // one thread: reads, extractions and writes in call order
 };
 
 // Where documents are imported or relinked: indexes the file's text when it is a PDF.

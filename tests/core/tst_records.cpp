@@ -50,6 +50,34 @@ QString withUnknown(const QString &stored)
     return stored.chopped(1) + QLatin1Char(',') + QLatin1String(unknownMembers) + QLatin1Char('}');
 }
 
+// One stored record of each type, every field present, as the writers write it.
+const char *const storedForms[][2] = {
+    {"Bill", fullBill},
+    {"BillPayment", R"({"paidAt":"2025-02-05T14:23:45.123456","dueDate":"2025-02-05T00:00:00.000","amount":10.99,"category":null})"},
+    {"IncomeSource", R"({"id":"i1","name":"Salary","amount":2450.0,"nextDate":"2025-03-28T00:00:00.000","recurrence":"monthly","category":"Salary","warningDays":[1,0],"receipts":[],"active":true})"},
+    {"IncomeReceipt", R"({"id":"r1","receivedAt":"2025-02-28T12:00:00.000","cycleDate":"2025-02-28T00:00:00.000","amount":2450.0,"category":"Salary"})"},
+    {"DailyExpense", R"({"id":"e1","description":"Coffee","amount":3.2,"date":"2025-03-05T00:00:00.000","category":"Food & Dining","notes":""})"},
+    {"SavingsGoal", R"({"id":"s1","name":"Holiday","targetAmount":1500.0,"currentAmount":250.0,"targetDate":null,"contributions":[]})"},
+    {"SavingsContribution", R"({"id":"c1","date":"2025-03-01T10:00:00.000","amount":250.0})"},
+    {"Vehicle", R"({"id":"v1","name":"","makeModel":"Ford Focus","registration":"AB12 CDE","mileage":48250,"motDue":"2025-06-01T00:00:00.000","taxDue":null,"insuranceDue":null,"serviceDue":null,"serviceDueMileage":null,"warningDays":[30,7,0],"serviceEntries":[]})"},
+    {"ServiceEntry", R"({"id":"se1","date":"2024-09-01T00:00:00.000","description":"Full service","cost":189.99,"mileage":41000,"notes":""})"},
+    {"OrbitraDocument", R"({"id":"d1","name":"Passport","path":"/p/passport.pdf","addedAt":"2025-01-01T10:00:00.000","category":"Identity","notes":"","tags":["travel"],"favorite":true,"expiryDate":null,"warningDays":[90,30],"managed":true,"lastOpenedAt":null})"},
+    {"OrbitraReminder", R"({"id":"m1","title":"Dentist","when":"2025-03-05T14:30:00.000","warningMinutes":[60],"done":false,"category":"Health","location":"","notes":"","allDay":false,"recurrence":"none"})"},
+};
+
+// The stored form of type with member key set to the JSON text value, in its place.
+QString storedWith(const QString &type, const char *key, const QString &value)
+{
+    for (const auto &[name, text] : storedForms) {
+        if (type == QLatin1String(name)) {
+            Json object = Json::parse(text);
+            object[key] = Json::parse(toStd(value));
+            return fromStd(object.dump());
+        }
+    }
+    qFatal("no stored form of %s", qPrintable(type));
+}
+
 // One record read from a stored object, written both ways.
 struct Rewritten {
     QString tree;                    // toJson().dump()
@@ -57,6 +85,7 @@ struct Rewritten {
     bool readsBackEqual = false;     // the text reads back to an equal record
     bool equalWithoutUnread = false; // == ignored the unread members
     Json unread;
+    QString withoutUnread;           // the tree with the unread members dropped
 };
 
 template <typename Record>
@@ -73,6 +102,7 @@ Rewritten rewrite(const Json &object)
     plain.extra = Json();
     out.equalWithoutUnread = plain == record;
     out.unread = record.extra;
+    out.withoutUnread = fromStd(plain.toJson().dump());
     return out;
 }
 
@@ -165,19 +195,16 @@ private slots:
         QTest::addRow("expense defaults") << "DailyExpense"
             << R"({"id":"e","date":"2025-03-05"})"
             << R"({"id":"e","description":"Expense","amount":0.0,"date":"2025-03-05T00:00:00.000","category":"Other","notes":""})";
-        QTest::addRow("unreadable target date is none") << "SavingsGoal"
-            << R"({"id":"s","targetDate":"next summer"})"
-            << R"({"id":"s","name":"Savings goal","targetAmount":0.0,"currentAmount":0.0,"targetDate":null,"contributions":[]})";
         QTest::addRow("vehicle with only id") << "Vehicle" << R"({"id":"v"})"
             << R"({"id":"v","name":"","makeModel":"Vehicle","registration":"","mileage":0,"motDue":null,"taxDue":null,"insuranceDue":null,"serviceDue":null,"serviceDueMileage":null,"warningDays":[30,7,0],"serviceEntries":[]})";
         QTest::addRow("vehicle whole numbers truncate") << "Vehicle"
-            << R"({"id":"v","mileage":12345.9,"serviceDueMileage":-7.5,"motDue":"01/06/2025","warningDays":[]})"
+            << R"({"id":"v","mileage":12345.9,"serviceDueMileage":-7.5,"warningDays":[]})"
             << R"({"id":"v","name":"","makeModel":"Vehicle","registration":"","mileage":12345,"motDue":null,"taxDue":null,"insuranceDue":null,"serviceDue":null,"serviceDueMileage":-7,"warningDays":[],"serviceEntries":[]})";
         QTest::addRow("whole numbers written as floats at the edge of the range") << "Vehicle"
             << R"({"id":"v","mileage":9.2e18,"serviceDueMileage":-9.223372036854775808e18,"warningDays":[2.147483647e9]})"
             << R"({"id":"v","name":"","makeModel":"Vehicle","registration":"","mileage":9200000000000000000,"motDue":null,"taxDue":null,"insuranceDue":null,"serviceDue":null,"serviceDueMileage":-9223372036854775808,"warningDays":[2147483647],"serviceEntries":[]})";
         QTest::addRow("document category and tags") << "OrbitraDocument"
-            << R"({"id":"d","name":"Home insurance policy.pdf","path":"/p","addedAt":"2025-01-01","tags":["tax","  ",2024," x "],"expiryDate":"05/03/2025"})"
+            << R"({"id":"d","name":"Home insurance policy.pdf","path":"/p","addedAt":"2025-01-01","tags":["tax","  ",2024," x "]})"
             << R"({"id":"d","name":"Home insurance policy.pdf","path":"/p","addedAt":"2025-01-01T00:00:00.000","category":"Insurance","notes":"","tags":["tax","2024"," x "],"favorite":false,"expiryDate":null,"warningDays":[30,7,0],"managed":false,"lastOpenedAt":null})";
         QTest::addRow("reminder defaults") << "OrbitraReminder"
             << R"({"id":"m","title":"Call","when":"2025-03-05 14:30"})"
@@ -203,21 +230,8 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::addColumn<QStringList>("unread");
         const QStringList future{"futureScalar", "futureObject", "futureList", "futureNull"};
-        const QString stored[][2] = {
-            {"Bill", fullBill},
-            {"BillPayment", R"({"paidAt":"2025-02-05T14:23:45.123456","dueDate":"2025-02-05T00:00:00.000","amount":10.99,"category":null})"},
-            {"IncomeSource", R"({"id":"i1","name":"Salary","amount":2450.0,"nextDate":"2025-03-28T00:00:00.000","recurrence":"monthly","category":"Salary","warningDays":[1,0],"receipts":[],"active":true})"},
-            {"IncomeReceipt", R"({"id":"r1","receivedAt":"2025-02-28T12:00:00.000","cycleDate":"2025-02-28T00:00:00.000","amount":2450.0,"category":"Salary"})"},
-            {"DailyExpense", R"({"id":"e1","description":"Coffee","amount":3.2,"date":"2025-03-05T00:00:00.000","category":"Food & Dining","notes":""})"},
-            {"SavingsGoal", R"({"id":"s1","name":"Holiday","targetAmount":1500.0,"currentAmount":250.0,"targetDate":null,"contributions":[]})"},
-            {"SavingsContribution", R"({"id":"c1","date":"2025-03-01T10:00:00.000","amount":250.0})"},
-            {"Vehicle", R"({"id":"v1","name":"","makeModel":"Ford Focus","registration":"AB12 CDE","mileage":48250,"motDue":"2025-06-01T00:00:00.000","taxDue":null,"insuranceDue":null,"serviceDue":null,"serviceDueMileage":null,"warningDays":[30,7,0],"serviceEntries":[]})"},
-            {"ServiceEntry", R"({"id":"se1","date":"2024-09-01T00:00:00.000","description":"Full service","cost":189.99,"mileage":41000,"notes":""})"},
-            {"OrbitraDocument", R"({"id":"d1","name":"Passport","path":"/p/passport.pdf","addedAt":"2025-01-01T10:00:00.000","category":"Identity","notes":"","tags":["travel"],"favorite":true,"expiryDate":null,"warningDays":[90,30],"managed":true,"lastOpenedAt":null})"},
-            {"OrbitraReminder", R"({"id":"m1","title":"Dentist","when":"2025-03-05T14:30:00.000","warningMinutes":[60],"done":false,"category":"Health","location":"","notes":"","allDay":false,"recurrence":"none"})"},
-        };
-        for (const auto &[type, text] : stored)
-            QTest::addRow("%s", qPrintable(type)) << type << withUnknown(text) << withUnknown(text) << future;
+        for (const auto &[type, text] : storedForms)
+            QTest::addRow("%s", type) << QString::fromUtf8(type) << withUnknown(text) << withUnknown(text) << future;
 
         QTest::addRow("between known keys: after them, in order") << "DailyExpense"
             << R"({"first":1,"id":"e","description":"x","second":[2],"amount":1.0,"date":"2025-03-05T00:00:00.000","category":"Other","third":{},"notes":""})"
@@ -273,6 +287,74 @@ private slots:
         QCOMPARE(out.equalWithoutUnread, unread.isEmpty());
     }
 
+    // A date, number or list of numbers that is there but cannot be read loads as an empty
+    // field and is written back exactly as it was, in its place, by both writers: saving
+    // never drops what it could not read.
+    void unreadableMemberIsKeptAsWritten_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("member");  // as written, JSON
+        QTest::addColumn<QString>("empty");   // the field as the record holds it, JSON
+        const auto row = [](const char *name, const char *type, const char *key, const char *member, const char *empty) {
+            QTest::addRow("%s", name) << QString::fromUtf8(type) << QString::fromUtf8(key) << QString::fromUtf8(member)
+                                      << QString::fromUtf8(empty);
+        };
+        row("date out of the calendar", "Vehicle", "motDue", R"("2025-13-45")", "null");
+        row("date in another order", "Vehicle", "taxDue", R"("01/06/2025")", "null");
+        row("date as a number", "Vehicle", "insuranceDue", "1.5", "null");
+        row("date as an object", "Vehicle", "serviceDue", R"({"on":"2025-06-01"})", "null");
+        row("whole number as text", "Vehicle", "mileage", R"("48k")", "0");
+        row("whole number past its range", "Vehicle", "mileage", "1e19", "0");
+        row("huge unsigned whole number", "Vehicle", "serviceDueMileage", "18446744073709551615", "null");
+        row("list of numbers with a text", "Vehicle", "warningDays", R"([30,"7",0])", "[]");
+        row("list of numbers that is a text", "Vehicle", "warningDays", R"("soon")", "[]");
+        row("expiry date", "OrbitraDocument", "expiryDate", R"("31/12/2030")", "null");
+        row("last opened as a flag", "OrbitraDocument", "lastOpenedAt", "true", "null");
+        row("warning day past an int", "OrbitraDocument", "warningDays", "[2.147483648e9]", "[]");
+        row("target date", "SavingsGoal", "targetDate", R"("next summer")", "null");
+        row("target amount as text", "SavingsGoal", "targetAmount", R"("1,500")", "0.0");
+        row("current amount as a list", "SavingsGoal", "currentAmount", "[250]", "0.0");
+        row("contribution amount", "SavingsContribution", "amount", R"("ten")", "0.0");
+        row("expense amount with a sign", "DailyExpense", "amount", R"("£3.20")", "0.0");
+        row("income amount as a flag", "IncomeSource", "amount", "true", "0.0");
+        row("income warning days past an int", "IncomeSource", "warningDays", "[1,1e300]", "[]");
+        row("receipt amount", "IncomeReceipt", "amount", R"({"pence":245000})", "0.0");
+        row("bill warning days with a text", "Bill", "warningDays", R"([3,"0"])", "[]");
+        row("reminder warning minutes", "OrbitraReminder", "warningMinutes", R"([60,"1h"])", "[]");
+    }
+    void unreadableMemberIsKeptAsWritten()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, key);
+        QFETCH(QString, member);
+        QFETCH(QString, empty);
+        const QString stored = storedWith(type, qPrintable(key), member);
+        const Rewritten out = rewrite(type, stored);
+        QCOMPARE(out.tree, stored);
+        QCOMPARE(out.text, stored);
+        QCOMPARE(keysOf(out.unread), QStringList{key});
+        QVERIFY(out.readsBackEqual);
+        QCOMPARE(out.withoutUnread, storedWith(type, qPrintable(key), empty));
+    }
+
+    // The kept member stands in for the field only while it is empty: a value set later is
+    // written in its place, once, and the member that could not be read goes.
+    void valueSetLaterReplacesTheKeptMember()
+    {
+        const QString stored = storedWith(QStringLiteral("Vehicle"), "motDue", QStringLiteral(R"("2025-13-45")"));
+        Vehicle vehicle = Vehicle::fromJson(Json::parse(toStd(stored)));
+        QVERIFY(!vehicle.motDue);
+        vehicle.motDue = DateTime(QDate(2025, 6, 1));
+        vehicle.mileage = 0;  // a field that was read stays as set, kept member or not
+        const QString expected = storedWith(QStringLiteral("Vehicle"), "motDue", QStringLiteral(R"("2025-06-01T00:00:00.000")"))
+                                         .replace(QStringLiteral("48250"), QStringLiteral("0"));
+        std::string text;
+        appendJson(text, vehicle);
+        QCOMPARE(fromStd(vehicle.toJson().dump()), expected);
+        QCOMPARE(fromStd(text), expected);
+    }
+
     // Bills write "recurring" from their recurrence and read it only in older data without
     // one: it is always the bill's own key, written once, and never kept as an unknown one.
     void recurringFlagIsTheBillsOwn_data()
@@ -321,9 +403,6 @@ private slots:
             << R"({"id":"b","name":"n","amount":1,"dueDate":"05/03/2025"})" << "Bill \"dueDate\" is not a readable date";
         QTest::addRow("missing name") << "Bill" << R"({"id":"b","amount":1,"dueDate":"2025-03-05"})"
                                       << "Bill \"name\" is missing";
-        QTest::addRow("text in warning days") << "Bill"
-            << R"({"id":"b","name":"n","amount":1,"dueDate":"2025-03-05","warningDays":[3,"0"]})"
-            << "Bill \"warningDays\" holds an element that is not a number";
         QTest::addRow("paid as text") << "Bill"
             << R"({"id":"b","name":"n","amount":1,"dueDate":"2025-03-05","paid":"true"})"
             << "Bill \"paid\" is not true or false";
@@ -339,21 +418,12 @@ private slots:
             << "Bill \"paymentHistory\" holds an element that is not an object";
         QTest::addRow("reminder when not ISO") << "OrbitraReminder" << R"({"id":"m","title":"t","when":"05/03/2025"})"
                                                << "OrbitraReminder \"when\" is not a readable date";
+        QTest::addRow("service entry mileage beyond a whole number") << "Vehicle"
+            << R"({"id":"v","serviceEntries":[{"id":"s","date":"2025-01-01","description":"Oil","cost":1,"mileage":1e19}]})"
+            << "ServiceEntry \"mileage\" is out of range";
         QTest::addRow("service entry without cost") << "Vehicle"
             << R"({"id":"v","serviceEntries":[{"id":"s","date":"2025-01-01","description":"Oil","mileage":1}]})"
             << "ServiceEntry \"cost\" is missing";
-        QTest::addRow("warning day beyond a whole number") << "Bill"
-            << R"({"id":"b","name":"n","amount":1,"dueDate":"2025-03-05","warningDays":[1e300]})"
-            << "Bill \"warningDays\" is out of range";
-        QTest::addRow("mileage beyond a whole number") << "Vehicle" << R"({"id":"v","mileage":1e19})"
-                                                        << "Vehicle \"mileage\" is out of range";
-        QTest::addRow("mileage just past a whole number") << "Vehicle" << R"({"id":"v","mileage":9.3e18})"
-                                                          << "Vehicle \"mileage\" is out of range";
-        QTest::addRow("warning day just past an int") << "Bill"
-            << R"({"id":"b","name":"n","amount":1,"dueDate":"2025-03-05","warningDays":[2.147483648e9]})"
-            << "Bill \"warningDays\" is out of range";
-        QTest::addRow("huge unsigned mileage") << "Vehicle" << R"({"id":"v","mileage":18446744073709551615})"
-                                               << "Vehicle \"mileage\" is out of range";
         QTest::addRow("tags not a list") << "OrbitraDocument"
             << R"({"id":"d","name":"n","path":"p","addedAt":"2025-01-01","tags":"a,b"})"
             << "OrbitraDocument \"tags\" is not a list";

@@ -4,6 +4,7 @@
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 #include "notifications/notificationservice.h"
+#include "profile/backup.h"
 #include "security/securityservice.h"
 
 #include <QCoreApplication>
@@ -331,6 +332,30 @@ private slots:
         connect(&f.store, &OrbitraStore::changed, this, [&] { writesSeenAtAnnouncement = f.prefs.writes; });
         QCoro::waitFor(f.store.setMonthlyBudget(80));
         QCOMPARE(writesSeenAtAnnouncement, QStringList{dataKey});
+    }
+
+    // What a record member held that could not be read survives the next save, and the
+    // backup made from the saved records, exactly as it was written.
+    void unreadableMembersSurviveSavesAndBackups()
+    {
+        const QByteArray vehicle =
+                R"({"id":"v1","name":"Van","makeModel":"Ford Transit","registration":"AB12 CDE","mileage":"48k","motDue":"2025-13-45","taxDue":null,"insuranceDue":null,"serviceDue":null,"serviceDueMileage":null,"warningDays":[30,7,0],"serviceEntries":[]})";
+        Fixture f;
+        f.prefs.values.insert(dataKey, QString::fromUtf8(R"({"bills":[)" + QByteArray(billJson) + R"(],"vehicles":[)"
+                                                         + vehicle + R"(],"monthlyBudget":0})"));
+        f.prefs.values.insert(onboardingKey, true);
+        f.load();
+        QCOMPARE(f.store.vehicles().size(), 1);
+        QVERIFY(!f.store.vehicles()[0].motDue);
+        QCOMPARE(f.store.vehicles()[0].mileage, 0);
+
+        QCoro::waitFor(f.store.setMonthlyBudget(80));
+
+        const QByteArray saved = f.prefs.values.value(dataKey).toString().toUtf8();
+        QVERIFY2(saved.contains(R"("vehicles":[)" + vehicle + "]"), saved.constData());
+        const BackupManifest backup = backupManifest(readPayload(saved.toStdString()), false, false,
+                                                     QStringLiteral("2025-03-05T12:00:00.000"), {}, {});
+        QCOMPARE(QByteArray::fromStdString(backup.payload), saved);
     }
 
     void servicesStartInert()

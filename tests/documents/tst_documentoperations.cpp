@@ -150,8 +150,22 @@ struct ScopedFileSizeLimit {
     ~ScopedFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &before); }
 };
 
-enum class Failure { MissingSource, SourceIsFolder, SourceIsPipe, VaultCannotBeMade, DiskFills, FileSizeLimit,
-                     NameNotUtf8 };
+// Why a vault operation refused its file; empty when it did not.
+template <typename Result>
+QString failureOf(QCoro::Task<Result> task)
+{
+    return QCoro::waitFor([](QCoro::Task<Result> running) -> QCoro::Task<QString> {
+        try {
+            co_await running;
+        } catch (const DocumentFileError &e) {
+            co_return e.message();
+        }
+        co_return QString();
+    }(std::move(task)));
+}
+
+enum class Failure { MissingSource, SourceIsFolder, SourceIsPipe, SourceIsDevice, SourceUnreadable, SourceLinkLoop,
+                     VaultCannotBeMade, DiskFills, FileSizeLimit, NameNotUtf8 };
 
 }  // namespace
 
@@ -216,21 +230,29 @@ private slots:
         QVERIFY(f.notifications.cancelled.isEmpty());
     }
 
+    // Refused at once, with the reason the screen shows, and nothing left behind: a pipe or a
+    // device is never opened, so no read can wait on it.
     void failedImportLeavesNothing_data()
     {
         QTest::addColumn<Failure>("failure");
-        QTest::addRow("source vanished") << Failure::MissingSource;
-        QTest::addRow("source is a folder") << Failure::SourceIsFolder;
-        QTest::addRow("source is a pipe") << Failure::SourceIsPipe;
-        QTest::addRow("vault folder cannot be made") << Failure::VaultCannotBeMade;
-        QTest::addRow("disk fills part way") << Failure::DiskFills;
-        QTest::addRow("file-size limit part way") << Failure::FileSizeLimit;
-        QTest::addRow("name that is not UTF-8") << Failure::NameNotUtf8;
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("source vanished") << Failure::MissingSource << "the file was not found";
+        QTest::addRow("source is a folder") << Failure::SourceIsFolder << "it is a folder";
+        QTest::addRow("source is a pipe") << Failure::SourceIsPipe << "it is not a regular file";
+        QTest::addRow("source is /dev/zero") << Failure::SourceIsDevice << "it is not a regular file";
+        QTest::addRow("source not ours to read") << Failure::SourceUnreadable << "Permission denied";
+        QTest::addRow("source a link to itself") << Failure::SourceLinkLoop << "Too many levels of symbolic links";
+        QTest::addRow("vault folder cannot be made") << Failure::VaultCannotBeMade
+                                                 << "cannot create the document vault folder: File exists";
+        QTest::addRow("disk fills part way") << Failure::DiskFills << "cannot copy the file: No space left on device";
+        QTest::addRow("file-size limit part way") << Failure::FileSizeLimit << "cannot copy the file: File too large";
+        QTest::addRow("name that is not UTF-8") << Failure::NameNotUtf8 << "the file was not found";
     }
 
     void failedImportLeavesNothing()
     {
         QFETCH(Failure, failure);
+        QFETCH(QString, reason);
         VaultFixture f;
         const OrbitraDocument kept = f.record(QStringLiteral("k"), f.file(QStringLiteral("kept.pdf")), false);
         f.load({kept});
@@ -247,6 +269,18 @@ private slots:
         case Failure::SourceIsPipe:
             source = f.home.filePath(QStringLiteral("in/pipe.pdf"));
             QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+            break;
+        case Failure::SourceIsDevice:
+            source = QStringLiteral("/dev/zero");
+            break;
+        case Failure::SourceUnreadable:
+            if (::geteuid() == 0)
+                QSKIP("root reads every file, whatever its permissions");
+            QVERIFY(QFile::setPermissions(source, QFileDevice::WriteOwner));
+            break;
+        case Failure::SourceLinkLoop:
+            source = f.home.filePath(QStringLiteral("in/loop.pdf"));
+            QVERIFY(QFile::link(source, source));
             break;
         case Failure::VaultCannotBeMade:
             f.file(QStringLiteral("Documents/Orbitra"), "a file where the folder should be");
@@ -266,10 +300,8 @@ private slots:
         }
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
 
-        const std::optional<OrbitraDocument> made =
-                QCoro::waitFor(f.store.importDocument(QStringLiteral("big.bin"), source));
+        QCOMPARE(failureOf(f.store.importDocument(QStringLiteral("big.bin"), source)), reason);
 
-        QVERIFY(!made);
         QCOMPARE(f.store.documents(), QList<OrbitraDocument>{kept});
         QCOMPARE(changed.count(), 0);
         QVERIFY(f.prefs.writes.isEmpty());
@@ -336,8 +368,8 @@ private slots:
         VaultFixture f;
         const OrbitraDocument before = f.record(QStringLiteral("e"), f.home.filePath(QStringLiteral("gone.pdf")), false);
         f.load({before});
-        QCoro::waitFor(f.store.moveDocumentIntoVault(QStringLiteral("e")));
-        QCoro::waitFor(f.store.moveDocumentIntoVault(QStringLiteral("no such id")));
+        QCOMPARE(failureOf(f.store.moveDocumentIntoVault(QStringLiteral("e"))), QStringLiteral("the file was not found"));
+        QCOMPARE(failureOf(f.store.moveDocumentIntoVault(QStringLiteral("no such id"))), QString());
         QCOMPARE(f.store.documents(), QList<OrbitraDocument>{before});
         QVERIFY(f.prefs.writes.isEmpty());
     }
@@ -390,9 +422,13 @@ private slots:
         const QString replacement = f.file(QStringLiteral("Scans/new.pdf"), QByteArray(1 << 20, 'n'));
         {
             ScopedCopyChunk full(diskFillsChunk);
-            QCoro::waitFor(f.store.replaceDocumentFile(QStringLiteral("r"), replacement));
+            QCOMPARE(failureOf(f.store.replaceDocumentFile(QStringLiteral("r"), replacement)),
+                     QStringLiteral("cannot copy the file: No space left on device"));
         }
-        QCoro::waitFor(f.store.replaceDocumentFile(QStringLiteral("r"), f.home.filePath(QStringLiteral("gone.pdf"))));
+        QCOMPARE(failureOf(f.store.replaceDocumentFile(QStringLiteral("r"), f.home.filePath(QStringLiteral("gone.pdf")))),
+                 QStringLiteral("the file was not found"));
+        QCOMPARE(failureOf(f.store.replaceDocumentFile(QStringLiteral("r"), f.home.path())),
+                 QStringLiteral("it is a folder"));
         QCOMPARE(f.store.documents(), QList<OrbitraDocument>{before});
         QCOMPARE(f.vaultEntries(), QStringList{QStringLiteral("1.pdf")});
         QVERIFY(f.prefs.writes.isEmpty());

@@ -6,16 +6,23 @@
 #include "documents/documentdetails.h"
 #include "documents/documentspagemodel.h"
 #include "documents/documentvalue.h"
+#include "documents/documentfiles.h"
+#include "fakes/fakefiledialogs.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 #include "platform/documentlauncher.h"
+#include "search/documenttextindex.h"
 
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace orbitra;
 
@@ -294,6 +301,101 @@ private slots:
         QCOMPARE(field(details.pills(), "text"), pills);
         QCOMPARE(details.missing(), bytes.isEmpty());
         QCOMPARE(field(details.pills(), "alert")[2], bytes.isEmpty() ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+
+    // A pipe or a folder put at a vault path is looked at, never read: no preview, no size,
+    // no text, and every screen that shows it is built without waiting on it.
+    void vaultEntryThatIsNotAFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("pipe");  // else a folder
+        QTest::addRow("pipe named .pdf") << "scan.pdf" << true;
+        QTest::addRow("pipe named .jpg") << "photo.jpg" << true;
+        QTest::addRow("folder named .pdf") << "folder.pdf" << false;
+    }
+    void vaultEntryThatIsNotAFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, pipe);
+        Files files;
+        const QString path = files.dir.filePath(name);
+        QVERIFY(pipe ? ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 : QDir().mkdir(path));
+        OrbitraDocument d = document("d", "Doc", path);
+        d.managed = true;
+        ScreenFixture f;
+        f.load({d});
+
+        DocumentDetailsModel details;
+        details.setStore(&f.store);
+        details.setDocumentId("d");
+        QCOMPARE(details.previewKind(), QStringLiteral("icon"));
+        QCOMPARE(field(details.pills(), "text")[2], QStringLiteral("Size unavailable"));
+        QCOMPARE(details.thumbnail().value("image").toString(), QString());
+        DocumentsPageModel page;
+        page.setStore(&f.store);
+        QVERIFY(page.documents()->row(0).value("detail").toString().endsWith(QStringLiteral("Size unavailable")));
+        QVERIFY(!documentLooksLikePdf(path));
+        QVERIFY(!DocumentTextIndex::extractPdfText(path));
+    }
+
+    // A file that cannot be added, relinked or moved in is told to the screen that asked, as
+    // the message bar shows it, with the reason; nothing changes.
+    void refusedFileIsTold_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("chosen");  // "folder", "pipe", "device" or "missing"
+        QTest::addColumn<QString>("message");
+        QTest::addRow("add a folder") << "add" << "folder" << "Could not add document: it is a folder";
+        QTest::addRow("add a pipe") << "add" << "pipe" << "Could not add document: it is not a regular file";
+        QTest::addRow("add a device") << "add" << "device" << "Could not add document: it is not a regular file";
+        QTest::addRow("add a missing file") << "add" << "missing" << "Could not add document: the file was not found";
+        QTest::addRow("relink to a folder") << "relink" << "folder" << "Could not relink file: it is a folder";
+        QTest::addRow("relink to a missing file") << "relink" << "missing" << "Could not relink file: the file was not found";
+        QTest::addRow("move in a pipe") << "move" << "pipe" << "Could not move into vault: it is not a regular file";
+        QTest::addRow("move in a missing file") << "move" << "missing" << "Could not move into vault: the file was not found";
+    }
+    void refusedFileIsTold()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, chosen);
+        QFETCH(QString, message);
+        Files files;
+        qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(files.dir.filePath(QStringLiteral("Documents"))));
+        QString path = files.dir.filePath(QStringLiteral("chosen"));
+        if (chosen == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else if (chosen == QLatin1String("pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (chosen == QLatin1String("device"))
+            path = QStringLiteral("/dev/zero");
+        const OrbitraDocument external = document("e", "Lease", action == QLatin1String("move") ? path : files.write("lease.pdf", "%PDF-"));
+        ScreenFixture f;
+        f.load({external});
+        test::FakeFileDialogs dialogs;
+        dialogs.openReplies = {test::FakeFileDialogs::Reply::choose(path)};
+        setFileDialogs(&dialogs);
+        const auto restore = qScopeGuard([] { setFileDialogs(nullptr); });
+
+        QQuickWindow window;
+        auto *screen = new QQuickItem(window.contentItem());
+        window.show();
+        DocumentActions actions;
+        actions.setStore(&f.store);
+        QSignalSpy told(&actions, &DocumentActions::message);
+        QSignalSpy imported(&actions, &DocumentActions::imported);
+        if (action == QLatin1String("add"))
+            actions.importDocument(screen);
+        else if (action == QLatin1String("relink"))
+            actions.relink("e", screen);
+        else
+            actions.moveIntoVault("e", screen);
+
+        QTRY_COMPARE(told.size(), 1);
+        QCOMPARE(told[0][0].toString(), message);
+        QCOMPARE(told[0][1].value<QQuickItem *>(), screen);
+        QCOMPARE(f.store.documents(), QList<OrbitraDocument>{external});
+        QCOMPARE(imported.size(), 0);
+        QVERIFY(!actions.importing());
     }
 
     // The dialog shows the store's record as it is now, and nothing once it is gone.

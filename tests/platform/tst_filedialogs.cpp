@@ -444,7 +444,7 @@ void TestFileDialogs::failedSaveKeepsTheOldFile_data()
     QTest::addRow("not a local file") << Failure::NotLocal << QStringLiteral("is not a file on this computer");
     QTest::addRow("folder gone") << Failure::MissingFolder << QStringLiteral("folder does not exist");
     QTest::addRow("read-only folder") << Failure::ReadOnlyFolder << QStringLiteral("cannot write");
-    QTest::addRow("file-size limit") << Failure::FileTooLarge << QStringLiteral("cannot write");
+    QTest::addRow("file-size limit") << Failure::FileTooLarge << QStringLiteral(": File too large");
 }
 
 void TestFileDialogs::failedSaveKeepsTheOldFile()

@@ -624,7 +624,7 @@ void TestFilePreferenceStore::keepAsideIntoUnwritableLocation()
 }
 
 // A disk that refuses the bytes (here a file-size limit, as a full disk would) must leave the
-// previous file whole, and the write must report the failure.
+// previous file whole, and the write must report the failure in the system's words.
 void TestFilePreferenceStore::refusedWriteKeepsTheOldFile()
 {
     QTemporaryDir dir;
@@ -652,6 +652,7 @@ void TestFilePreferenceStore::refusedWriteKeepsTheOldFile()
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY2(error.startsWith(QLatin1String("Orbitra preferences could not be saved: ")), qPrintable(error));
+    QVERIFY2(error.endsWith(QLatin1String(": File too large")), qPrintable(error));
     QCOMPARE(readBytes(path), before);
 }
 

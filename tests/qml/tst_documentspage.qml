@@ -16,6 +16,8 @@ Item {
         DocumentsPage { anchors.fill: parent; store: testStore }
     }
 
+    Component { id: messageBarComponent; MessageBar { anchors.fill: parent } }
+
     TestCase {
         id: test
         name: "DocumentsPage"
@@ -64,6 +66,30 @@ Item {
                     found.push(rows.children[i])
             }
             return found
+        }
+
+        // A file that cannot be added says why at the bottom of the window, at once, and adds
+        // nothing.
+        function test_refusedImportSaysWhy_data() {
+            const inDownloads = testDocuments.makeFile("kept.txt", "x")
+            const folder = inDownloads.substring(0, inDownloads.lastIndexOf("/"))
+            return [
+                { tag: "folder", path: folder, message: "Could not add document: it is a folder" },
+                { tag: "device", path: "/dev/zero", message: "Could not add document: it is not a regular file" },
+                { tag: "missing", path: folder + "/gone.pdf", message: "Could not add document: the file was not found" },
+            ]
+        }
+        function test_refusedImportSaysWhy(data) {
+            const bar = createTemporaryObject(messageBarComponent, root)
+            const page = createTemporaryObject(pageComponent, root)
+            verify(bar && page)
+            const before = testDocuments.ids().length
+            testDocuments.chooseNext(data.path)
+            mouseClick(findChild(page, "addDocumentButton"))
+            tryCompare(findChild(bar, "messageText"), "text", data.message, 3000)
+            verify(findChild(bar, "messageSnack").visible)
+            compare(testDocuments.ids().length, before)
+            compare(findChild(page, "addDocumentButton").enabled, true)
         }
 
         function test_importDescribeFindOpenDelete() {

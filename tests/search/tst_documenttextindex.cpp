@@ -13,8 +13,11 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace orbitra;
 
@@ -197,6 +200,42 @@ private slots:
         QFile indexFile(f.index.filePath());
         QVERIFY(indexFile.open(QIODevice::ReadOnly));
         QVERIFY(indexFile.readAll().contains("QK-88"));
+    }
+
+    // A pipe at the index's path is never opened: Search answers at once, the texts are
+    // read again from the PDFs, and the next write puts a file in the pipe's place.
+    void pipeAtTheIndexFile()
+    {
+        IndexFixture f;
+        f.import("Warranty", f.pdf("w.pdf", {"Serial QK-88"}));
+        QVERIFY(f.settle());
+        QVERIFY(QFile::remove(f.index.filePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(f.index.filePath()).constData(), 0600), 0);
+        QVERIFY(!readDocumentTextIndex(f.index.filePath()));
+        f.index.reset();  // as at the next start
+
+        f.search("qk-88");
+        QVERIFY(f.settle());
+        QCOMPARE(f.search("qk-88").size(), 1);
+        QVERIFY(QFileInfo(f.index.filePath()).isFile());
+        QVERIFY(readDocumentTextIndex(f.index.filePath()));
+    }
+
+    // The file is read off the UI thread: the first search answers before its texts are in,
+    // and they come with changed().
+    void fileIsReadInTheBackground()
+    {
+        IndexFixture f;
+        const QString id = f.import("Lease", f.pdf("lease.pdf", {"Landlord Marsh"}));
+        QVERIFY(f.settle());
+        f.index.reset();
+        QSignalSpy changed(&f.index, &DocumentTextIndex::changed);
+        QCOMPARE(f.search("marsh").size(), 0);
+        QVERIFY(f.index.pending() > 0);
+        QVERIFY(f.settle());
+        QVERIFY(changed.size() >= 1);
+        QCOMPARE(f.search("marsh").size(), 1);
+        QCOMPARE(f.search("marsh")[0].recordId, id);
     }
 };
 
