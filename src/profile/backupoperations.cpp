@@ -135,10 +135,13 @@ QString keptNote(int count, const QString &folder)
 {
     if (count == 0)
         return {};
-    const QString where = QDir::toNativeSeparators(folder);
+    // The folder's own name: the message has three lines, and the vault is where the user looks.
+    const QString where = QFileInfo(folder).fileName();
     if (count == 1)
-        return QStringLiteral("1 file of your own in the vault was in the way and was moved to %1.").arg(where);
-    return QStringLiteral("%1 files of your own in the vault were in the way and were moved to %2.").arg(count).arg(where);
+        return QStringLiteral("1 file of your own was in the way; it is in the vault's folder \u201c%1\u201d.").arg(where);
+    return QStringLiteral("%1 files of your own were in the way; they are in the vault's folder \u201c%2\u201d.")
+            .arg(count)
+            .arg(where);
 }
 
 }  // namespace

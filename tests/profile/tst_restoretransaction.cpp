@@ -221,7 +221,9 @@ private slots:
 
         QCOMPARE(QCoro::waitFor(failureOf(h.store.restorePortableBackupArchive(archive))), QString());
         verifyNew(h);
-        QVERIFY2(h.store.restoreNote().contains(QLatin1String("1 file of your own")), qPrintable(h.store.restoreNote()));
+        QVERIFY2(h.store.restoreNote().startsWith(QStringLiteral("1 file of your own was in the way; it is in the vault's "
+                                                                "folder \u201cKept aside by a restore 2025-03-05 12.00.00\u201d")),
+                 qPrintable(h.store.restoreNote()));
         QCOMPARE(QFileInfo(h.vault() + QStringLiteral("/d1.pdf")).permissions() & 0x0077, QFileDevice::Permissions());
         // The backup's switch holds, with the schedule replaced and delivery while closed on.
         QVERIFY(h.store.notificationsEnabled());
