@@ -72,9 +72,11 @@ bool sameSettings(const BackupContents &a, const BackupContents &b)
     return a.darkMode == b.darkMode && a.notificationsEnabled == b.notificationsEnabled && a.hasSettings == b.hasSettings;
 }
 
+// The records compared as the store writes them: members kept as they were read may sit
+// elsewhere in memory after a round, which no file ever shows.
 bool sameContents(const BackupContents &a, const BackupContents &b)
 {
-    return a.data == b.data && sameSettings(a, b);
+    return encodePayload(a.data) == encodePayload(b.data) && sameSettings(a, b);
 }
 
 std::string describe(const Outcome &outcome)

@@ -177,8 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The rewritten file, read by a fresh index, holds what the first one had.
     DocumentTextIndex fresh(file);
     run.guarded("index", [&] { fresh.index(QStringLiteral("fuzz-other"), probe.path); });
-    const QHash<QString, DocumentTextIndex::Entry> again = run.found(fresh, all);
+    // The file is read in the background: what it held is known once the index is idle.
     run.settle(fresh);
+    const QHash<QString, DocumentTextIndex::Entry> again = run.found(fresh, all);
     for (auto it = first.cbegin(); it != first.cend(); ++it) {
         const auto back = again.constFind(it.key());
         // Written as UTF-8 and read with QString::fromUtf8, as the index reads its texts: a

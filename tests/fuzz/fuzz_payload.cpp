@@ -194,7 +194,9 @@ void checkRecord(const Json &object, const char *name)
         fail("a record that reads cannot be read back after writing",
              std::string(name) + ": " + error.what() + "\nwritten: " + clipped(written.dump()));
     }
-    if (!(*again == *record))
+    // Compared as written: a member kept as it was read may sit elsewhere among the unknown
+    // ones after a round, which the record's == sees but no file ever does.
+    if (again->toJson().dump() != written.dump())
         fail("a record read back after writing differs from the first read",
              std::string(name) + "\nwritten:   " + clipped(written.dump()) +
                  "\nrewritten: " + clipped(again->toJson().dump()));
