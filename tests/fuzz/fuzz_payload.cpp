@@ -160,7 +160,10 @@ void checkPayload(std::string_view text)
         fail("a payload that reads cannot be read back after writing",
              std::string("error: ") + error.what() + "\nwritten: " + clipped(written));
     }
-    if (!(*second == *first))
+    // Compared as written: a member kept as it was read may sit elsewhere among the unknown
+    // ones after a round, which == sees but no file does. The fixed-point check below covers
+    // the rest.
+    if (encodePayload(*second) != written)
         fail("a payload read back after writing differs from the first read",
              describeDifference(*first, *second) + "written: " + clipped(written));
 
