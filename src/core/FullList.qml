@@ -98,6 +98,16 @@ FocusScope {
             Accessible.role: Accessible.ComboBox
             Accessible.name: "Sort, " + displayText
             Accessible.onPressAction: sort.popup.open()
+            leftPadding: 16
+            // Plain text: Material's own is a read-only text field that readers take for
+            // a second, unnamed control.
+            contentItem: Text {
+                text: sort.displayText
+                color: Style.text
+                font.pixelSize: 15
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
             background: FieldBackground {
                 focused: sort.activeFocus
             }
