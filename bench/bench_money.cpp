@@ -3,6 +3,8 @@
 //   - the page model's full recompute, against one pass that sums every money record and
 //     history entry of the month (the least any screen of these figures must read);
 //   - moneyActivities(14), against one pass that reads the date of every money movement;
+//   - a keystroke in the filter of the whole list of expenses (10,000 rows), against one pass
+//     of the same substring test over the same rows' texts held in a plain list;
 //   - the money CSV's UTF-8 bytes for about 100,000 rows, against writing the same bytes to a
 //     file (and, for reference, appending the same rows into one text).
 // Nothing here passes or fails on time; the ratios tell where the program stands.
@@ -14,6 +16,7 @@
 #include "core/appinit.h"
 #include "core/clock.h"
 #include "core/format.h"
+#include "core/listquery.h"
 #include "core/payload.h"
 #include "core/store.h"
 #include "money/moneypagemodel.h"
@@ -191,6 +194,33 @@ int main(int argc, char **argv)
         }
     });
     line("recompute + 60 rows' texts", firstRows, "one pass summing the month", bare, 3.0);
+
+    // A keystroke in the whole list's filter: the rows' texts are made when the filter first
+    // needs them, then each keystroke tests them again and announces the change. Alternating
+    // two filters so that every run changes the rows shown.
+    {
+        ListQuery query;
+        query.setSource(model.expenses());
+        query.setFilterText(QStringLiteral("gro"));
+        QStringList texts;
+        for (int i = 0; i < model.expenses()->count(); ++i)
+            texts.append(model.expenses()->searchText(i).toCaseFolded());
+        int flip = 0;
+        const double keystroke = medianMs(runs, [&] {
+            query.setFilterText((++flip % 2) ? QStringLiteral("groc") : QStringLiteral("gro"));
+            sink = sink + query.count();
+        });
+        const QString needle = QStringLiteral("groc");
+        const double scan = medianMs(runs, [&] {
+            int kept = 0;
+            for (const QString &text : texts)
+                kept += text.contains(needle) ? 1 : 0;
+            sink = sink + kept;
+        });
+        char label[64];
+        std::snprintf(label, sizeof label, "filter keystroke %d rows", int(texts.size()));
+        line(label, keystroke, "the same test over a list", scan, 3.0);
+    }
 
     const double newest = medianMs(runs, [&] { sink = sink + bareNewestPass(store.data()).date().day(); });
     const double activities = medianMs(runs, [&] { sink = sink + store.moneyActivities(14).size(); });

@@ -55,6 +55,11 @@ int RowsModel::indexOf(const QString &id) const
     return int(m_ids.indexOf(id));
 }
 
+QString RowsModel::searchText(int) const
+{
+    return {};
+}
+
 void RowsModel::replaceRows(int count, const QStringList &ids, const std::function<void()> &swap)
 {
     count = std::max(0, count);
@@ -109,6 +114,7 @@ void RowsModel::replaceRows(int count, const QStringList &ids, const std::functi
         emit dataChanged(index(0), index(m_count - 1));
     if (m_count != before)
         emit countChanged();
+    emit rowsReplaced();
 }
 
 void VariantRowsModel::reset(const QStringList &ids, Maker maker)
@@ -152,6 +158,23 @@ QVariant VariantRowsModel::data(const QModelIndex &index, int role) const
     case DataRole: return row(index.row());
     default: return {};
     }
+}
+
+QString VariantRowsModel::searchText(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    if (m_searchTexts)
+        return m_searchTexts(index);
+    QStringList texts;
+    const QVariantMap &values = row(index);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.value().typeId() == QMetaType::QString)
+            texts.append(it.value().toString());
+        else if (it.value().typeId() == QMetaType::QStringList || it.value().typeId() == QMetaType::QVariantList)
+            texts.append(it.value().toStringList());  // tags
+    }
+    return texts.join(QLatin1Char('\n'));
 }
 
 QHash<int, QByteArray> VariantRowsModel::roleNames() const

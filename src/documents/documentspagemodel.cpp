@@ -133,6 +133,16 @@ QVariantMap documentCard(const OrbitraDocument &document, const DateTime &now)
 
 DocumentsPageModel::DocumentsPageModel(QObject *parent) : StoreFollower(parent)
 {
+    // The whole list's own filter looks where the page's search does.
+    m_rows.setSearchTexts([this](int row) { return searchTextOf(m_documents[m_shown[row]]); });
+    const auto added = [this](int row) {
+        const DateTime &at = m_documents[m_shown[row]].addedAt;
+        return double(at.date().toJulianDay()) * 86400.0 + double(at.usecOfDay()) / 1e6;
+    };
+    m_rows.setSorts({{QStringLiteral("Favourites, then newest")},
+                     {QStringLiteral("Newest first"), added, {}, true},
+                     {QStringLiteral("Oldest first"), added, {}, false},
+                     {QStringLiteral("Name A\u2013Z"), {}, [this](int row) { return m_documents[m_shown[row]].name; }}});
     recompute();
 }
 

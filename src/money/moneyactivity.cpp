@@ -316,6 +316,67 @@ void appendDate(Utf8Writer &out, const DateTime &date)
     out.append(std::string_view(text, 16));
 }
 
+// The day alone, "yyyy-MM-dd": the person picks only a day for every money movement, and
+// the time beside it in the first column is midnight or the moment it was recorded.
+void appendDay(Utf8Writer &out, const DateTime &date)
+{
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    date.date().getDate(&year, &month, &dayOfMonth);
+    char buffer[32];
+    const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, dayOfMonth);
+    out.append('"');
+    out.append(std::string_view(buffer, size_t(std::max(0, length))));
+    out.append('"');
+}
+
+// Exactly two decimals ("-145.50"), never "-0.00", rounded as the screens round money (an
+// exact half penny away from zero): what a spreadsheet formats as money without a cell
+// format of its own.
+void appendPence(Utf8Writer &out, double value)
+{
+    char buffer[400];
+    char *end = buffer;
+    const double cents = value * 100;
+    if (std::abs(value) < 1e13 && double(std::llround(cents)) / 100 == value) {
+        // Whole pence, as almost every amount is: the digits come from the integer.
+        const long long whole = std::llround(cents);
+        const unsigned long long magnitude = static_cast<unsigned long long>(whole < 0 ? -whole : whole);
+        if (whole < 0)
+            *end++ = '-';
+        end = std::to_chars(end, buffer + sizeof buffer, magnitude / 100).ptr;
+        *end++ = '.';
+        *end++ = char('0' + magnitude % 100 / 10);
+        *end++ = char('0' + magnitude % 10);
+    } else {
+        const QByteArray fixed = QByteArray::number(value, 'f', 2);
+        const bool zero = fixed == "-0.00";
+        end = std::copy(fixed.begin() + (zero ? 1 : 0), fixed.end(), buffer);
+    }
+    out.append('"');
+    out.append(std::string_view(buffer, size_t(end - buffer)));
+    out.append('"');
+}
+
+// The columns after the first five, which stay as they always were for the readers of older
+// files: the day, the category alone, what kind of movement it was, the amount in pence
+// and the notes.
+void appendPlainCells(Utf8Writer &csv, const DateTime &date, QStringView category, std::string_view kind,
+                      double amount, QStringView notes)
+{
+    csv.append(',');
+    appendDay(csv, date);
+    csv.append(',');
+    appendCell(csv, category);
+    csv.append(",\"");
+    csv.append(kind);
+    csv.append("\",");
+    appendPence(csv, amount);
+    csv.append(',');
+    appendCell(csv, notes);
+}
+
 // One row without its line break, written from the records themselves: the same cells as
 // the activity's fields, without making the activity's joined texts first. The fixed texts
 // spell " • " as its UTF-8 bytes, whatever the compiler's narrow character set.
@@ -340,14 +401,16 @@ void appendRow(Utf8Writer &csv, const StoreData &data, const Ref &ref)
     case Pass::BillPayment: {
         const Bill &bill = data.bills[ref.outer];
         const BillPayment &payment = bill.paymentHistory[ref.inner];
-        appendTitledRow(csv, R"(","Outflow",)", bill.name, payment.category ? *payment.category : bill.category,
-                        " \xE2\x80\xA2 bill payment", -payment.amount);
+        const QString &category = payment.category ? *payment.category : bill.category;
+        appendTitledRow(csv, R"(","Outflow",)", bill.name, category, " \xE2\x80\xA2 bill payment", -payment.amount);
+        appendPlainCells(csv, payment.paidAt, category, "Bill payment", -payment.amount, {});
         break;
     }
     case Pass::Expense: {
         const DailyExpense &expense = data.expenses[ref.outer];
         appendTitledRow(csv, R"(","Outflow",)", expense.description, expense.category, " \xE2\x80\xA2 expense",
                         -expense.amount);
+        appendPlainCells(csv, expense.date, expense.category, "Expense", -expense.amount, expense.notes);
         break;
     }
     case Pass::ServiceCost: {
@@ -366,12 +429,15 @@ void appendRow(Utf8Writer &csv, const StoreData &data, const Ref &ref)
         csv.appendEscaped(entry.description);
         csv.append("\",\"Transport \xE2\x80\xA2 vehicle cost\",");
         appendAmount(csv, -entry.cost);
+        appendPlainCells(csv, entry.date, u"Transport", "Vehicle cost", -entry.cost, entry.notes);
         break;
     }
     case Pass::IncomeReceipt: {
         const IncomeSource &source = data.incomeSources[ref.outer];
+        const IncomeReceipt &receipt = source.receipts[ref.inner];
         appendTitledRow(csv, R"(","Income",)", source.name, source.category, " \xE2\x80\xA2 income received",
-                        source.receipts[ref.inner].amount);
+                        receipt.amount);
+        appendPlainCells(csv, receipt.receivedAt, source.category, "Income received", receipt.amount, {});
         break;
     }
     case Pass::Contribution: {
@@ -379,7 +445,9 @@ void appendRow(Utf8Writer &csv, const StoreData &data, const Ref &ref)
         csv.append(R"(","Outflow",)");
         appendCell(csv, goal.name);
         csv.append(",\"Savings \xE2\x80\xA2 contribution\",");
-        appendAmount(csv, -goal.contributions[ref.inner].amount);
+        const SavingsContribution &contribution = goal.contributions[ref.inner];
+        appendAmount(csv, -contribution.amount);
+        appendPlainCells(csv, contribution.date, u"Savings", "Savings contribution", -contribution.amount, {});
         break;
     }
     }
@@ -407,8 +475,8 @@ QByteArray OrbitraStore::moneyCsvUtf8() const
     std::vector<qint32> rowOfSequence(size_t(movementCount(m_data)), -1);
     for (size_t row = 0; row < refs.size(); ++row)
         rowOfSequence[size_t(refs[row].sequence)] = qint32(row);
-    // About 90 bytes a row; the writer grows if the texts are longer.
-    Utf8Writer rows(qsizetype(refs.size()) * 96);
+    // About 150 bytes a row; the writer grows if the texts are longer.
+    Utf8Writer rows(qsizetype(refs.size()) * 160);
     std::vector<std::pair<qsizetype, qsizetype>> spans(refs.size());  // each row's start and end
     for (const qint32 row : rowOfSequence) {
         if (row < 0)
@@ -418,7 +486,10 @@ QByteArray OrbitraStore::moneyCsvUtf8() const
         spans[size_t(row)] = {start, rows.size()};
     }
 
-    static constexpr std::string_view header = R"("Date","Type","Title","Details","Amount GBP")";
+    // New columns go after the first five, so that a reader of older files finds its columns
+    // where they were and as they were written.
+    static constexpr std::string_view header =
+        R"csv("Date","Type","Title","Details","Amount GBP","Day","Category","Entry type","Amount GBP (2 dp)","Notes")csv";
     Utf8Writer csv(qsizetype(header.size()) + rows.size() + 2 * qsizetype(refs.size()));
     csv.append(header);
     const char *const made = rows.data();

@@ -125,7 +125,46 @@ MoneyRow activityRow(const MoneyActivity &activity)
     return row;
 }
 
-MoneyPageModel::MoneyPageModel(QObject *parent) : StoreFollower(parent) {}
+namespace {
+
+// A moment as one sortable number: days and the time within the day.
+double sortKey(const DateTime &date)
+{
+    return double(date.date().toJulianDay()) * 86400.0 + double(date.usecOfDay()) / 1e6;
+}
+
+}  // namespace
+
+MoneyPageModel::MoneyPageModel(QObject *parent) : StoreFollower(parent)
+{
+    // The orders a full list offers beside the page's own. Each reads the list as it is at
+    // the time, so it is set once.
+    const auto amountSorts = [](auto amountOf) {
+        return QList<RowSort>{{QStringLiteral("Largest amount"), amountOf, {}, true},
+                              {QStringLiteral("Smallest amount"), amountOf, {}, false}};
+    };
+    m_expenses.setSorts(QList<RowSort>{{QStringLiteral("Newest first")},
+                                       {QStringLiteral("Oldest first"),
+                                        [this](int i) { return sortKey(m_expenseList[i].date); }, {}, false}}
+                        + amountSorts([this](int i) { return m_expenseList[i].amount; })
+                        + QList<RowSort>{{QStringLiteral("Description A\u2013Z"), {},
+                                          [this](int i) { return m_expenseList[i].description; }}});
+    m_upcoming.setSorts(QList<RowSort>{{QStringLiteral("Due soonest")},
+                                       {QStringLiteral("Due latest"),
+                                        [this](int i) { return sortKey(m_upcomingList[i].dueDate); }, {}, true}}
+                        + amountSorts([this](int i) { return m_upcomingList[i].amount; })
+                        + QList<RowSort>{{QStringLiteral("Name A\u2013Z"), {},
+                                          [this](int i) { return m_upcomingList[i].name; }}});
+    m_paid.setSorts(QList<RowSort>{{QStringLiteral("As added")}}
+                    + amountSorts([this](int i) { return m_paidList[i].amount; })
+                    + QList<RowSort>{{QStringLiteral("Name A\u2013Z"), {}, [this](int i) { return m_paidList[i].name; }}});
+    m_incomes.setSorts(QList<RowSort>{{QStringLiteral("Next payday first")}}
+                       + amountSorts([this](int i) { return m_incomeList[i].amount; })
+                       + QList<RowSort>{{QStringLiteral("Name A\u2013Z"), {},
+                                         [this](int i) { return m_incomeList[i].name; }}});
+    m_goals.setSorts(QList<RowSort>{{QStringLiteral("As added")},
+                                    {QStringLiteral("Name A\u2013Z"), {}, [this](int i) { return m_goalList[i].name; }}});
+}
 
 void MoneyPageModel::recompute()
 {

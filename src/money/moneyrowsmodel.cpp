@@ -60,6 +60,14 @@ QVariant MoneyRowsModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QString MoneyRowsModel::searchText(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    const MoneyRow &r = row(index);
+    return r.title + QLatin1Char('\n') + r.line + QLatin1Char('\n') + r.amount;
+}
+
 QHash<int, QByteArray> MoneyRowsModel::roleNames() const
 {
     return {{IdRole, "rowId"},     {IconRole, "glyph"},     {TitleRole, "title"}, {LineRole, "line"},

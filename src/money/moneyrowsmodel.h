@@ -49,6 +49,7 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    QString searchText(int row) const override;  // title, line and amount
 
 private:
     Maker m_maker;

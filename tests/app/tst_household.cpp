@@ -5,6 +5,7 @@
 #include "platform/deviceauthenticator.h"
 #include "platform/memorysecurestore.h"
 #include "core/format.h"
+#include "core/listquery.h"
 #include "core/json.h"
 #include "core/payload.h"
 #include "core/startup.h"
@@ -178,6 +179,80 @@ private slots:
         QMetaObject::invokeMethod(home.find(page, QStringLiteral("fullListBack")), "clicked");
         QTRY_VERIFY(home.find(page, QStringLiteral("pageFlickable"))->isVisible());
         QTRY_VERIFY(!home.find(page, QStringLiteral("fullList")));
+    }
+
+    // The whole list of 3,000 expenses from the keyboard: End, Page Up, Home and Down move the
+    // current row and keep it in view; typing in the filter narrows the rows; the sort
+    // choice reorders them; and the scroll bar is shown.
+    void wholeListMovesWithTheKeys()
+    {
+        Household home(m_stored);
+        home.window->resize(1000, 800);
+        home.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(home.window));
+        home.shell()->setProperty("index", 1);
+        QQuickItem *page = home.find(home.shell(), QStringLiteral("moneyPage"));
+        QMetaObject::invokeMethod(home.find(home.find(page, QStringLiteral("expensesPreview")),
+                                            QStringLiteral("showAllButton")), "clicked");
+        QQuickItem *list = home.find(page, QStringLiteral("fullList"));
+        QVERIFY(list);
+        auto *query = page->property("fullList").value<QQuickItem *>()->property("query").value<ListQuery *>();
+        QVERIFY(query);
+        list->forceActiveFocus();
+        QCOMPARE(query->current(), 0);
+
+        const auto currentInView = [&] {
+            auto *item = list->property("currentItem").value<QQuickItem *>();
+            if (!item || item->objectName() != QStringLiteral("expenseRow_") + query->ids().value(query->current()))
+                return false;
+            const qreal top = item->mapToItem(list, QPointF(0, 0)).y();
+            return top >= -1 && top + item->height() <= list->height() + 1;
+        };
+        QTest::keyClick(home.window, Qt::Key_End);
+        QCOMPARE(query->current(), recordsPerList - 1);
+        QTRY_VERIFY(currentInView());
+        QTest::keyClick(home.window, Qt::Key_PageUp);
+        QVERIFY(query->current() < recordsPerList - 3);
+        QTRY_VERIFY(currentInView());
+        QTest::keyClick(home.window, Qt::Key_Home);
+        QCOMPARE(query->current(), 0);
+        QTRY_VERIFY(currentInView());
+        QTest::keyClick(home.window, Qt::Key_Down);
+        QCOMPARE(query->current(), 1);
+        QTRY_VERIFY(currentInView());
+
+        QQuickItem *bar = nullptr;
+        for (QQuickItem *item : page->property("fullList").value<QQuickItem *>()->childItems()) {
+            if (item->inherits("QQuickScrollBar") && item->isVisible())
+                bar = item;
+        }
+        QVERIFY2(bar, "a long list shows its scroll bar");
+        QCOMPARE(bar->property("policy").toInt(), 2);  // ScrollBar.AlwaysOn
+
+        // The filter: typed into its field, the rows narrow to the expenses that hold it.
+        const QString needle = m_data.expenses.first().description.left(5);
+        QQuickItem *filter = home.find(page, QStringLiteral("fullListFilter"));
+        filter->forceActiveFocus();
+        for (const QChar c : needle)
+            QTest::keyClick(home.window, c.toLatin1());
+        QTRY_COMPARE(query->filterText(), needle);
+        QVERIFY(query->count() > 0 && query->count() < recordsPerList);
+        QCOMPARE(list->property("count").toInt(), query->count());
+        QCOMPARE(home.find(page, QStringLiteral("fullListCount"))->property("text").toString(),
+                 query->countText());
+        QVERIFY(query->countText().endsWith(QStringLiteral(" of 3,000 items")));
+
+        // Cleared and sorted by "Largest amount": the dearest expense first, on screen too.
+        filter->setProperty("text", QString());
+        QTRY_COMPARE(query->count(), recordsPerList);
+        query->setSortIndex(int(query->sortLabels().indexOf(QStringLiteral("Largest amount"))));
+        double dearest = 0;
+        for (const DailyExpense &e : m_data.expenses)
+            dearest = std::max(dearest, e.amount);
+        QCOMPARE(query->data(query->index(0), MoneyRowsModel::AmountRole).toString(), orbitra::money(dearest));
+        list->setProperty("contentY", 0.0);
+        QTRY_COMPARE(textOf(Household::row(list, QStringLiteral("expenseRow_") + query->ids().first()), "listTrailing"),
+                     orbitra::money(dearest));
     }
 
     // A bill paid from the middle of the whole list moves to its next due date; the list

@@ -48,6 +48,64 @@ StoreData household()
     return data;
 }
 
+// The cells of a CSV whose every cell is quoted, row by row; a cell may hold "", "," and line
+// breaks. Fails the test on anything else.
+QList<QStringList> csvRows(const QString &csv)
+{
+    QList<QStringList> rows{{}};
+    qsizetype at = 0;
+    while (at < csv.size()) {
+        if (csv[at] != QLatin1Char('"')) {
+            qWarning("cell not quoted at %lld", qlonglong(at));
+            return {};
+        }
+        QString cell;
+        for (++at; at < csv.size(); ++at) {
+            if (csv[at] == QLatin1Char('"')) {
+                if (at + 1 < csv.size() && csv[at + 1] == QLatin1Char('"'))
+                    ++at;
+                else
+                    break;
+            }
+            cell += csv[at];
+        }
+        rows.last().append(cell);
+        ++at;  // the closing quote
+        if (csv.mid(at, 2) == QStringLiteral("\r\n")) {
+            rows.append(QStringList());
+            at += 2;
+        } else if (at < csv.size()) {
+            if (csv[at] != QLatin1Char(',')) {
+                qWarning("no separator at %lld", qlonglong(at));
+                return {};
+            }
+            ++at;
+        }
+    }
+    return rows;
+}
+
+QString quoted(const QStringList &cells)
+{
+    QStringList out;
+    for (QString cell : cells)
+        out.append(QLatin1Char('"') + cell.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
+    return out.join(QLatin1Char(','));
+}
+
+// The file as a reader of the older five-column files sees it: the first five cells of each
+// row, written back exactly as they are written.
+QString firstFiveColumns(const QString &csv)
+{
+    QStringList lines;
+    for (const QStringList &row : csvRows(csv))
+        lines.append(quoted(row.mid(0, 5)));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+const QStringList header{"Date", "Type", "Title", "Details", "Amount GBP",
+                         "Day", "Category", "Entry type", "Amount GBP (2 dp)", "Notes"};
+
 }  // namespace
 
 class TestMoneyActivity : public QObject {
@@ -110,7 +168,58 @@ private slots:
                 "\"2025-03-02 17:45\",\"Outflow\",\"Ford Fiesta • Tyres\",\"Transport • vehicle cost\",\"-120.0\"\r\n"
                 "\"2025-03-01 08:00\",\"Outflow\",\"The \"\"Big\"\" Energy Co, Ltd\",\"Housing • bill payment\",\"-79.5\"\r\n"
                 "\"2025-03-01 08:00\",\"Outflow\",\"Holiday\",\"Savings • contribution\",\"-0.30000000000000004\"");
-        QCOMPARE(f.store.moneyCsv(), expected);
+        QCOMPARE(firstFiveColumns(f.store.moneyCsv()), expected);
+    }
+
+    // The columns after the first five, one row per kind of movement: the day alone (the
+    // person picks only a day; the time is when it was recorded), the category and the kind
+    // apart, the amount with exactly two decimals, and the notes of the records that have them.
+    void csvPlainColumns()
+    {
+        StoreData data = household();
+        data.expenses[0].notes = QStringLiteral("with Sam, \"Dino's\"\nsecond line");
+        data.vehicles[0].serviceEntries[0].notes = QStringLiteral("=front pair");
+        StoreFixture f;
+        f.load(data);
+        const QList<QStringList> rows = csvRows(f.store.moneyCsv());
+        QCOMPARE(rows.size(), 7);
+        QCOMPARE(rows[0], header);
+        const QList<QStringList> expected{
+                {"2025-03-04", "Salary", "Income received", "1500.00", ""},
+                {"2025-03-03", "Utilities", "Bill payment", "-80.00", ""},
+                {"2025-03-03", "Food & Dining", "Expense", "-12.50", "with Sam, \"Dino's\"\nsecond line"},
+                {"2025-03-02", "Transport", "Vehicle cost", "-120.00", "'=front pair"},
+                {"2025-03-01", "Housing", "Bill payment", "-79.50", ""},
+                {"2025-03-01", "Savings", "Savings contribution", "-0.30", ""},
+        };
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(rows[i + 1].mid(5), expected[i]);
+    }
+
+    void csvPence_data()
+    {
+        QTest::addColumn<double>("amount");  // an expense's
+        QTest::addColumn<QString>("cell");
+        QTest::addRow("whole") << 12.0 << "-12.00";
+        QTest::addRow("one decimal") << 145.5 << "-145.50";
+        QTest::addRow("pence") << 1234.56 << "-1234.56";
+        QTest::addRow("half a penny up") << 0.125 << "-0.13";
+        QTest::addRow("nearest double below the half") << 1.005 << "-1.00";
+        QTest::addRow("sum of doubles") << 0.1 + 0.2 << "-0.30";
+        QTest::addRow("zero has no sign") << 0.0 << "0.00";
+        QTest::addRow("less than half a penny") << 0.004 << "0.00";
+        QTest::addRow("refund") << -5.5 << "5.50";
+        QTest::addRow("large, no exponent, no separators") << 1e21 << "-1000000000000000000000.00";
+    }
+    void csvPence()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, cell);
+        StoreFixture f;
+        f.load(StoreData{.expenses = {{QStringLiteral("e"), QStringLiteral("x"), amount, at(1, 1), QStringLiteral("Other"), {}}}});
+        const QList<QStringList> rows = csvRows(f.store.moneyCsv());
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1].value(8), cell);
     }
 
     void csvAmounts_data()
@@ -137,7 +246,9 @@ private slots:
         QFETCH(QString, cell);
         StoreFixture f;
         f.load(StoreData{.expenses = {{QStringLiteral("e"), QStringLiteral("x"), amount, at(1, 1), QStringLiteral("Other"), {}}}});
-        QVERIFY2(f.store.moneyCsv().endsWith(QLatin1Char('"') + cell + QLatin1Char('"')), qPrintable(f.store.moneyCsv()));
+        const QList<QStringList> rows = csvRows(f.store.moneyCsv());
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1].value(4), cell);
     }
 
     // A text cell a spreadsheet would run as a formula is written with a leading apostrophe;
@@ -168,7 +279,9 @@ private slots:
         const QString expected = QStringLiteral("\"Date\",\"Type\",\"Title\",\"Details\",\"Amount GBP\"\r\n"
                                                 "\"2025-03-01 01:00\",\"Outflow\",\"")
                                  + cell + QStringLiteral("\",\"") + cell + QStringLiteral(" • expense\",\"-12.5\"");
-        QCOMPARE(f.store.moneyCsv(), expected);
+        QCOMPARE(firstFiveColumns(f.store.moneyCsv()), expected);
+        // The category cell of its own is guarded the same way.
+        QCOMPARE(quoted({csvRows(f.store.moneyCsv()).value(1).value(6)}), QLatin1Char('"') + cell + QLatin1Char('"'));
     }
 
     // Every kind of record guards its own text cells; dates, types, the fixed details and the
@@ -203,7 +316,7 @@ private slots:
                 "\"2025-03-02 10:00\",\"Outflow\",\" • =Oil\",\"Transport • vehicle cost\",\"-120.0\"\r\n"
                 "\"2025-03-01 08:00\",\"Outflow\",\"'=Energy\",\"'-Housing • bill payment\",\"-79.5\"\r\n"
                 "\"2025-03-01 08:00\",\"Outflow\",\"'+Holiday\",\"Savings • contribution\",\"-0.30000000000000004\"");
-        QCOMPARE(f.store.moneyCsv(), expected);
+        QCOMPARE(firstFiveColumns(f.store.moneyCsv()), expected);
     }
 
     // The file's bytes are the text as QString::toUtf8 writes it, whatever mix of ASCII,
@@ -224,13 +337,16 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, cell);
         StoreFixture f;
-        f.load(StoreData{.expenses = {{QStringLiteral("e"), text, 12.5, at(1, 1), QStringLiteral("Other"), {}},
+        f.load(StoreData{.expenses = {{QStringLiteral("e"), text, 12.5, at(1, 1), QStringLiteral("Other"), text},
                                       {QStringLiteral("f"), QStringLiteral("Tea"), 2, at(1, 0), QStringLiteral("Other"), {}}}});
-        const QString expected = QStringLiteral("\"Date\",\"Type\",\"Title\",\"Details\",\"Amount GBP\"\r\n"
+        const QString plain = QStringLiteral(",\"2025-03-01\",\"Other\",\"Expense\",");
+        const QString expected = QStringLiteral("\"Date\",\"Type\",\"Title\",\"Details\",\"Amount GBP\",\"Day\",\"Category\","
+                                                "\"Entry type\",\"Amount GBP (2 dp)\",\"Notes\"\r\n"
                                                 "\"2025-03-01 01:00\",\"Outflow\",\"")
-                                 + cell
-                                 + QStringLiteral("\",\"Other \u2022 expense\",\"-12.5\"\r\n"
-                                                  "\"2025-03-01 00:00\",\"Outflow\",\"Tea\",\"Other \u2022 expense\",\"-2.0\"");
+                                 + cell + QStringLiteral("\",\"Other \u2022 expense\",\"-12.5\"") + plain
+                                 + QStringLiteral("\"-12.50\",\"")+ cell + QStringLiteral("\"\r\n"
+                                                  "\"2025-03-01 00:00\",\"Outflow\",\"Tea\",\"Other \u2022 expense\",\"-2.0\"")
+                                 + plain + QStringLiteral("\"-2.00\",\"\"");
         QCOMPARE(f.store.moneyCsvUtf8(), expected.toUtf8());
     }
 
@@ -238,7 +354,7 @@ private slots:
     {
         StoreFixture f;
         f.load();
-        QCOMPARE(f.store.moneyCsv(), QStringLiteral("\"Date\",\"Type\",\"Title\",\"Details\",\"Amount GBP\""));
+        QCOMPARE(f.store.moneyCsv(), quoted(header));
     }
 };
 
