@@ -13,8 +13,8 @@ QString platformWords(const QString &windowsText)
     static const QHash<QString, QString> neutral{
         {QStringLiteral("Windows did not allow notifications. You can try again later in Profile."),
          QStringLiteral("Your system did not allow notifications. You can try again later in Profile.")},
-        {QStringLiteral("A Orbitra PIN already exists for this Windows account."),
-         QStringLiteral("A Orbitra PIN already exists for this user account.")},
+        {QStringLiteral("An Orbitra PIN already exists for this Windows account."),
+         QStringLiteral("An Orbitra PIN already exists for this user account.")},
         {QStringLiteral("Use Windows Hello / device unlock"), QStringLiteral("Use device unlock")},
         {QStringLiteral("Windows Hello / device unlock"), QStringLiteral("Device unlock")},
         {QStringLiteral("Windows Hello / device authentication was not enabled."),

@@ -75,7 +75,7 @@ bool OnboardingModel::lockEnabled() const
 
 QString OnboardingModel::lockExistsText() const
 {
-    return platformWords(QStringLiteral("A Orbitra PIN already exists for this Windows account."));
+    return platformWords(QStringLiteral("An Orbitra PIN already exists for this Windows account."));
 }
 
 void OnboardingModel::setDarkMode(bool on)

@@ -244,7 +244,7 @@ PageFrame {
                 divided: true
                 iconName: "restore"
                 title: "Restore backup"
-                subtitle: "Restore a Orbitra ZIP backup, including managed vault documents"
+                subtitle: "Restore an Orbitra ZIP backup, including managed vault documents"
                 chevron: true
                 enabled: !model.busy
                 onClicked: model.chooseBackupToRestore(page)

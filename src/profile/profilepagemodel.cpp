@@ -70,7 +70,7 @@ QCoro::Task<> chooseBackupFlow(QPointer<QQuickItem> page, QPointer<ProfilePageMo
     std::optional<ChosenFile> chosen;
     try {
         QCoro::Task<std::optional<ChosenFile>> asking = fileDialogs()->chooseFileToOpen(
-            QStringLiteral("Choose a Orbitra backup"), {QStringLiteral("zip"), QStringLiteral("json")});
+            QStringLiteral("Choose an Orbitra backup"), {QStringLiteral("zip"), QStringLiteral("json")});
         chosen = co_await std::move(asking);
     } catch (const std::exception &error) {
         if (stillShown(page))

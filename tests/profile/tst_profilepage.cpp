@@ -143,7 +143,7 @@ private slots:
         run.dialogs.openReplies = {test::FakeFileDialogs::Reply::choose(backup)};
         run.click(QStringLiteral("restoreRow"));
         QTRY_VERIFY(run.dialog(QStringLiteral("restoreConfirm")));
-        QCOMPARE(run.dialogs.openCalls.last().title, QStringLiteral("Choose a Orbitra backup"));
+        QCOMPARE(run.dialogs.openCalls.last().title, QStringLiteral("Choose an Orbitra backup"));
         QCOMPARE(run.dialogs.openCalls.last().allowedExtensions, (QStringList{"zip", "json"}));
         QVERIFY(run.dialog(QStringLiteral("restoreConfirm"))->property("message").toString().startsWith(
             QStringLiteral("This replaces your current Orbitra records")));
