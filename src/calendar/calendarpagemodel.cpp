@@ -71,7 +71,8 @@ MonthLayout monthLayout(QDate firstOfMonth)
 QVariantMap calendarCard(const CalendarEntry &entry, const DateTime &now)
 {
     const bool openReminder = entry.reminder && !entry.reminder->done;
-    const bool overdue = entry.group == QLatin1String("Events") && entry.when < now && openReminder;
+    const bool overdue = (entry.group == QLatin1String("Events") && entry.when < now && openReminder)
+                         || (entry.bill && billOverdue(*entry.bill, now));
     const bool repeats = entry.reminder && entry.reminder->recurrence != QLatin1String("none");
     const QString completeLabel = repeats ? QStringLiteral("Complete & advance") : QStringLiteral("Mark complete");
     QStringList spoken{entry.title, entry.subtitle};
@@ -199,6 +200,8 @@ void CalendarPageModel::recompute()
             shown.append(&entry);  // already in date order
     }
 
+    // Open reminders past their time and unpaid bills past their due day: what Home lists
+    // as overdue, so the two screens count the same.
     m_overdueCount = 0;
     QList<const OrbitraReminder *> done;
     if (store()) {
@@ -207,6 +210,10 @@ void CalendarPageModel::recompute()
                 ++m_overdueCount;
             if (reminder.done)
                 done.append(&reminder);
+        }
+        for (const Bill &bill : store()->bills()) {
+            if (billOverdue(bill, now))
+                ++m_overdueCount;
         }
     }
 

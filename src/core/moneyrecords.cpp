@@ -6,6 +6,11 @@
 
 namespace orbitra {
 
+bool billOverdue(const Bill &bill, const DateTime &now)
+{
+    return !bill.paid && daysBetween(now, bill.dueDate) < 0;
+}
+
 namespace {
 
 // Every record's fields in stored order, for both the JSON tree and the JSON text.

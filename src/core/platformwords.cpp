@@ -11,10 +11,8 @@ QString platformWords(const QString &windowsText)
 #else
     // The one table of these sentences; later screens add theirs here.
     static const QHash<QString, QString> neutral{
-        {QStringLiteral("Windows did not allow notifications. You can try again later in Profile."),
-         QStringLiteral("Your system did not allow notifications. You can try again later in Profile.")},
-        {QStringLiteral("A Orbitra PIN already exists for this Windows account."),
-         QStringLiteral("A Orbitra PIN already exists for this user account.")},
+        {QStringLiteral("An Orbitra PIN already exists for this Windows account."),
+         QStringLiteral("An Orbitra PIN already exists for this user account.")},
         {QStringLiteral("Use Windows Hello / device unlock"), QStringLiteral("Use device unlock")},
         {QStringLiteral("Windows Hello / device unlock"), QStringLiteral("Device unlock")},
         {QStringLiteral("Windows Hello / device authentication was not enabled."),

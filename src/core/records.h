@@ -65,6 +65,10 @@ struct Bill {
     friend bool operator==(const Bill &, const Bill &) = default;
 };
 
+// An unpaid bill whose due day is before today's: the one test behind every "Overdue" that
+// Home, Money and the Calendar show for a bill. A bill due today is not overdue yet.
+bool billOverdue(const Bill &bill, const DateTime &now);
+
 struct IncomeReceipt {
     QString id;
     DateTime receivedAt;

@@ -165,7 +165,7 @@ DialogFrame {
                 objectName: "tagsField"
                 Layout.fillWidth: true
                 label: "Tags"
-                hint: "car, renewal, important"
+                hint: "e.g. car, renewal, important"
                 icon: "sell"
                 text: editor.tagsText
                 onEdited: text => editor.tagsText = text

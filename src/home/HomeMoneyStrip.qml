@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Orbitra
 
-// The month at a glance under the hero: "Available", "Income", "Spent" and "Saved", four in
+// The month at a glance under the hero: "Cash left this month", "Income", "Spent" and "Saved", four in
 // a row from 640 px, else two by two. `metrics` is HomePageModel.moneyStrip.
 Rectangle {
     id: strip

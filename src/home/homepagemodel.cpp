@@ -199,7 +199,7 @@ void HomePageModel::recompute()
             m_attention.append(attentionRow(QStringLiteral("bill"), b->id, QVariant::fromValue(*b),
                                             QStringLiteral("receipt_long"), b->name,
                                             b->category + QStringLiteral(" • Due ") + shortDate(b->dueDate),
-                                            days < 0 ? QStringLiteral("Overdue") : money(b->amount)));
+                                            billOverdue(*b, now) ? QStringLiteral("Overdue") : money(b->amount)));
     }
     m_attentionCount += int(alerts.size());
     for (qsizetype i = 0; i < alerts.size() && i < attentionShownPerKind; ++i) {
@@ -251,17 +251,17 @@ void HomePageModel::recompute()
     }
 
     // Money for the month of now.
-    const double income = s.incomeReceivedForMonth(now);
-    const double spent = s.totalSpentForMonth(now);
-    const double saved = s.savingsContributionsForMonth(now);
-    const double remaining = s.cashRemainingForMonth(now);
+    const MonthMoney month = monthMoney(s.data(), now);
+    const double income = month.income;
+    const double spent = month.spent();
+    const double saved = month.saved;
     const double commitments = s.monthlyRecurringCommitments();
     const double budget = s.monthlyBudget();
-    const bool hasBasis = income > 0 || budget > 0;
+    const bool hasBasis = month.hasBasis();
     const bool hasData = hasBasis || commitments > 0 || spent > 0 || saved > 0;
     const bool hasBudget = budget > 0;
-    m_moneyStrip = {metric(QStringLiteral("Available"), QStringLiteral("account_balance_wallet"),
-                           hasBasis ? money(remaining) : QStringLiteral("—")),
+    m_moneyStrip = {metric(cashLeftLabel(), QStringLiteral("account_balance_wallet"),
+                           hasBasis ? money(month.cashLeft()) : QStringLiteral("—")),
                     metric(QStringLiteral("Income"), QStringLiteral("south_west"), money(income)),
                     metric(QStringLiteral("Spent"), QStringLiteral("north_east"), money(spent)),
                     metric(QStringLiteral("Saved"), QStringLiteral("savings"), money(saved))};
@@ -270,7 +270,7 @@ void HomePageModel::recompute()
     if (hasBudget)
         values.append(inlineValue(QStringLiteral("Budget"), budget));
     const QString summaryHeadline =
-        hasBudget ? money(remaining) + QStringLiteral(" available this month") : money(spent) + QStringLiteral(" spent this month");
+        hasBudget ? money(month.cashLeft()) + QStringLiteral(" cash left this month") : money(spent) + QStringLiteral(" spent this month");
     m_moneySummary = {{QStringLiteral("hasData"), hasData},
                       {QStringLiteral("hasBudget"), hasBudget},
                       {QStringLiteral("headline"), summaryHeadline},

@@ -52,7 +52,7 @@ public:
     QString headline() const { return m_headline; }
     QString subline() const { return m_subline; }
     QString heroIcon() const { return m_heroIcon; }
-    // Four {label, icon, value}: "Available", "Income", "Spent", "Saved".
+    // Four {label, icon, value}: "Cash left this month", "Income", "Spent", "Saved".
     QVariantList moneyStrip() const { return m_moneyStrip; }
     int todayCount() const { return m_todayCount; }
     QString todayCountText() const { return m_todayCountText; }

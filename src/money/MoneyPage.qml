@@ -515,9 +515,10 @@ PageFrame {
             required property string line
             required property string amount
             required property string actionLabel
+            required property string status
             objectName: "billRow_" + rowId
             width: parent ? parent.width : 0
-            name: [title, line, amount].join(", ")
+            name: [title, status, line, amount].filter(t => t.length > 0).join(", ")
             onClicked: page.openDialog("bill", rowId)
             onRemoveRequested: money.deleteBill(rowId)
             contentItem: MoneyRecordRow {
@@ -527,6 +528,7 @@ PageFrame {
                 line: billRow.line
                 amount: billRow.amount
                 actionText: billRow.actionLabel
+                status: billRow.status
                 pressedLook: billRow.pressedLook
                 onActionClicked: money.toggleBill(billRow.rowId)
             }

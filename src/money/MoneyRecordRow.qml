@@ -14,6 +14,8 @@ Card {
     property string line
     property string amount
     property string actionText
+    // An urgent pill beside the title ("Overdue"); none when empty.
+    property string status
     // Set by a surrounding control that takes the taps itself.
     property real pressedLook: 0
 
@@ -21,7 +23,7 @@ Card {
 
     implicitWidth: 320
     implicitHeight: Math.max(76, layout.implicitHeight + 28)
-    Accessible.name: [title, line, amount].join(", ")
+    Accessible.name: [title, status, line, amount].filter(t => t.length > 0).join(", ")
 
     Rectangle {
         anchors.fill: parent
@@ -58,14 +60,30 @@ Card {
             Layout.fillWidth: true
             spacing: 2
 
-            Text {
-                objectName: "rowTitle"
+            RowLayout {
                 Layout.fillWidth: true
-                text: row.title
-                color: Style.text
-                font.pixelSize: 15
-                font.bold: true
-                elide: Text.ElideRight
+                spacing: 8
+
+                Text {
+                    objectName: "rowTitle"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    Layout.minimumWidth: 0
+                    text: row.title
+                    color: Style.text
+                    font.pixelSize: 15
+                    font.bold: true
+                    elide: Text.ElideRight
+                }
+
+                StatusPill {
+                    objectName: "rowStatus"
+                    visible: row.status.length > 0
+                    text: row.status
+                    urgent: true
+                }
+
+                Item { Layout.fillWidth: true }
             }
 
             Text {

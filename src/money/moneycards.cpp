@@ -41,8 +41,9 @@ BudgetProgressView budgetProgressView(double budget, double commitments, double 
     BudgetProgressView view;
     view.fill = clampedShare(commitments, budget);
     const double headroom = budget - commitments;
-    view.headroom = headroom >= 0 ? money(headroom) + QStringLiteral(" left after commitments")
-                                  : money(-headroom) + QStringLiteral(" over commitments budget");
+    // Budget less the bills that repeat: not the month's cash left, so it says "of budget".
+    view.headroom = headroom >= 0 ? money(headroom) + QStringLiteral(" of budget left after commitments")
+                                  : QStringLiteral("Commitments ") + money(-headroom) + QStringLiteral(" over budget");
     view.ratio = money(commitments) + QStringLiteral(" / ") + money(budget);
     view.spentLine = money(spent) + QStringLiteral(" recorded as paid/spent this month.");
     return view;
@@ -50,14 +51,7 @@ BudgetProgressView budgetProgressView(double budget, double commitments, double 
 
 CashFlowFigures cashFlowFigures(const OrbitraStore &store, const DateTime &month)
 {
-    CashFlowFigures figures;
-    figures.income = store.incomeReceivedForMonth(month);
-    figures.bills = store.billPaymentsForMonth(month);
-    figures.daily = store.manualExpensesForMonth(month);
-    figures.vehicle = store.vehicleSpendForMonth(month);
-    figures.saved = store.savingsContributionsForMonth(month);
-    figures.budget = store.monthlyBudget();
-    return figures;
+    return monthMoney(store.data(), month);
 }
 
 QVariantMap CashFlowView::toVariant() const
@@ -77,13 +71,12 @@ QVariantMap CashFlowView::toVariant() const
 CashFlowView cashFlowView(const CashFlowFigures &f)
 {
     CashFlowView view;
-    // Equal figures use the income: only a budget strictly above it becomes the basis.
-    view.usingBudget = f.income < f.budget;
-    view.basis = view.usingBudget ? f.budget : f.income;
-    view.left = view.basis - (f.bills + f.daily + f.vehicle) - f.saved;
+    view.usingBudget = f.usingBudget();
+    view.basis = f.basis();
+    view.left = f.cashLeft();
     view.pillUrgent = view.left < 0;
     view.pillText = (view.left < 0 ? QStringLiteral("-") : QString()) + money(std::abs(view.left))
-                    + QStringLiteral(" left");
+                    + QStringLiteral(" cash left");
     view.rows = {
         {view.usingBudget ? QStringLiteral("Starting cash • monthly budget") : QStringLiteral("Starting cash • income received"),
          signedAmount(view.basis, true),

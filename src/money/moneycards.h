@@ -2,6 +2,7 @@
 
 #include "core/datetime.h"
 #include "core/records.h"
+#include "money/moneyfigures.h"
 #include "money/moneyrowsmodel.h"
 
 #include <QList>
@@ -16,7 +17,7 @@ class OrbitraStore;
 // spending.
 struct BudgetProgressView {
     double fill = 0;    // commitments ÷ budget, 0..1; 0 without a budget
-    QString headroom;   // "£150.00 left after commitments" or "£300.00 over commitments budget"
+    QString headroom;   // "£150.00 of budget left after commitments" or "Commitments £300.00 over budget"
     QString ratio;      // "£2,300.00 / £2,000.00"
     QString spentLine;  // "£412.00 recorded as paid/spent this month."
 
@@ -25,14 +26,7 @@ struct BudgetProgressView {
 BudgetProgressView budgetProgressView(double budget, double commitments, double spent);
 
 // The month's figures the cash-flow card reads.
-struct CashFlowFigures {
-    double income = 0;
-    double bills = 0;
-    double daily = 0;
-    double vehicle = 0;
-    double saved = 0;
-    double budget = 0;
-};
+using CashFlowFigures = MonthMoney;
 CashFlowFigures cashFlowFigures(const OrbitraStore &store, const DateTime &month);
 
 struct CashFlowRow {
@@ -43,13 +37,13 @@ struct CashFlowRow {
     friend bool operator==(const CashFlowRow &, const CashFlowRow &) = default;
 };
 
-// The cash-flow card. Unlike the month's cash remaining, `left` is not held at 0 when
-// there is no basis: the card shows what was spent against nothing.
+// The cash-flow card. `left` is the month's cashLeft(); unlike the store's cash remaining it
+// is not held at 0 when there is no basis: the card shows what was spent against nothing.
 struct CashFlowView {
     bool usingBudget = false;
     double basis = 0;
     double left = 0;
-    QString pillText;  // "£1,100.00 left" or "-£50.00 left"
+    QString pillText;  // "£1,100.00 cash left" or "-£50.00 cash left"
     bool pillUrgent = false;
     QList<CashFlowRow> rows;
     QString explanation;

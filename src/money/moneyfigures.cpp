@@ -41,6 +41,55 @@ void addTo(CategoryAmounts &map, const QString &category, double amount)
     map.append({category, amount});
 }
 
+double billPayments(const StoreData &data, const MonthRange &range)
+{
+    double sum = 0;
+    for (const Bill &bill : data.bills)
+        for (const BillPayment &payment : bill.paymentHistory)
+            if (range.contains(payment.paidAt))
+                sum += payment.amount;
+    return sum;
+}
+
+double incomeReceived(const StoreData &data, const MonthRange &range)
+{
+    double sum = 0;
+    for (const IncomeSource &source : data.incomeSources)
+        for (const IncomeReceipt &receipt : source.receipts)
+            if (range.contains(receipt.receivedAt))
+                sum += receipt.amount;
+    return sum;
+}
+
+double savingsContributions(const StoreData &data, const MonthRange &range)
+{
+    double sum = 0;
+    for (const SavingsGoal &goal : data.savingsGoals)
+        for (const SavingsContribution &contribution : goal.contributions)
+            if (range.contains(contribution.date))
+                sum += contribution.amount;
+    return sum;
+}
+
+double vehicleSpend(const StoreData &data, const MonthRange &range)
+{
+    double sum = 0;
+    for (const Vehicle &vehicle : data.vehicles)
+        for (const ServiceEntry &entry : vehicle.serviceEntries)
+            if (range.contains(entry.date))
+                sum += entry.cost;
+    return sum;
+}
+
+double manualExpenses(const StoreData &data, const MonthRange &range)
+{
+    double sum = 0;
+    for (const DailyExpense &expense : data.expenses)
+        if (range.contains(expense.date))
+            sum += expense.amount;
+    return sum;
+}
+
 CategoryAmounts largestFirst(CategoryAmounts map)
 {
     std::stable_sort(map.begin(), map.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
@@ -62,72 +111,53 @@ double recurringMonthlyEquivalent(const QString &recurrence, double amount)
     return 0;
 }
 
-double OrbitraStore::billPaymentsForMonth(const DateTime &month) const
+MonthMoney monthMoney(const StoreData &data, const DateTime &month)
 {
     const MonthRange range(month);
-    double sum = 0;
-    for (const Bill &bill : m_data.bills)
-        for (const BillPayment &payment : bill.paymentHistory)
-            if (range.contains(payment.paidAt))
-                sum += payment.amount;
-    return sum;
+    MonthMoney m;
+    m.income = incomeReceived(data, range);
+    m.bills = billPayments(data, range);
+    m.daily = manualExpenses(data, range);
+    m.vehicle = vehicleSpend(data, range);
+    m.saved = savingsContributions(data, range);
+    m.budget = data.monthlyBudget;
+    return m;
+}
+
+double OrbitraStore::billPaymentsForMonth(const DateTime &month) const
+{
+    return billPayments(m_data, MonthRange(month));
 }
 
 double OrbitraStore::incomeReceivedForMonth(const DateTime &month) const
 {
-    const MonthRange range(month);
-    double sum = 0;
-    for (const IncomeSource &source : m_data.incomeSources)
-        for (const IncomeReceipt &receipt : source.receipts)
-            if (range.contains(receipt.receivedAt))
-                sum += receipt.amount;
-    return sum;
+    return incomeReceived(m_data, MonthRange(month));
 }
 
 double OrbitraStore::savingsContributionsForMonth(const DateTime &month) const
 {
-    const MonthRange range(month);
-    double sum = 0;
-    for (const SavingsGoal &goal : m_data.savingsGoals)
-        for (const SavingsContribution &contribution : goal.contributions)
-            if (range.contains(contribution.date))
-                sum += contribution.amount;
-    return sum;
+    return savingsContributions(m_data, MonthRange(month));
 }
 
 double OrbitraStore::vehicleSpendForMonth(const DateTime &month) const
 {
-    const MonthRange range(month);
-    double sum = 0;
-    for (const Vehicle &vehicle : m_data.vehicles)
-        for (const ServiceEntry &entry : vehicle.serviceEntries)
-            if (range.contains(entry.date))
-                sum += entry.cost;
-    return sum;
+    return vehicleSpend(m_data, MonthRange(month));
 }
 
 double OrbitraStore::manualExpensesForMonth(const DateTime &month) const
 {
-    const MonthRange range(month);
-    double sum = 0;
-    for (const DailyExpense &expense : m_data.expenses)
-        if (range.contains(expense.date))
-            sum += expense.amount;
-    return sum;
+    return manualExpenses(m_data, MonthRange(month));
 }
 
 double OrbitraStore::totalSpentForMonth(const DateTime &month) const
 {
-    return billPaymentsForMonth(month) + vehicleSpendForMonth(month) + manualExpensesForMonth(month);
+    return monthMoney(m_data, month).spent();
 }
 
 double OrbitraStore::cashRemainingForMonth(const DateTime &month) const
 {
-    const double income = incomeReceivedForMonth(month);
-    const double basis = income > m_data.monthlyBudget ? income : m_data.monthlyBudget;
-    if (basis <= 0)
-        return 0;
-    return basis - totalSpentForMonth(month) - savingsContributionsForMonth(month);
+    const MonthMoney m = monthMoney(m_data, month);
+    return m.hasBasis() ? m.cashLeft() : 0;
 }
 
 double OrbitraStore::monthlyRecurringCommitments() const
@@ -159,7 +189,7 @@ CategoryAmounts OrbitraStore::spendingByCategoryForMonth(const DateTime &month) 
     for (const DailyExpense &expense : m_data.expenses)
         if (range.contains(expense.date))
             addTo(map, expense.category, expense.amount);
-    const double vehicle = vehicleSpendForMonth(month);
+    const double vehicle = vehicleSpend(m_data, range);
     if (vehicle > 0)
         addTo(map, QStringLiteral("Transport"), vehicle);
     return largestFirst(std::move(map));

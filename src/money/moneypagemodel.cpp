@@ -58,7 +58,7 @@ QStringList idsOf(const QList<Record> &records)
 
 }  // namespace
 
-MoneyRow upcomingBillRow(const Bill &bill)
+MoneyRow upcomingBillRow(const Bill &bill, const DateTime &now)
 {
     MoneyRow row;
     row.id = bill.id;
@@ -72,6 +72,8 @@ MoneyRow upcomingBillRow(const Bill &bill)
         row.line += QStringLiteral(" • %1 paid").arg(bill.paymentHistory.size());
     row.amount = money(bill.amount);
     row.action = bill.recurring() ? QStringLiteral("Paid & advance") : QStringLiteral("Mark paid");
+    if (billOverdue(bill, now))
+        row.status = QStringLiteral("Overdue");
     return row;
 }
 
@@ -189,20 +191,12 @@ void MoneyPageModel::recompute()
 
         // Each sum once; the totals follow the store's own order of additions.
         MoneyMonthFigures &f = m_figures;
-        f.income = store.incomeReceivedForMonth(m_now);
-        f.bills = store.billPaymentsForMonth(m_now);
-        f.daily = store.manualExpensesForMonth(m_now);
-        f.vehicle = store.vehicleSpendForMonth(m_now);
-        f.saved = store.savingsContributionsForMonth(m_now);
-        f.budget = store.monthlyBudget();
-        f.totalSpent = f.bills + f.vehicle + f.daily;
-        const double basis = f.income > f.budget ? f.income : f.budget;
-        f.cashRemaining = basis > 0 ? basis - f.totalSpent - f.saved : 0;
-        f.hasBasis = f.income > 0 || f.budget > 0;
+        static_cast<MonthMoney &>(f) = monthMoney(store.data(), m_now);
+        f.totalSpent = f.spent();
 
         m_commitments = store.monthlyRecurringCommitments();
         m_budget = budgetProgressView(f.budget, m_commitments, f.totalSpent);
-        m_cashFlow = orbitra::cashFlowView(CashFlowFigures{f.income, f.bills, f.daily, f.vehicle, f.saved, f.budget});
+        m_cashFlow = orbitra::cashFlowView(f);
         m_dailyLine = f.daily > 0 ? money(f.daily) + QStringLiteral(" in daily expenses this month.") : QString();
 
         m_upcomingList = sortedByDate(
@@ -233,7 +227,7 @@ void MoneyPageModel::recompute()
     m_spending.reset(int(m_spendingList.size()), [this](int i) {
         return categorySpendRow(m_spendingList[i].first, m_spendingList[i].second, m_figures.totalSpent);
     });
-    m_upcoming.reset(int(m_upcomingList.size()), [this](int i) { return upcomingBillRow(m_upcomingList[i]); },
+    m_upcoming.reset(int(m_upcomingList.size()), [this](int i) { return upcomingBillRow(m_upcomingList[i], m_now); },
                      idsOf(m_upcomingList));
     m_paid.reset(int(m_paidList.size()), [this](int i) { return paidBillRow(m_paidList[i]); }, idsOf(m_paidList));
     m_activities.reset(int(m_activityList.size()), [this](int i) { return activityRow(m_activityList[i]); });
@@ -247,7 +241,7 @@ QVariantList MoneyPageModel::statCards() const
     };
     const MoneyMonthFigures &f = m_figures;
     return {
-        card(QStringLiteral("Cash left"), f.hasBasis ? money(f.cashRemaining) : QStringLiteral("—"),
+        card(cashLeftLabel(), f.hasBasis() ? money(f.cashLeft()) : QStringLiteral("—"),
              QStringLiteral("account_balance_wallet")),
         card(QStringLiteral("Income received"), money(f.income), QStringLiteral("south_west")),
         card(QStringLiteral("Spent this month"), money(f.totalSpent), QStringLiteral("north_east")),

@@ -15,16 +15,8 @@
 namespace orbitra {
 
 // The month's headline figures, each summed once per rebuild.
-struct MoneyMonthFigures {
-    double income = 0;
-    double bills = 0;
-    double daily = 0;
-    double vehicle = 0;
-    double saved = 0;
-    double budget = 0;
-    double totalSpent = 0;     // bills + vehicle + daily, in that order
-    double cashRemaining = 0;  // as the store's cash remaining for the month
-    bool hasBasis = false;     // income received or a budget
+struct MoneyMonthFigures : MonthMoney {
+    double totalSpent = 0;  // spent()
 };
 
 // Everything the Money tab shows, recomputed from the store and its clock on every
@@ -118,7 +110,7 @@ private:
 };
 
 // The rows' texts, shared with any other screen that lists the same records.
-MoneyRow upcomingBillRow(const Bill &bill);
+MoneyRow upcomingBillRow(const Bill &bill, const DateTime &now);
 MoneyRow paidBillRow(const Bill &bill);
 MoneyRow incomeSourceRow(const IncomeSource &income);
 MoneyRow expenseRow(const DailyExpense &expense);

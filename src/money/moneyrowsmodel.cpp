@@ -38,7 +38,8 @@ QVariantMap MoneyRowsModel::get(int index) const
     return {{QStringLiteral("rowId"), r.id},         {QStringLiteral("glyph"), r.icon},
             {QStringLiteral("title"), r.title},      {QStringLiteral("line"), r.line},
             {QStringLiteral("amount"), r.amount},    {QStringLiteral("actionLabel"), r.action},
-            {QStringLiteral("share"), r.share},      {QStringLiteral("done"), r.done}};
+            {QStringLiteral("share"), r.share},      {QStringLiteral("done"), r.done},
+            {QStringLiteral("status"), r.status}};
 }
 
 QVariant MoneyRowsModel::data(const QModelIndex &index, int role) const
@@ -56,6 +57,7 @@ QVariant MoneyRowsModel::data(const QModelIndex &index, int role) const
     case ActionRole: return r.action;
     case ShareRole: return r.share;
     case DoneRole: return r.done;
+    case StatusRole: return r.status;
     default: return {};
     }
 }
@@ -71,7 +73,8 @@ QString MoneyRowsModel::searchText(int index) const
 QHash<int, QByteArray> MoneyRowsModel::roleNames() const
 {
     return {{IdRole, "rowId"},     {IconRole, "glyph"},     {TitleRole, "title"}, {LineRole, "line"},
-            {AmountRole, "amount"}, {ActionRole, "actionLabel"}, {ShareRole, "share"}, {DoneRole, "done"}};
+            {AmountRole, "amount"}, {ActionRole, "actionLabel"}, {ShareRole, "share"}, {DoneRole, "done"},
+            {StatusRole, "status"}};
 }
 
 }  // namespace orbitra

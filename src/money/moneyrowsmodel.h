@@ -23,6 +23,7 @@ struct MoneyRow {
     QString action;  // the row's button text, or a percentage on a goal card
     double share = 0;  // a bar's fill, 0..1
     bool done = false;  // a goal that has been reached
+    QString status;     // a pill beside the title, such as "Overdue"; empty for none
 
     friend bool operator==(const MoneyRow &, const MoneyRow &) = default;
 };
@@ -35,7 +36,7 @@ class MoneyRowsModel : public RowsModel {
     QML_ANONYMOUS
 
 public:
-    enum Role { IdRole = Qt::UserRole + 1, IconRole, TitleRole, LineRole, AmountRole, ActionRole, ShareRole, DoneRole };
+    enum Role { IdRole = Qt::UserRole + 1, IconRole, TitleRole, LineRole, AmountRole, ActionRole, ShareRole, DoneRole, StatusRole };
     using Maker = std::function<MoneyRow(int)>;
 
     explicit MoneyRowsModel(QObject *parent = nullptr);

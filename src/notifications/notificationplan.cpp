@@ -30,9 +30,15 @@ QString shortOffset(int minutes)
     return QString::number(minutes) + QLatin1Char('m');
 }
 
+// "in 1 day", "in 3 days".
+QString inDays(int days)
+{
+    return (days == 1 ? QStringLiteral("in %1 day") : QStringLiteral("in %1 days")).arg(days);
+}
+
 QString duePhrase(int days)
 {
-    return days == 0 ? QStringLiteral("due today") : QStringLiteral("due in %1 days").arg(days);
+    return days == 0 ? QStringLiteral("due today") : QStringLiteral("due ") + inDays(days);
 }
 
 // 09:00 on the date, as an instant.
@@ -125,7 +131,7 @@ void planNotifications(const StoreData &data, qint64 nowUsec, NotificationBatch 
                                  + (days == 0 ? QStringLiteral(" expires today") : QStringLiteral(" expires soon")),
                          document.category + QStringLiteral(" document ")
                                  + (days == 0 ? QStringLiteral("expires today")
-                                              : QStringLiteral("expires in %1 days").arg(days))
+                                              : QStringLiteral("expires ") + inDays(days))
                                  + QStringLiteral(" • ") + date,
                          payload, at);
         });

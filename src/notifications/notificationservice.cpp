@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "platform/notificationfacility.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 
 namespace orbitra {
@@ -38,6 +39,29 @@ void NotificationBatch::cancelAll()
     m_steps.append({ScheduleChange::CancelAll, {}, {}, {}, {}, 0});
 }
 
+QString friendlyZoneName(const QByteArray &zoneId)
+{
+    const QString id = QString::fromUtf8(zoneId).trimmed();
+    if (id.isEmpty())
+        return QStringLiteral("Device local time");
+    QString name = id.startsWith(QLatin1String("Etc/")) ? id.mid(4) : id;
+    static const QStringList universal{QStringLiteral("UTC"),       QStringLiteral("UCT"),  QStringLiteral("Universal"),
+                                       QStringLiteral("Zulu"),      QStringLiteral("GMT"),  QStringLiteral("GMT0"),
+                                       QStringLiteral("GMT+0"),     QStringLiteral("GMT-0"), QStringLiteral("Greenwich")};
+    if (universal.contains(name))
+        return QStringLiteral("UTC");
+    // Etc/GMT+5 is five hours behind UTC.
+    static const QRegularExpression fixed(QStringLiteral("^GMT([+-])(\\d{1,2})$"));
+    if (const QRegularExpressionMatch m = fixed.match(name); m.hasMatch() && id.startsWith(QLatin1String("Etc/")))
+        return QStringLiteral("UTC") + (m.captured(1) == QLatin1String("+") ? QStringLiteral("−") : QStringLiteral("+"))
+               + QString::number(m.captured(2).toInt());
+    if (!id.contains(QLatin1Char('/')))
+        return id;  // CET, EST5EDT: no city to name
+    name = id.section(QLatin1Char('/'), -1);
+    name.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return name + QStringLiteral(" time");
+}
+
 OrbitraNotificationService::OrbitraNotificationService(QObject *parent) : QObject(parent) {}
 
 OrbitraNotificationService::OrbitraNotificationService(NotificationFacility *facility, const Clock *clock,
@@ -48,9 +72,7 @@ OrbitraNotificationService::OrbitraNotificationService(NotificationFacility *fac
 
 QCoro::Task<> OrbitraNotificationService::initialize()
 {
-    const QByteArray zone = QTimeZone::systemTimeZoneId();
-    if (!zone.isEmpty())
-        m_zoneLabel = QString::fromUtf8(zone);
+    m_zoneLabel = friendlyZoneName(QTimeZone::systemTimeZoneId());
     if (!m_facility || !m_clock)
         co_return;  // no facility: inert for the run
     try {
@@ -152,14 +174,22 @@ QCoro::Task<> OrbitraNotificationService::showTest()
 
 QCoro::Task<bool> OrbitraNotificationService::requestPermissions()
 {
-    if (!m_initialized)
+    const QString setupFailed = QStringLiteral("Orbitra could not set up notifications on this computer.");
+    if (!m_initialized) {
+        m_refusal = setupFailed;
         co_return false;
+    }
     try {
         co_await m_facility->requestPermission();
     } catch (const NotificationError &error) {
         diagnostic(QStringLiteral("Orbitra notification permission failed: ") + error.reason());
+        m_refusal = error.cause() == NotificationError::Cause::NoService
+                            ? QStringLiteral("No notification service answered. Start your desktop's "
+                                             "notification service, then switch notifications on again.")
+                            : setupFailed;
         co_return false;
     }
+    m_refusal.clear();
     co_return true;
 }
 

@@ -46,6 +46,11 @@ private:
     QList<Step> m_steps;
 };
 
+// A zone's name as a person would say it: "London time" for Europe/London, "UTC" for the
+// universal zones (Etc/UTC, GMT, Zulu, ...), "UTC+10" for Etc/GMT-10 (whose sign is POSIX's,
+// the other way round), and "Device local time" when the system names none.
+QString friendlyZoneName(const QByteArray &zoneId);
+
 // The application's only door to desktop notifications and the local zone's name. Without a
 // facility (or when initialize() fails) it stays inert: initialized stays false, scheduling
 // does nothing and requestPermissions answers false. Platform failures are written as one
@@ -56,6 +61,7 @@ class OrbitraNotificationService : public QObject {
     QML_UNCREATABLE("Made at start-up")
     Q_PROPERTY(bool initialized READ initialized CONSTANT)
     Q_PROPERTY(QString zoneLabel READ zoneLabel CONSTANT)
+    Q_PROPERTY(QString refusal READ refusal)
 
 public:
     static constexpr quint32 testNotificationId = 2147000000;
@@ -67,6 +73,9 @@ public:
 
     bool initialized() const { return m_initialized; }
     QString zoneLabel() const { return m_zoneLabel; }
+    // Why the last requestPermissions() answered false, as the user is told it; empty after
+    // one that answered true.
+    QString refusal() const { return m_refusal; }
 
     virtual QCoro::Task<> initialize();
     virtual QCoro::Task<> schedule(const QString &key, const QString &title, const QString &body, const QString &payload,
@@ -88,6 +97,7 @@ private:
     const Clock *m_clock = nullptr;
     bool m_initialized = false;
     QString m_zoneLabel = QStringLiteral("Device local time");
+    QString m_refusal;
 };
 
 }  // namespace orbitra

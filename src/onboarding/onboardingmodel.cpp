@@ -75,7 +75,7 @@ bool OnboardingModel::lockEnabled() const
 
 QString OnboardingModel::lockExistsText() const
 {
-    return platformWords(QStringLiteral("A Orbitra PIN already exists for this Windows account."));
+    return platformWords(QStringLiteral("An Orbitra PIN already exists for this Windows account."));
 }
 
 void OnboardingModel::setDarkMode(bool on)
@@ -163,8 +163,8 @@ QCoro::Task<> OnboardingModel::switchNotifications(bool on)
         co_return;
     self->setBusy(false);
     emit self->storeStateChanged();
-    if (on && !enabled && !failed)
-        emit self->message(platformWords(QStringLiteral("Windows did not allow notifications. You can try again later in Profile.")));
+    if (on && !enabled && !failed && store)
+        emit self->message(store->notificationService()->refusal() + QStringLiteral(" You can try again later in Profile."));
 }
 
 void OnboardingModel::setNotifications(bool on)

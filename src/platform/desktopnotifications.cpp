@@ -49,12 +49,14 @@ QCoro::Task<> show(QDBusConnection bus, ScheduledNotification notification)
 
 QCoro::Task<> ping(QDBusConnection bus)
 {
+    // Whatever stops the question (no bus, no owner of the name, no reply in time), nobody
+    // answered for notifications.
     if (!bus.isConnected())
-        throw NotificationError(QStringLiteral("no session bus"));
+        throw NotificationError(QStringLiteral("no session bus"), NotificationError::Cause::NoService);
     const QDBusPendingCall pending = bus.asyncCall(call("GetServerInformation"), int(callTimeout.count()));
     co_await pending;
     if (pending.isError())
-        throw NotificationError(errorText(pending.error()));
+        throw NotificationError(errorText(pending.error()), NotificationError::Cause::NoService);
 }
 
 }  // namespace desktopnotify

@@ -94,11 +94,11 @@ PageFrame {
                 subtitle: "British Pound (GBP)"
                 tappable: false
 
+                // Plain text in the subtitle's colour: the currency is fixed, nothing to press.
                 Text {
                     text: "£"
-                    color: Style.text
-                    font.pixelSize: 18
-                    font.weight: Font.Bold
+                    color: Style.textMuted
+                    font.pixelSize: 15
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -244,7 +244,7 @@ PageFrame {
                 divided: true
                 iconName: "restore"
                 title: "Restore backup"
-                subtitle: "Restore a Orbitra ZIP backup, including managed vault documents"
+                subtitle: "Restore an Orbitra ZIP backup, including managed vault documents"
                 chevron: true
                 enabled: !model.busy
                 onClicked: model.chooseBackupToRestore(page)

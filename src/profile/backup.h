@@ -22,7 +22,7 @@ public:
 };
 
 namespace backuptexts {
-inline constexpr char noManifest[] = "This ZIP does not contain a Orbitra backup manifest.";
+inline constexpr char noManifest[] = "This ZIP does not contain an Orbitra backup manifest.";
 inline constexpr char emptyManifest[] = "Orbitra backup manifest is empty.";
 inline constexpr char invalidManifest[] = "Orbitra backup manifest is invalid.";
 inline constexpr char notABackup[] = "This is not a valid Orbitra backup.";

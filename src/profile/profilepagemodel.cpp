@@ -70,7 +70,7 @@ QCoro::Task<> chooseBackupFlow(QPointer<QQuickItem> page, QPointer<ProfilePageMo
     std::optional<ChosenFile> chosen;
     try {
         QCoro::Task<std::optional<ChosenFile>> asking = fileDialogs()->chooseFileToOpen(
-            QStringLiteral("Choose a Orbitra backup"), {QStringLiteral("zip"), QStringLiteral("json")});
+            QStringLiteral("Choose an Orbitra backup"), {QStringLiteral("zip"), QStringLiteral("json")});
         chosen = co_await std::move(asking);
     } catch (const std::exception &error) {
         if (stillShown(page))
@@ -160,8 +160,8 @@ QCoro::Task<> notificationsFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore
     QCoro::Task<bool> switching = store->setNotificationsEnabled(enabled);
     // A failed write shows in the save bar; the switch shows the flag in force either way.
     const bool on = co_await std::move(switching);
-    if (enabled && !on && stillShown(page))
-        show(QStringLiteral("Notifications could not be enabled. Check your system notification permissions."));
+    if (enabled && !on && stillShown(page) && store)
+        show(store->notificationService()->refusal());
 }
 
 QCoro::Task<> testNotificationFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore> store, Show show)

@@ -186,6 +186,10 @@ private:
         kinds[Vehicles].reserve(s.vehicles().size());
         for (const Vehicle &v : s.vehicles()) {
             QString hay = v.displayName() + QLatin1Char(' ') + v.registration;
+            // The deadlines it has dates for, as people name them: "tax" finds the road tax.
+            for (const VehicleDeadline &deadline : v.deadlines())
+                hay += QLatin1Char(' ')
+                       + (deadline.label == QLatin1String("Tax") ? QStringLiteral("road tax") : deadline.label);
             for (const ServiceEntry &entry : v.serviceEntries)
                 hay += QLatin1Char(' ') + entry.description + QLatin1Char(' ') + entry.notes;
             kinds[Vehicles].append({hay.toLower()});

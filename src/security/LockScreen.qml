@@ -155,6 +155,8 @@ Rectangle {
     Connections {
         target: model
         function onPinOfferedChanged() { screen.focusFirst() }
+        // Back in the emptied field, whatever pressed unlock.
+        function onWrongPin() { screen.focusFirst() }
     }
     Connections {
         target: screen.Window.window

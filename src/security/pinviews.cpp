@@ -131,13 +131,16 @@ QCoro::Task<> LockScreenModel::unlockFlow()
     if (!self)
         co_return;
     setChecking(false);
+    // Right or wrong, the digits go: a wrong PIN is typed again from the start, not edited.
+    setPin(QString());
     if (ok) {
-        setPin(QString());
         setError(QString());
-    } else if (showBackOff()) {
-        m_countdown.start();
     } else {
-        setError(QStringLiteral("That PIN is not correct."));
+        if (showBackOff())
+            m_countdown.start();
+        else
+            setError(QStringLiteral("That PIN is not correct."));
+        emit wrongPin();
     }
 }
 

@@ -56,6 +56,7 @@ public:
 signals:
     void serviceChanged();
     void pinChanged();
+    void wrongPin();  // the field was emptied for the next try
     void errorChanged();
     void checkingChanged();
     void serviceStateChanged();

@@ -64,7 +64,7 @@ DialogFrame {
                 objectName: "nicknameField"
                 Layout.fillWidth: true
                 label: "Nickname (optional)"
-                hint: "My car"
+                hint: "e.g. My car"
                 text: editor.nickname
                 onEdited: text => editor.nickname = text
                 onAccepted: dialog.save()
@@ -76,7 +76,7 @@ DialogFrame {
                 error: editor.errors.makeModel || ""
                 Layout.fillWidth: true
                 label: "Make and model"
-                hint: "Ford Fiesta"
+                hint: "e.g. Ford Fiesta"
                 text: editor.makeModel
                 onEdited: text => editor.makeModel = text
                 onAccepted: dialog.save()
@@ -89,7 +89,7 @@ DialogFrame {
                 error: editor.errors.registration || ""
                 Layout.fillWidth: true
                 label: "Registration"
-                hint: "AB12 CDE"
+                hint: "e.g. AB12 CDE"
                 text: editor.registration
                 inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
                 // Capitals as they are typed, without moving the cursor.
@@ -158,7 +158,7 @@ DialogFrame {
                 error: editor.errors.serviceMileageText || ""
                 Layout.fillWidth: true
                 label: "Service due mileage (optional)"
-                hint: "60000"
+                hint: "e.g. 60000"
                 text: editor.serviceMileageText
                 inputMethodHints: Qt.ImhDigitsOnly
                 onEdited: text => editor.serviceMileageText = text

@@ -175,9 +175,11 @@ private slots:
         QTest::keyClick(run.window, Qt::Key_Return);
         QTRY_COMPARE(run.errorOf(QStringLiteral("pinField")), QStringLiteral("That PIN is not correct."));
         QQuickItem *input = run.item(QStringLiteral("pinField"))->findChild<QQuickItem *>(QStringLiteral("input"));
-        QCOMPARE(input->property("text").toString(), QStringLiteral("1243"));  // kept to correct
-        QCOMPARE(input->property("displayText").toString(), QStringLiteral("••••"));
-        for (int i = 0; i < 4; ++i)
+        QCOMPARE(input->property("text").toString(), QString());  // emptied for the next try
+        QCOMPARE(run.focusedField(), QStringLiteral("pinField"));
+        type(run.window, QStringLiteral("12"));
+        QCOMPARE(input->property("displayText").toString(), QStringLiteral("••"));
+        for (int i = 0; i < 2; ++i)
             QTest::keyClick(run.window, Qt::Key_Backspace);
         type(run.window, QStringLiteral("1234567"));  // a seventh digit does not fit
         QCOMPARE(input->property("text").toString(), QStringLiteral("123456"));

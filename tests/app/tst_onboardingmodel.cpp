@@ -138,7 +138,8 @@ private slots:
         QVERIFY(!f.store.notificationsEnabled());
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.first().first().toString(),
-                 QStringLiteral("Your system did not allow notifications. You can try again later in Profile."));
+                 QStringLiteral("Orbitra could not set up notifications on this computer. You can try again later in "
+                                "Profile."));
         QCOMPARE(f.model.notificationSubtitle(), QStringLiteral("Off • You can enable this later in Profile"));
         QVERIFY(!f.model.busy());
 

@@ -111,8 +111,8 @@ private slots:
             QCOMPARE(cell.toMap().value(QStringLiteral("badge")).toInt(), 0);
     }
 
-    // Overdue counts open calendar items only; an unpaid bill from yesterday is listed
-    // without the pill; an item later today is today's, not coming up.
+    // Overdue counts open calendar items and unpaid bills past their due day, and both carry
+    // the pill; an item later today is today's, not coming up.
     void countersAndDays()
     {
         CalendarFixture f;
@@ -121,7 +121,7 @@ private slots:
                           reminder("next", DateTime(today.addDays(6), 23, 59))};
         data.bills = {bill("gas", today.addDays(-1))};
         f.load(data);
-        QCOMPARE(f.model.overdueCount(), 1);
+        QCOMPARE(f.model.overdueCount(), 2);
         QCOMPARE(f.model.todayCount(), 1);
         QCOMPARE(f.model.weekCount(), 2);  // later today, and six days on
         QCOMPARE(f.titles(f.model.dayEntries()), QStringList{"Item later"});
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(f.model.dayTitle(), QStringLiteral("Tuesday, 4 March"));
         const QVariantList day = f.model.dayEntries();
         QCOMPARE(f.titles(day), (QStringList{"Bill gas", "Item late"}));  // the bill at 09:00
-        QVERIFY(!day[0].toMap().value("overdue").toBool());
+        QVERIFY(day[0].toMap().value("overdue").toBool());
         QVERIFY(!day[0].toMap().value("canComplete").toBool());
         QVERIFY(day[1].toMap().value("overdue").toBool());
         QCOMPARE(day[1].toMap().value("completeLabel").toString(), QStringLiteral("Mark complete"));

@@ -367,7 +367,7 @@ private slots:
         Fixture f;
         QCoro::waitFor(f.notifications.initialize());
         QVERIFY(!f.notifications.initialized());
-        QCOMPARE(f.notifications.zoneLabel(), QStringLiteral("Europe/London"));
+        QCOMPARE(f.notifications.zoneLabel(), QStringLiteral("London time"));
         QCOMPARE(QCoro::waitFor(f.notifications.requestPermissions()), false);
         QCoro::waitFor(f.security.initialize());
         QVERIFY(f.security.unlocked());

@@ -46,7 +46,7 @@ QCoro::Task<> FakeNotificationFacility::show(ScheduledNotification notification)
 QCoro::Task<> FakeNotificationFacility::requestPermission()
 {
     if (!failure.isEmpty())
-        throw NotificationError(failure);
+        throw NotificationError(failure, noService ? NotificationError::Cause::NoService : NotificationError::Cause::Failed);
     co_return;
 }
 

@@ -15,6 +15,7 @@ public:
     QList<ScheduledNotification> shown;
     QString failure;  // when set, every operation fails with it
     bool failInitialize = false;
+    bool noService = false;  // requestPermission fails as when no notification server runs
 
     QCoro::Task<> initialize() override;
     QCoro::Task<> apply(QList<ScheduleChange> changes) override;

@@ -212,7 +212,7 @@ void TestHomePageModel::moneyFigures_data()
     full.savingsGoals = {{.id = QStringLiteral("g1"), .targetAmount = 2000, .currentAmount = 400,
                           .contributions = {{.id = QStringLiteral("c1"), .date = at(2, 9), .amount = 400}}}};
     QTest::addRow("budget overspent with savings: bar held full")
-        << full << "-£100.00" << true << true << "-£100.00 available this month" << 1.0;
+        << full << "-£100.00" << true << true << "-£100.00 cash left this month" << 1.0;
 
     StoreData negative = spending;
     negative.monthlyBudget = -50;
@@ -230,7 +230,7 @@ void TestHomePageModel::moneyFigures()
     QFETCH(double, progress);
     Home home(data);
 
-    QCOMPARE(home.list(home.model.moneyStrip(), "label"), (QStringList{"Available", "Income", "Spent", "Saved"}));
+    QCOMPARE(home.list(home.model.moneyStrip(), "label"), (QStringList{"Cash left this month", "Income", "Spent", "Saved"}));
     QCOMPARE(home.model.moneyStrip().constFirst().toMap().value(QStringLiteral("value")).toString(), available);
     const QVariantMap summary = home.model.moneySummary();
     QCOMPARE(summary.value(QStringLiteral("hasData")).toBool(), hasData);

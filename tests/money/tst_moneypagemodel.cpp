@@ -130,7 +130,7 @@ private slots:
         QVERIFY(!m.hasBudget());
         const QVariantList stats = m.statCards();
         QCOMPARE(stats.size(), 4);
-        const QStringList labels{"Cash left", "Income received", "Spent this month", "Saved this month"};
+        const QStringList labels{"Cash left this month", "Income received", "Spent this month", "Saved this month"};
         const QStringList icons{"account_balance_wallet", "south_west", "north_east", "savings"};
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(stats[i].toMap().value("label").toString(), labels[i]);
@@ -200,10 +200,10 @@ private slots:
         QTest::addColumn<double>("fill");
         QTest::addColumn<QString>("headroom");
         QTest::addColumn<QString>("ratio");
-        QTest::addRow("over") << 2000.0 << 2300.0 << 1.0 << "£300.00 over commitments budget" << "£2,300.00 / £2,000.00";
-        QTest::addRow("equal") << 1000.0 << 1000.0 << 1.0 << "£0.00 left after commitments" << "£1,000.00 / £1,000.00";
-        QTest::addRow("quarter") << 2000.0 << 500.0 << 0.25 << "£1,500.00 left after commitments" << "£500.00 / £2,000.00";
-        QTest::addRow("no budget") << 0.0 << 500.0 << 0.0 << "£500.00 over commitments budget" << "£500.00 / £0.00";
+        QTest::addRow("over") << 2000.0 << 2300.0 << 1.0 << "Commitments £300.00 over budget" << "£2,300.00 / £2,000.00";
+        QTest::addRow("equal") << 1000.0 << 1000.0 << 1.0 << "£0.00 of budget left after commitments" << "£1,000.00 / £1,000.00";
+        QTest::addRow("quarter") << 2000.0 << 500.0 << 0.25 << "£1,500.00 of budget left after commitments" << "£500.00 / £2,000.00";
+        QTest::addRow("no budget") << 0.0 << 500.0 << 0.0 << "Commitments £500.00 over budget" << "£500.00 / £0.00";
     }
     void budgetCard()
     {
@@ -250,17 +250,17 @@ private slots:
         const QString formula = QStringLiteral("Cash left = income received − spending − savings contributions.");
         QTest::addRow("income above budget")
             << 1500.0 << 1000.0 << 0.0 << "Starting cash • income received" << "+£1,500.00" << "south_west"
-            << "£1,500.00 left" << false << formula;
+            << "£1,500.00 cash left" << false << formula;
         QTest::addRow("budget above income")
             << 400.0 << 1000.0 << 0.0 << "Starting cash • monthly budget" << "+£1,000.00" << "account_balance_wallet"
-            << "£1,000.00 left" << false
+            << "£1,000.00 cash left" << false
             << "Orbitra is using your £1,000.00 monthly budget as the cash-flow basis because it is higher than "
                "the income recorded so far this month.";
         QTest::addRow("equal uses income")
             << 1000.0 << 1000.0 << 0.0 << "Starting cash • income received" << "+£1,000.00" << "south_west"
-            << "£1,000.00 left" << false << formula;
+            << "£1,000.00 cash left" << false << formula;
         QTest::addRow("no basis, spending shows")
-            << 0.0 << 0.0 << 50.0 << "Starting cash • income received" << "+£0.00" << "south_west" << "-£50.00 left"
+            << 0.0 << 0.0 << 50.0 << "Starting cash • income received" << "+£0.00" << "south_west" << "-£50.00 cash left"
             << true << "Record a payday or set a monthly budget to calculate your cash flow.";
     }
     void cashFlowCard()
@@ -319,7 +319,7 @@ private slots:
         QCOMPARE(view.rows[2].amount, QStringLiteral("-£12.50"));
         QCOMPARE(view.rows[3].amount, QStringLiteral("-£54.85"));
         QCOMPARE(view.rows[4].amount, QStringLiteral("-£100.00"));
-        QCOMPARE(view.pillText, money(1000 - (600 + 12.5 + 54.85) - 100) + " left");
+        QCOMPARE(view.pillText, money(1000 - (600 + 12.5 + 54.85) - 100) + " cash left");
         QVERIFY(page.model.showBanner());
         QCOMPARE(page.model.bannerTitle(), QStringLiteral("Tracked spending: £667.35"));
         QCOMPARE(page.model.bannerText(),

@@ -205,7 +205,7 @@ private slots:
             d.incomeSources = {income("i", DateTime(QDate(2025, 3, 10)), {1, 0})};
             QTest::addRow("payday")
                     << march1 << d << true
-                    << QStringList{"income:i:1 | Salary is due soon | £2,100.50 is due in 1 days. | 2025-03-09T09:00",
+                    << QStringList{"income:i:1 | Salary is due soon | £2,100.50 is due in 1 day. | 2025-03-09T09:00",
                                    "income:i:0 | Salary payday | £2,100.50 is due today. | 2025-03-10T09:00"};
         }
         {
@@ -220,10 +220,11 @@ private slots:
         }
         {
             StoreData d;
-            d.documents = {document("p", DateTime(QDate(2025, 4, 4)), {30, 0})};
+            d.documents = {document("p", DateTime(QDate(2025, 4, 4)), {30, 1, 0})};
             QTest::addRow("document expiry")
                     << march1 << d << true
                     << QStringList{"document:p:30 | Passport expires soon | Travel document expires in 30 days • 4 April 2025 | 2025-03-05T08:00",
+                                   "document:p:1 | Passport expires soon | Travel document expires in 1 day • 4 April 2025 | 2025-04-03T09:00",
                                    "document:p:0 | Passport expires today | Travel document expires today • 4 April 2025 | 2025-04-04T09:00"};
         }
     }
@@ -383,6 +384,64 @@ private slots:
     }
 
     // Over the real schedule file: a whole run, and a record's cancel, are one write each.
+    // The refusal says why: nobody serving notifications is not the same as Orbitra failing.
+    void refusalNamesItsCause_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("noService");
+        QTest::addColumn<bool>("granted");
+        QTest::addColumn<QString>("refusal");
+        QTest::addRow("no notification service")
+                << "org.freedesktop.DBus.Error.ServiceUnknown: not provided" << true << false
+                << "No notification service answered. Start your desktop's notification service, then switch "
+                   "notifications on again.";
+        QTest::addRow("Orbitra's own part failed")
+                << "the notifier's autostart entry cannot be written: full" << false << false
+                << "Orbitra could not set up notifications on this computer.";
+        QTest::addRow("granted") << "" << false << true << "";
+    }
+
+    void refusalNamesItsCause()
+    {
+        QFETCH(QString, failure);
+        QFETCH(bool, noService);
+        QFETCH(bool, granted);
+        QFETCH(QString, refusal);
+        PlanFixture f(DateTime(QDate(2025, 3, 1), 12), {});
+        f.facility.failure = QStringLiteral("earlier");
+        QTest::ignoreMessage(QtWarningMsg, "Orbitra notification permission failed: earlier");
+        QVERIFY(!QCoro::waitFor(f.service.requestPermissions()));
+        f.facility.failure = failure;
+        f.facility.noService = noService;
+        if (!granted)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable("Orbitra notification permission failed: " + failure));
+        QCOMPARE(QCoro::waitFor(f.service.requestPermissions()), granted);
+        QCOMPARE(f.service.refusal(), refusal);
+    }
+
+    void friendlyZoneNames_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addRow("city") << QByteArray("Europe/London") << "London time";
+        QTest::addRow("underscores") << QByteArray("America/Argentina/Buenos_Aires") << "Buenos Aires time";
+        QTest::addRow("Etc/UTC") << QByteArray("Etc/UTC") << "UTC";
+        QTest::addRow("UTC") << QByteArray("UTC") << "UTC";
+        QTest::addRow("GMT") << QByteArray("Etc/GMT") << "UTC";
+        QTest::addRow("Zulu") << QByteArray("Zulu") << "UTC";
+        QTest::addRow("behind, POSIX sign") << QByteArray("Etc/GMT+5") << "UTC−5";
+        QTest::addRow("ahead, POSIX sign") << QByteArray("Etc/GMT-10") << "UTC+10";
+        QTest::addRow("no city") << QByteArray("CET") << "CET";
+        QTest::addRow("none") << QByteArray() << "Device local time";
+    }
+
+    void friendlyZoneNames()
+    {
+        QFETCH(QByteArray, id);
+        QFETCH(QString, name);
+        QCOMPARE(friendlyZoneName(id), name);
+    }
+
     void runWritesTheScheduleOnce()
     {
         QTemporaryDir dir;

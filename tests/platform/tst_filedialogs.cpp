@@ -627,7 +627,7 @@ void TestFileDialogs::openAnswersTheChosenFile_data()
     QTest::addColumn<QStringList>("patterns");  // empty: no filter sent
 
     QTest::addRow("backup restore offers zip and json")
-            << QStringLiteral("Choose a Orbitra backup") << QStringList{QStringLiteral("zip"), QStringLiteral("json")} << 0u
+            << QStringLiteral("Choose an Orbitra backup") << QStringList{QStringLiteral("zip"), QStringLiteral("json")} << 0u
             << QStringLiteral("file:///home/me/Orbitra_backup_20250305.zip") << QStringLiteral("Orbitra_backup_20250305.zip")
             << QStringLiteral("/home/me/Orbitra_backup_20250305.zip")
             << QStringList{QStringLiteral("*.zip"), QStringLiteral("*.json")};
@@ -644,7 +644,7 @@ void TestFileDialogs::openAnswersTheChosenFile_data()
     QTest::addRow("a name leaving its folder") << QString() << QStringList() << 0u
                                                << QStringLiteral("file:///home/me/Documents/%2F..%2F..%2Fetc%2Fpasswd")
                                                << QString() << QString() << QStringList();
-    QTest::addRow("cancelled") << QStringLiteral("Choose a Orbitra backup")
+    QTest::addRow("cancelled") << QStringLiteral("Choose an Orbitra backup")
                                << QStringList{QStringLiteral("zip"), QStringLiteral("json")} << 1u << QString()
                                << QString() << QString() << QStringList{QStringLiteral("*.zip"), QStringLiteral("*.json")};
 }

@@ -143,7 +143,7 @@ private slots:
         run.dialogs.openReplies = {test::FakeFileDialogs::Reply::choose(backup)};
         run.click(QStringLiteral("restoreRow"));
         QTRY_VERIFY(run.dialog(QStringLiteral("restoreConfirm")));
-        QCOMPARE(run.dialogs.openCalls.last().title, QStringLiteral("Choose a Orbitra backup"));
+        QCOMPARE(run.dialogs.openCalls.last().title, QStringLiteral("Choose an Orbitra backup"));
         QCOMPARE(run.dialogs.openCalls.last().allowedExtensions, (QStringList{"zip", "json"}));
         QVERIFY(run.dialog(QStringLiteral("restoreConfirm"))->property("message").toString().startsWith(
             QStringLiteral("This replaces your current Orbitra records")));
@@ -184,16 +184,17 @@ private slots:
         QVERIFY(QFile::exists(run.policy));
     }
 
-    // Refused permission leaves the switch off with the message; granted shows the zone and
+    // Refused permission (no notification service here) leaves the switch off with the message; granted shows the zone and
     // the two rows that only make sense while notifications are on.
     void notificationsSwitch()
     {
         Run run;
         QVERIFY(!run.item(QStringLiteral("testNotificationRow"))->isVisible());
         run.notifications->failure = QStringLiteral("no server");
+        run.notifications->noService = true;
         run.click(QStringLiteral("notificationsRow"));
-        QTRY_COMPARE(run.message(),
-                     QStringLiteral("Notifications could not be enabled. Check your system notification permissions."));
+        QTRY_COMPARE(run.message(), QStringLiteral("No notification service answered. Start your desktop's notification "
+                                                   "service, then switch notifications on again."));
         QVERIFY(!run.store()->notificationsEnabled());
         QVERIFY(!run.item(QStringLiteral("notificationsSwitch"))->property("checked").toBool());
 

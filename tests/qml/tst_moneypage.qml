@@ -116,7 +116,7 @@ Item {
             tryVerify(() => money.hasBudget)
             tryVerify(() => dialogNamed("budgetDialog") === null)
             verify(findChild(page, "budgetCard").visible)
-            compare(findChild(page, "budgetHeadroom").text, "£2,000.00 left after commitments")
+            compare(findChild(page, "budgetHeadroom").text, "£2,000.00 of budget left after commitments")
 
             mouseClick(findChild(page, "editBudgetButton"))
             tryVerify(() => dialogNamed("budgetDialog") !== null)

@@ -42,7 +42,8 @@ StoreData household()
                       reminder("r3", "Party", DateTime(QDate(2025, 4, 2), 19))};
     data.vehicles = {{.id = "v1", .name = "   ", .makeModel = "Ford Fiesta", .registration = "ab12 cde", .mileage = 12345,
                       .serviceEntries = {{.id = "x1", .date = added, .description = "Timing belt", .notes = "Smith's garage"}}},
-                     {.id = "v2", .name = "Van", .makeModel = "Ford Transit", .registration = "XY99 ZZZ", .mileage = 800}};
+                     {.id = "v2", .name = "Van", .makeModel = "Ford Transit", .registration = "XY99 ZZZ", .mileage = 800,
+                      .taxDue = DateTime(QDate(2025, 6, 1)), .insuranceDue = DateTime(QDate(2025, 9, 1))}};
     data.documents = {{.id = "d1", .name = "Passport", .path = "/home/a/Documents/Orbitra/Documents/1.pdf", .addedAt = added, .category = "Identity"},
                       {.id = "d2", .name = "Trip 🚗 photos", .path = "/home/a/Pictures/trip.png", .addedAt = added, .category = "Travel",
                        .notes = "Summer"}};
@@ -114,6 +115,11 @@ private slots:
         QTest::addRow("service entry notes") << "smith's" << QStringList{"vehicle:v1"};
         QTest::addRow("description and notes joined by a space") << "belt smith" << QStringList{"vehicle:v1"};
         QTest::addRow("registration, any case") << "AB12 CDE" << QStringList{"vehicle:v1"};
+        // Deadlines by the names people give them, and only those with a date.
+        QTest::addRow("tax finds the road tax too") << "tax" << QStringList{"bill:b1", "vehicle:v2"};
+        QTest::addRow("road tax") << "road tax" << QStringList{"vehicle:v2"};
+        QTest::addRow("insurance") << "insurance" << QStringList{"vehicle:v2"};
+        QTest::addRow("a deadline without a date") << "mot" << none;
         QTest::addRow("word in several kinds, kinds in order")
                 << "a" << QStringList{"bill:b1", "bill:b2", "bill:b3", "expense:e1", "income:i1", "saving:s1", "reminder:r1",
                                       "reminder:r2", "reminder:r3", "vehicle:v1", "vehicle:v2", "document:d1", "document:d2"};

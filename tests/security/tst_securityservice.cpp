@@ -797,7 +797,7 @@ private slots:
         QCOMPARE(editor.error(), error);
     }
 
-    // The lock screen: a wrong PIN says so and keeps the digits; backing off says how long.
+    // The lock screen: a wrong PIN says so and empties the field; backing off says how long.
     void lockScreen()
     {
         Security s;
@@ -807,17 +807,23 @@ private slots:
         QVERIFY(model.error().isEmpty());
         model.setPin(QStringLiteral("24a67"));
         QCOMPARE(model.pin(), QStringLiteral("2467"));
+        QSignalSpy wrong(&model, &LockScreenModel::wrongPin);
         for (int i = 0; i < 4; ++i) {
+            model.setPin(QStringLiteral("2467"));
             QCoro::waitFor(model.unlockFlow());
             QCOMPARE(model.error(), QStringLiteral("That PIN is not correct."));
-            QCOMPARE(model.pin(), QStringLiteral("2467"));
+            QVERIFY(model.pin().isEmpty());
+            QCOMPARE(wrong.count(), i + 1);
         }
+        model.setPin(QStringLiteral("2467"));
         QCoro::waitFor(model.unlockFlow());
         QCOMPARE(model.error(), QStringLiteral("Too many wrong PINs. Try again in 30 s."));
+        QVERIFY(model.pin().isEmpty());
         model.setPin(QStringLiteral("2468"));
         QCoro::waitFor(model.unlockFlow());
         QVERIFY(!s.service->unlocked());
         s.clock.advance(30'000'000);
+        model.setPin(QStringLiteral("2468"));
         QCoro::waitFor(model.unlockFlow());
         QVERIFY(s.service->unlocked());
         QVERIFY(model.pin().isEmpty());
