@@ -27,7 +27,7 @@ run_reach=$(reach "$run_list")
 test_reach=$(reach "$test_list")
 # ... and the packages the files below belong to.
 programs=(clang++ llvm-symbolizer Xvfb xvfb-run xauth dbus-daemon xwininfo xprop desktop-file-validate
-  appstreamcli dpkg-shlibdeps zip unzip)
+  appstreamcli dpkg-shlibdeps file zip unzip)
 modules=$(grep -rhoE '^\s*import\s+Qt[A-Za-z.]*' "$source_dir/src" --include='*.qml' | awk '{ print $2 }' | sort -u)
 tool_paths=("$qml_dir/QtTest/qmldir")
 for program in "${programs[@]}"; do
@@ -44,7 +44,7 @@ while read -r package; do
   grep -q "^$package " <<<"$depends" || fail "no Debian package is called $package"
 done <<<"$test_list"
 
-# The programs the tests, tools/fuzz, tools/screenshot and the benchmarks call, and Qt Quick Test's module,
+# The programs the tests, tools/fuzz, tools/screenshot, the benchmarks and cpack call, and Qt Quick Test's module,
 # come with testing and not with running.
 for path in "${tool_paths[@]}"; do
   package=$(owner "$path")
