@@ -53,6 +53,13 @@ for path in "${tool_paths[@]}"; do
   ! in_list "$package" "$run_reach" || fail "$path ($package) is a test tool that comes with the run list"
 done
 
+# Building fetches the icon fonts with CMake, which checks the npm registry's certificate: no
+# Node.js or npm.
+in_list ca-certificates "$run_list" || fail "the run list lacks ca-certificates, which fetching the icon fonts needs"
+for package in nodejs npm; do
+  ! in_list "$package" "$test_reach" || fail "set-up installs $package, which building does not need"
+done
+
 # Every module the application's QML imports comes with running.
 for module in $modules; do
   package=$(owner "$qml_dir/${module//.//}/qmldir")
