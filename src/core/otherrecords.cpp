@@ -110,6 +110,12 @@ Vehicle Vehicle::copyWith(qint64 newMileage, const std::optional<QList<ServiceEn
     return v;
 }
 
+const QList<int> &Vehicle::defaultWarningDays()
+{
+    static const QList<int> days{30, 7, 0};
+    return days;
+}
+
 Json Vehicle::toJson() const
 {
     return jsonTreeOf<StoredFields>(*this);

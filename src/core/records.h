@@ -210,7 +210,9 @@ struct Vehicle {
     std::optional<DateTime> insuranceDue;
     std::optional<DateTime> serviceDue;
     std::optional<qint64> serviceDueMileage;
-    QList<int> warningDays = {30, 7, 0};
+    // A copy of one shared list: GCC 12 misreads the initializer list's copy, inlined into
+    // Vehicle{}, as reading uninitialised memory (-Wmaybe-uninitialized).
+    QList<int> warningDays = defaultWarningDays();
     QList<ServiceEntry> serviceEntries;
 
     // The nickname as typed when it has any non-blank character, else the make and model.
@@ -226,6 +228,7 @@ struct Vehicle {
 
     Json toJson() const;
     static Vehicle fromJson(const Json &object);
+    static const QList<int> &defaultWarningDays();
     friend bool operator==(const Vehicle &, const Vehicle &) = default;
 };
 

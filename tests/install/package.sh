@@ -49,6 +49,13 @@ for package in libc6 libstdc++6 libqt6core6 libqt6quick6 libqt6pdf6; do
   grep -qx "$package" <<<"$depends" || fail "Depends lacks $package (dpkg-shlibdeps): $(field Depends)"
 done
 run_list=$(bash "$source_dir/tools/setup" run --list)
+# Only a Secret Service, for the app lock, is recommended; each alternative is a Debian package.
+# Everything the program loads is a dependency, so that --no-install-recommends is enough.
+recommends=$(field Recommends)
+[ "$recommends" = "gnome-keyring | libkf5wallet-bin" ] || fail "Recommends is '$recommends'"
+for package in gnome-keyring libkf5wallet-bin; do
+  apt-cache show "$package" >/dev/null 2>&1 || fail "no Debian package is called $package"
+done
 # The font and the SVG icon engine are loaded only when asked for.
 for package in fonts-open-sans libqt6svg6; do
   grep -qx "$package" <<<"$depends" || fail "Depends lacks $package"

@@ -27,7 +27,7 @@ run_reach=$(reach "$run_list")
 test_reach=$(reach "$test_list")
 # ... and the packages the files below belong to.
 programs=(clang++ llvm-symbolizer Xvfb xvfb-run xauth dbus-daemon xwininfo xprop desktop-file-validate
-  appstreamcli dpkg-shlibdeps zip unzip)
+  appstreamcli dpkg-shlibdeps file zip unzip)
 modules=$(grep -rhoE '^\s*import\s+Qt[A-Za-z.]*' "$source_dir/src" --include='*.qml' | awk '{ print $2 }' | sort -u)
 tool_paths=("$qml_dir/QtTest/qmldir")
 for program in "${programs[@]}"; do
@@ -44,13 +44,20 @@ while read -r package; do
   grep -q "^$package " <<<"$depends" || fail "no Debian package is called $package"
 done <<<"$test_list"
 
-# The programs the tests, tools/fuzz, tools/screenshot and the benchmarks call, and Qt Quick Test's module,
+# The programs the tests, tools/fuzz, tools/screenshot, the benchmarks and cpack call, and Qt Quick Test's module,
 # come with testing and not with running.
 for path in "${tool_paths[@]}"; do
   package=$(owner "$path")
   [ -n "$package" ] || { fail "no installed package holds $path"; continue; }
   in_list "$package" "$test_reach" || fail "$path ($package) does not come with the test list"
   ! in_list "$package" "$run_reach" || fail "$path ($package) is a test tool that comes with the run list"
+done
+
+# Building fetches the icon fonts with CMake, which checks the npm registry's certificate: no
+# Node.js or npm.
+in_list ca-certificates "$run_list" || fail "the run list lacks ca-certificates, which fetching the icon fonts needs"
+for package in nodejs npm; do
+  ! in_list "$package" "$test_reach" || fail "set-up installs $package, which building does not need"
 done
 
 # Every module the application's QML imports comes with running.

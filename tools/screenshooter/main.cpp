@@ -135,8 +135,11 @@ bool takeShots(const QString &outDir, const QString &profile, bool dark, int wid
     QQmlEngine engine;
     OrbitraApplication application(&engine, std::make_unique<FilePreferenceStore>(prefsPath), &clock);
     const QString markerPath = home.filePath(QStringLiteral("applock.json"));
-    if (profile == QLatin1String("locked-keyring"))
-        LockMarkerFile(markerPath).write(LockMarker{.deviceUnlock = true});
+    if (profile == QLatin1String("locked-keyring")) {
+        LockMarker marker;
+        marker.deviceUnlock = true;
+        LockMarkerFile(markerPath).write(marker);
+    }
     application.useSecurityPlatform(keyringOf(profile), std::make_unique<OfferedDevice>(), markerPath);
     QQuickWindow *window = nullptr;
     bool done = false;

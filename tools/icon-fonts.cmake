@@ -1,0 +1,57 @@
+# Fetches the Material Icons fonts (filled and outlined) that are compiled into the application,
+# from the package's release archive on the npm registry, with CMake alone: no Node.js or npm.
+# Debian packages only the filled set. The archive's SHA-512 is checked before anything is
+# unpacked; a second run with the fonts in place fetches nothing.
+#   cmake -P tools/icon-fonts.cmake
+# The tests point ICON_FONTS_URL and ICON_FONTS_DIR at archives and folders of their own.
+set(version 1.13.14)
+set(sha512 91939f73bc420b4ac04fc4370d08b1600793fad06a667c64b1e42da766f1071cfbab9a4c002fb09a2b7bbc99f583f97bc1153e1c43eadb780447888f8c6b390a)
+set(url https://registry.npmjs.org/material-icons/-/material-icons-${version}.tgz)
+if(DEFINED ICON_FONTS_URL)
+  set(url ${ICON_FONTS_URL})
+endif()
+set(fonts material-icons.woff2 material-icons-outlined.woff2)
+set(out ${CMAKE_CURRENT_LIST_DIR}/icon-fonts)
+if(DEFINED ICON_FONTS_DIR)
+  set(out ${ICON_FONTS_DIR})
+endif()
+
+if(EXISTS ${out}/.archive-sha512)
+  file(READ ${out}/.archive-sha512 installed)
+  if(installed STREQUAL sha512)
+    return()
+  endif()
+endif()
+
+set(work ${out}.download)
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work})
+file(DOWNLOAD ${url} ${work}/archive.tgz TLS_VERIFY ON STATUS status)
+list(GET status 0 code)
+if(NOT code EQUAL 0)
+  file(REMOVE_RECURSE ${work})
+  list(GET status 1 reason)
+  message(FATAL_ERROR "Could not fetch the icon fonts (material-icons ${version}) from the npm registry: ${reason}")
+endif()
+file(SHA512 ${work}/archive.tgz got)
+if(NOT got STREQUAL sha512)
+  file(REMOVE_RECURSE ${work})
+  message(FATAL_ERROR "The icon fonts' archive (material-icons ${version}) is not the expected one: SHA-512 ${got}")
+endif()
+list(TRANSFORM fonts PREPEND package/iconfont/ OUTPUT_VARIABLE members)
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xzf archive.tgz package/LICENSE ${members}
+  WORKING_DIRECTORY ${work} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  file(REMOVE_RECURSE ${work})
+  message(FATAL_ERROR "Could not unpack the icon fonts' archive: ${result}")
+endif()
+
+file(REMOVE_RECURSE ${out})
+file(MAKE_DIRECTORY ${out})
+file(COPY ${work}/package/LICENSE DESTINATION ${out})
+foreach(font ${fonts})
+  file(COPY ${work}/package/iconfont/${font} DESTINATION ${out})
+endforeach()
+file(WRITE ${out}/.archive-sha512 ${sha512})
+file(REMOVE_RECURSE ${work})
+message(STATUS "Icon fonts: material-icons ${version} in ${out}")
