@@ -15,8 +15,8 @@ namespace orbitra {
 // is its own, as the page shows it; the others sort by one key per row, stably.
 struct RowSort {
     QString label;                          // "Largest amount"
-    std::function<double(int row)> number;  // the key, or
-    std::function<QString(int row)> text;   // compared case-blind
+    std::function<double(int row)> number = {};  // the key, or
+    std::function<QString(int row)> text = {};   // compared case-blind
     bool descending = false;
 };
 
