@@ -39,10 +39,20 @@ Popup {
     rightPadding: 24
 
 
-    onAboutToShow: choice = null
+    property Item returnFocusTo: null
+
+    onAboutToShow: {
+        choice = null
+        returnFocusTo = Dialogs.opener(parent ? parent.Window.window : null)
+    }
+    // The focus goes back before closedWith(), so that a dialog opened in answer gives it
+    // back to the same control when it closes in turn.
     onClosed: {
         const answer = choice
+        const item = returnFocusTo
         choice = null
+        returnFocusTo = null
+        Dialogs.giveFocusBack(item)
         sheet.closedWith(answer)
     }
 

@@ -19,15 +19,11 @@ Popup {
 
     property Item returnFocusTo: null
 
-    onAboutToShow: {
-        const window = parent ? parent.Window.window : null
-        returnFocusTo = window ? window.activeFocusItem : null
-    }
+    onAboutToShow: returnFocusTo = Dialogs.opener(parent ? parent.Window.window : null)
     onClosed: {
         const item = returnFocusTo
         returnFocusTo = null
-        if (item && item.visible && item.enabled)
-            item.forceActiveFocus(Qt.OtherFocusReason)
+        Dialogs.giveFocusBack(item)
     }
 
     // Moves the keyboard focus to the field whose `fieldKey` is `key` (the field a refused

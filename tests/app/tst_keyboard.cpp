@@ -317,6 +317,70 @@ private slots:
         QCOMPARE(app.shell()->property("index").toInt(), 2);
     }
 
+    // Escape, Cancel and a save each close a dialog and give the focus back to the
+    // control that opened it, a menu's button included.
+    void dialogGivesFocusBack_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("pageName");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("dialogName");
+        QTest::addColumn<QString>("typed");  // then Return saves; empty: `closer` closes
+        QTest::addColumn<QString>("closer");
+        QTest::addRow("budget, Escape") << 1 << "moneyPage" << "budgetButton" << "" << "budgetDialog" << "" << "escape";
+        QTest::addRow("budget, saved") << 1 << "moneyPage" << "budgetButton" << "" << "budgetDialog" << "650" << "";
+        QTest::addRow("bill from the menu, Escape")
+            << 1 << "moneyPage" << "addButton" << "menu_bill" << "billDialog" << "" << "escape";
+        QTest::addRow("bill from the menu, Cancel")
+            << 1 << "moneyPage" << "addButton" << "menu_bill" << "billDialog" << "" << "cancelButton";
+        QTest::addRow("calendar item, Escape")
+            << 2 << "calendarPage" << "addItemButton" << "" << "reminderDialog" << "" << "escape";
+        QTest::addRow("calendar item, saved")
+            << 2 << "calendarPage" << "addItemButton" << "" << "reminderDialog" << "Dentist" << "";
+        QTest::addRow("quick add sheet, Escape")
+            << 0 << "homePage" << "quickAddButton" << "" << "quickAddSheet" << "" << "escape";
+        QTest::addRow("vehicle, Cancel")
+            << 3 << "vehiclesPage" << "addVehicleButton" << "" << "vehicleDialog" << "" << "cancelButton";
+    }
+
+    void dialogGivesFocusBack()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, pageName);
+        QFETCH(QString, opener);
+        QFETCH(QString, menuItem);
+        QFETCH(QString, dialogName);
+        QFETCH(QString, typed);
+        QFETCH(QString, closer);
+        App app(m_stored);
+        app.shell()->setProperty("index", tab);
+        auto *page = app.shell()->findChild<QQuickItem *>(pageName);
+        QTRY_VERIFY(page && page->isVisible());
+        QObject *dialog = openFrom(app.window, page, opener, menuItem, dialogName);
+        QVERIFY2(dialog, "the dialog did not open");
+        QPointer<QObject> open = dialog;
+        QTRY_VERIFY(isInside(app.window->activeFocusItem(), dialog->property("contentItem").value<QQuickItem *>()));
+        if (!typed.isEmpty()) {
+            for (const QChar c : typed)
+                QTest::keyClick(app.window, c.toLatin1());
+            QTest::keyClick(app.window, Qt::Key_Return);
+        } else if (closer == QLatin1String("escape")) {
+            QTest::keyClick(app.window, Qt::Key_Escape);
+        } else {
+            // The one shown: a date field's own picker has a Cancel button too.
+            QQuickItem *button = nullptr;
+            for (QQuickItem *candidate : dialog->findChildren<QQuickItem *>(closer))
+                button = candidate->isVisible() ? candidate : button;
+            QVERIFY(button);
+            button->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(app.window, Qt::Key_Space);
+        }
+        QTRY_VERIFY(!open || !open->property("visible").toBool());
+        auto *button = page->findChild<QQuickItem *>(opener);
+        QTRY_COMPARE(describe(app.window->activeFocusItem()), describe(button));
+    }
+
     // The mouse wheel and a touchpad scroll a form that is taller than its dialog.
     void wheelScrollsALongForm_data()
     {
