@@ -11,7 +11,7 @@ Popup {
     id: sheet
 
     default property alias content: column.data
-    // What a screen reader calls the sheet.
+    // What a screen reader calls the sheet, one modal dialog node (AccessibleDialogs).
     property string title
     signal closedWith(var choice)
 
@@ -40,6 +40,8 @@ Popup {
 
 
     property Item returnFocusTo: null
+
+    Component.onCompleted: AccessibleDialogs.expose(sheet)
 
     onAboutToShow: {
         choice = null
@@ -91,8 +93,6 @@ Popup {
     }
 
     contentItem: Flickable {
-        Accessible.role: Accessible.Dialog
-        Accessible.name: sheet.title
         implicitWidth: column.implicitWidth
         implicitHeight: column.implicitHeight
         contentWidth: width

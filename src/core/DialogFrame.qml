@@ -17,7 +17,12 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24
 
+    // What a screen reader calls the dialog, one modal dialog node (AccessibleDialogs); by
+    // default the title its content shows (MoneyDialogLayout's).
+    property string title: contentItem && contentItem.title !== undefined ? contentItem.title : ""
     property Item returnFocusTo: null
+
+    Component.onCompleted: AccessibleDialogs.expose(frame)
 
     onAboutToShow: returnFocusTo = Dialogs.opener(parent ? parent.Window.window : null)
     onClosed: {

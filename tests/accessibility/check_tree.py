@@ -71,6 +71,18 @@ def check_controls_named(app, where):
             fail(f"{where}: a focusable {role} has no name")
 
 
+def check_modal(app, name, where):
+    """While a dialog is open the tree holds it alone: one dialog node, named and modal,
+    and nothing of the page behind."""
+    dialogs = [n for n in nodes(app) if n.getRoleName() == "dialog" and showing(n)]
+    if [d.name for d in dialogs] != [name]:
+        fail(f"{where}: the dialog nodes are {[d.name for d in dialogs]}, not one named {name!r}")
+    elif not dialogs[0].getState().contains(pyatspi.STATE_MODAL):
+        fail(f"{where}: the dialog {name!r} is not marked modal")
+    if find(app, "page tab list", "Sections", only_showing=False) is not None:
+        fail(f"{where}: the page behind the dialog is still in the tree")
+
+
 app = wait_for(find_app)
 if app is None:
     print("FAIL: the program never appeared on the accessibility bus")
@@ -90,11 +102,13 @@ press(find(app, "push button", "Quick add"))
 if not wait_for(lambda: find(app, "dialog", "Quick add"), 10):
     fail("pressing \"Quick add\" did not open the quick add sheet as a dialog")
 else:
+    check_modal(app, "Quick add", "the quick add sheet")
     check_controls_named(app, "the quick add sheet")
     press(find(app, "push button", "Expense, Record everyday spending"))
     if not wait_for(lambda: find(app, "dialog", "Add expense"), 10):
         fail("choosing \"Expense\" in quick add did not open the expense dialog")
     else:
+        check_modal(app, "Add expense", "the expense dialog")
         press(find(app, "push button", "Cancel"))
         if not wait_for(lambda: find(app, "dialog", "Add expense") is None, 10):
             fail("Cancel did not close the expense dialog")
@@ -136,7 +150,11 @@ else:
     if dialog is None:
         fail("pressing \"Add vehicle\" opened no dialog")
     else:
+        check_modal(app, "Add vehicle", "the vehicle dialog")
         check_controls_named(dialog, f"the dialog {dialog.name!r}")
+        press(find(dialog, "push button", "Cancel"))
+        if not wait_for(lambda: find(app, "page tab list", "Sections"), 10):
+            fail("the page did not come back to the tree once the vehicle dialog closed")
 
 # Calendar, Documents and Profile: every control named.
 for section in ("Calendar", "Documents", "Profile"):
@@ -158,6 +176,7 @@ else:
     if dialog is None:
         fail("Profile: pressing \"Reset Orbitra records\" opened no dialog named \"Reset Orbitra?\"")
     else:
+        check_modal(app, "Reset Orbitra?", "the reset confirmation")
         check_controls_named(dialog, "the reset confirmation")
         cancel = find(dialog, "push button", "Cancel")
         if cancel is None:
