@@ -10,6 +10,7 @@ import Orbitra
 DialogFrame {
     id: dialog
     objectName: "reminderDialog"
+    title: editor.title
 
     required property OrbitraStore store
     property var existing: null
@@ -42,8 +43,6 @@ DialogFrame {
     ColumnLayout {
         anchors.fill: parent
         spacing: 16
-        Accessible.role: Accessible.Dialog
-        Accessible.name: editor.title
 
         Text {
             objectName: "dialogTitle"

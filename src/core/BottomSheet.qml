@@ -11,7 +11,7 @@ Popup {
     id: sheet
 
     default property alias content: column.data
-    // What a screen reader calls the sheet.
+    // What a screen reader calls the sheet, one modal dialog node (AccessibleDialogs).
     property string title
     signal closedWith(var choice)
 
@@ -39,10 +39,22 @@ Popup {
     rightPadding: 24
 
 
-    onAboutToShow: choice = null
+    property Item returnFocusTo: null
+
+    Component.onCompleted: AccessibleDialogs.expose(sheet)
+
+    onAboutToShow: {
+        choice = null
+        returnFocusTo = Dialogs.opener(parent ? parent.Window.window : null)
+    }
+    // The focus goes back before closedWith(), so that a dialog opened in answer gives it
+    // back to the same control when it closes in turn.
     onClosed: {
         const answer = choice
+        const item = returnFocusTo
         choice = null
+        returnFocusTo = null
+        Dialogs.giveFocusBack(item)
         sheet.closedWith(answer)
     }
 
@@ -81,8 +93,6 @@ Popup {
     }
 
     contentItem: Flickable {
-        Accessible.role: Accessible.Dialog
-        Accessible.name: sheet.title
         implicitWidth: column.implicitWidth
         implicitHeight: column.implicitHeight
         contentWidth: width

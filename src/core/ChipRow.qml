@@ -25,7 +25,7 @@ ListView {
         width: chip.implicitWidth
         height: 40
 
-        FilterChip {
+        ChoiceChip {
             id: chip
             objectName: row.chipPrefix + slot.modelData
             anchors.verticalCenter: parent.verticalCenter

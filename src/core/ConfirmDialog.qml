@@ -10,7 +10,6 @@ import Orbitra
 DialogFrame {
     id: dialog
 
-    property string title
     property string message
     property string actionText: "OK"
 
@@ -43,8 +42,6 @@ DialogFrame {
 
     contentItem: ColumnLayout {
         spacing: 16
-        Accessible.role: Accessible.Dialog
-        Accessible.name: dialog.title
 
         Text {
             objectName: "confirmTitle"

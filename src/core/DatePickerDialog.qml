@@ -15,6 +15,7 @@ import Orbitra
 // never opens on a day that cannot be picked. A null first or last leaves that side open.
 DialogFrame {
     id: picker
+    title: "Select date"
 
     property var preset: null
     property var firstDay: null
@@ -99,8 +100,6 @@ DialogFrame {
 
     contentItem: ColumnLayout {
         spacing: 12
-        Accessible.role: Accessible.Dialog
-        Accessible.name: "Select date"
 
         ColumnLayout {
             Layout.fillWidth: true

@@ -17,17 +17,18 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24
 
+    // What a screen reader calls the dialog, one modal dialog node (AccessibleDialogs); by
+    // default the title its content shows (MoneyDialogLayout's).
+    property string title: contentItem && contentItem.title !== undefined ? contentItem.title : ""
     property Item returnFocusTo: null
 
-    onAboutToShow: {
-        const window = parent ? parent.Window.window : null
-        returnFocusTo = window ? window.activeFocusItem : null
-    }
+    Component.onCompleted: AccessibleDialogs.expose(frame)
+
+    onAboutToShow: returnFocusTo = Dialogs.opener(parent ? parent.Window.window : null)
     onClosed: {
         const item = returnFocusTo
         returnFocusTo = null
-        if (item && item.visible && item.enabled)
-            item.forceActiveFocus(Qt.OtherFocusReason)
+        Dialogs.giveFocusBack(item)
     }
 
     // Moves the keyboard focus to the field whose `fieldKey` is `key` (the field a refused

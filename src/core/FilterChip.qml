@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Orbitra
 
-// A filter chip: a rounded check box with a tick while selected. It does not toggle itself:
-// the owner decides `on` and acts on clicked(), so a screen reader hears a check box.
+// A filter chip where any number may be on (warning times): a check box to a screen
+// reader. It does not toggle itself: the owner decides `on` and acts on clicked().
+// ChoiceChip is the one-of-several kind.
 AbstractButton {
     id: chip
     Accessible.onToggleAction: chip.clicked()
@@ -17,8 +18,8 @@ AbstractButton {
     onClicked: checked = Qt.binding(() => chip.on)
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    implicitWidth: chipRow.implicitWidth + 2 * 14
-    implicitHeight: 34
+    implicitWidth: look.label.implicitWidth
+    implicitHeight: look.label.implicitHeight
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
     Accessible.checked: on
@@ -27,51 +28,13 @@ AbstractButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    background: Rectangle {
-        radius: 10
-        color: chip.on ? Style.primary : "transparent"
-        border.width: chip.on ? 0 : 1
-        border.color: Style.outline
-
-        Rectangle {
-            anchors.fill: parent
-            radius: parent.radius
-            color: chip.on ? Style.textPrimary : Style.text
-            opacity: chip.down ? 0.14 : chip.hovered ? 0.07 : 0
-        }
-
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: -3
-            radius: parent.radius + 3
-            color: "transparent"
-            border.width: 2
-            border.color: Style.primary
-            visible: chip.visualFocus
-        }
+    background: ChipLook {
+        id: look
+        text: chip.text
+        selected: chip.on
+        down: chip.down
+        hovered: chip.hovered
+        visualFocus: chip.visualFocus
     }
-
-    contentItem: Item {
-        Row {
-            id: chipRow
-            anchors.centerIn: parent
-            spacing: 6
-
-            Icon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: "check"
-                size: 16
-                color: Style.textPrimary
-                visible: chip.on
-            }
-
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: chip.text
-                color: chip.on ? Style.textPrimary : Style.text
-                font.pixelSize: 14
-                font.weight: Font.DemiBold
-            }
-        }
-    }
+    contentItem: look.label
 }

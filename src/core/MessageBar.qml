@@ -14,6 +14,10 @@ Item {
     // to tell while the dialog stays open.
     parent: Overlay.overlay
     z: 1000
+    // The bar spans the window but takes pointer input only where its message shows: over
+    // the rest, a modal dialog's overlay would take the wheel events meant for its form.
+    containmentMask: snack.visible ? snack : empty
+    Item { id: empty }
 
     readonly property int duration: 4000
     property string text

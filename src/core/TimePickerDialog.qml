@@ -8,6 +8,7 @@ import Orbitra
 // picks nothing. Up/Down turn the focused wheel, Tab moves between them.
 DialogFrame {
     id: picker
+    title: "Select time"
 
     property int hour: 9
     property int minute: 0
@@ -39,8 +40,6 @@ DialogFrame {
 
     contentItem: ColumnLayout {
         spacing: 12
-        Accessible.role: Accessible.Dialog
-        Accessible.name: "Select time"
 
         Keys.onReturnPressed: picker.accept()
         Keys.onEnterPressed: picker.accept()

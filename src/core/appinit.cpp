@@ -1,5 +1,7 @@
 #include "core/appinit.h"
 
+#include "core/accessibledialogs.h"
+
 #include <QCoreApplication>
 
 namespace orbitra {
@@ -9,6 +11,7 @@ void initLibrary()
     QCoreApplication::setApplicationName(QStringLiteral("orbitra"));
     QCoreApplication::setOrganizationName(QString());
     QCoreApplication::setApplicationVersion(QStringLiteral("2.9.1+13"));
+    AccessibleDialogs::install();
 }
 
 }  // namespace orbitra

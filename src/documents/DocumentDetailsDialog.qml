@@ -10,6 +10,7 @@ import Orbitra
 DialogFrame {
     id: dialog
     objectName: "documentDetailsDialog"
+    title: details.name
 
     required property OrbitraStore store
     required property string documentId
@@ -63,8 +64,6 @@ DialogFrame {
         anchors.fill: parent
         spacing: 16
         visible: details.hasDocument
-        Accessible.role: Accessible.Dialog
-        Accessible.name: details.name
 
         RowLayout {
             Layout.fillWidth: true

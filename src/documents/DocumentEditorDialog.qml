@@ -10,6 +10,7 @@ import Orbitra
 DialogFrame {
     id: dialog
     objectName: "documentEditorDialog"
+    title: editor.title
 
     required property OrbitraStore store
     property var document: undefined
@@ -47,8 +48,6 @@ DialogFrame {
     ColumnLayout {
         anchors.fill: parent
         spacing: 16
-        Accessible.role: Accessible.Dialog
-        Accessible.name: editor.title
 
         Text {
             objectName: "dialogTitle"

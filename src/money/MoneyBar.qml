@@ -6,12 +6,14 @@ Rectangle {
     id: bar
 
     property real value: 0
+    // The fill as a whole percentage, e.g. "51%".
+    readonly property string percentText: Math.round(Math.max(0, Math.min(1, value)) * 100) + "%"
 
     implicitHeight: 10
     radius: height / 2
     color: Qt.rgba(Style.text.r, Style.text.g, Style.text.b, Style.dark ? 0.16 : 0.1)
     Accessible.role: Accessible.ProgressBar
-    Accessible.name: Math.round(Math.max(0, Math.min(1, value)) * 100) + "%"
+    Accessible.name: percentText
 
     Rectangle {
         objectName: "barFill"

@@ -17,8 +17,6 @@ ColumnLayout {
 
     spacing: 16
     focus: true
-    Accessible.role: Accessible.Dialog
-    Accessible.name: title
 
     Keys.onReturnPressed: layout.confirmRequested()
     Keys.onEnterPressed: layout.confirmRequested()

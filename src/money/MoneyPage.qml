@@ -318,6 +318,7 @@ PageFrame {
         }
         CategoryCard {
             objectName: "recurringCard"
+            shareOf: "recurring costs"
             visible: money.recurringCategories.count > 0
             rows: money.recurringCategories
         }
@@ -340,6 +341,7 @@ PageFrame {
     component CategoryCard: Card {
         id: categoryCard
         property var rows
+        property string shareOf: "spending"
         Layout.fillWidth: true
         implicitHeight: categoryColumn.implicitHeight + 40
         ColumnLayout {
@@ -357,6 +359,7 @@ PageFrame {
                     Layout.fillWidth: true
                     category: title
                     icon: glyph
+                    shareOf: categoryCard.shareOf
                 }
             }
         }

@@ -113,7 +113,7 @@ FocusScope {
 
             Repeater {
                 model: pageModel.chips
-                delegate: FilterChip {
+                delegate: ChoiceChip {
                     required property string modelData
                     objectName: "searchChip_" + modelData
                     text: modelData

@@ -6,6 +6,7 @@ import Orbitra
 DialogFrame {
     id: dialog
     objectName: "mileageDialog"
+    title: "Update mileage"
 
     required property OrbitraStore store
     property var vehicle
@@ -34,8 +35,6 @@ DialogFrame {
     ColumnLayout {
         anchors.fill: parent
         spacing: 16
-        Accessible.role: Accessible.Dialog
-        Accessible.name: "Update mileage"
 
         Text {
             objectName: "dialogTitle"

@@ -8,6 +8,7 @@ import Orbitra
 DialogFrame {
     id: dialog
     objectName: "serviceEntryDialog"
+    title: "Add maintenance"
 
     required property OrbitraStore store
     property var vehicle
@@ -48,8 +49,6 @@ DialogFrame {
     ColumnLayout {
         anchors.fill: parent
         spacing: 16
-        Accessible.role: Accessible.Dialog
-        Accessible.name: "Add maintenance"
 
         Text {
             objectName: "dialogTitle"

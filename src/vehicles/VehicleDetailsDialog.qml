@@ -10,6 +10,7 @@ import Orbitra
 DialogFrame {
     id: dialog
     objectName: "vehicleDetailsDialog"
+    title: details.title
 
     required property OrbitraStore store
     property var vehicle
@@ -79,8 +80,6 @@ DialogFrame {
     ColumnLayout {
         anchors.fill: parent
         spacing: 16
-        Accessible.role: Accessible.Dialog
-        Accessible.name: details.title
 
         RowLayout {
             Layout.fillWidth: true

@@ -7,6 +7,7 @@ import Orbitra
 DialogFrame {
     id: dialog
     objectName: "vehicleDialog"
+    title: editor.title
 
     required property OrbitraStore store
     property var existing: undefined
@@ -32,8 +33,6 @@ DialogFrame {
     ColumnLayout {
         anchors.fill: parent
         spacing: 16
-        Accessible.role: Accessible.Dialog
-        Accessible.name: editor.title
 
         Text {
             objectName: "dialogTitle"

@@ -2,6 +2,7 @@
 checks what a screen reader user relies on: the sections are page tabs, every control that
 takes focus has a name, and pressing controls through AT-SPI does what clicking does."""
 
+import re
 import sys
 import time
 
@@ -71,6 +72,23 @@ def check_controls_named(app, where):
             fail(f"{where}: a focusable {role} has no name")
 
 
+def check_modal(app, name, where):
+    """While a dialog is open the tree holds it alone: one dialog node, named and modal,
+    and nothing of the page behind."""
+    dialogs = [n for n in nodes(app) if n.getRoleName() == "dialog" and showing(n)]
+    if [d.name for d in dialogs] != [name]:
+        fail(f"{where}: the dialog nodes are {[d.name for d in dialogs]}, not one named {name!r}")
+    elif not dialogs[0].getState().contains(pyatspi.STATE_MODAL):
+        fail(f"{where}: the dialog {name!r} is not marked modal")
+    if find(app, "page tab list", "Sections", only_showing=False) is not None:
+        fail(f"{where}: the page behind the dialog is still in the tree")
+
+
+def chip_roles(app, names):
+    """The roles of the nodes with these names, in order."""
+    return [next((n.getRoleName() for n in nodes(app) if n.name == name), None) for name in names]
+
+
 app = wait_for(find_app)
 if app is None:
     print("FAIL: the program never appeared on the accessibility bus")
@@ -90,11 +108,13 @@ press(find(app, "push button", "Quick add"))
 if not wait_for(lambda: find(app, "dialog", "Quick add"), 10):
     fail("pressing \"Quick add\" did not open the quick add sheet as a dialog")
 else:
+    check_modal(app, "Quick add", "the quick add sheet")
     check_controls_named(app, "the quick add sheet")
     press(find(app, "push button", "Expense, Record everyday spending"))
     if not wait_for(lambda: find(app, "dialog", "Add expense"), 10):
         fail("choosing \"Expense\" in quick add did not open the expense dialog")
     else:
+        check_modal(app, "Add expense", "the expense dialog")
         press(find(app, "push button", "Cancel"))
         if not wait_for(lambda: find(app, "dialog", "Add expense") is None, 10):
             fail("Cancel did not close the expense dialog")
@@ -107,6 +127,13 @@ money_tab = find(app, "page tab", "Money")
 if money_tab is None or not money_tab.getState().contains(pyatspi.STATE_SELECTED):
     fail("the Money tab is not marked selected once shown")
 check_controls_named(app, "Money")
+
+# The category bars say what they measure: the category, its amount and its share, e.g.
+# "Housing, £1,562.74, 53% of recurring costs".
+category_bar = re.compile(r"^[^,]+, £[\d,]+\.\d\d, \d+% of (spending|recurring costs)$")
+bars = [n.name for n in nodes(app) if n.getRoleName() == "progress bar"]
+if not any(category_bar.match(name) for name in bars):
+    fail(f"Money: no category bar is named with its category, amount and share; the bars: {bars}")
 
 # A "Show all" button opens the whole list; Back closes it.
 show_all = next((n for n in nodes(app) if n.getRoleName() == "push button" and n.name.startswith("Show all") and n.name.endswith(" daily expenses")), None)
@@ -136,7 +163,15 @@ else:
     if dialog is None:
         fail("pressing \"Add vehicle\" opened no dialog")
     else:
+        check_modal(app, "Add vehicle", "the vehicle dialog")
         check_controls_named(dialog, f"the dialog {dialog.name!r}")
+        # Warning times: any number may be on, so each is a check box.
+        roles = chip_roles(dialog, ["60 days", "30 days", "Due day"])
+        if roles != ["check box"] * 3:
+            fail(f"the vehicle dialog's warning chips are {roles}, not check boxes")
+        press(find(dialog, "push button", "Cancel"))
+        if not wait_for(lambda: find(app, "page tab list", "Sections"), 10):
+            fail("the page did not come back to the tree once the vehicle dialog closed")
 
 # Calendar, Documents and Profile: every control named.
 for section in ("Calendar", "Documents", "Profile"):
@@ -145,6 +180,12 @@ for section in ("Calendar", "Documents", "Profile"):
         fail(f"pressing the {section} tab did not show the {section} page")
     else:
         check_controls_named(app, section)
+    if section == "Calendar":
+        # The group chips pick one group: radio buttons.
+        groups = find(app, "list", "Groups")
+        roles = sorted({c.getRoleName() for c in groups}) if groups is not None else None
+        if roles != ["radio button"]:
+            fail(f"Calendar: the group chips are {roles}, not radio buttons")
 
 # Profile: its switches are check boxes, and a reset asks in a dialog that Cancel closes.
 if find(app, "check box", "Dark mode. Use Orbitra with a darker interface") is None:
@@ -158,6 +199,7 @@ else:
     if dialog is None:
         fail("Profile: pressing \"Reset Orbitra records\" opened no dialog named \"Reset Orbitra?\"")
     else:
+        check_modal(app, "Reset Orbitra?", "the reset confirmation")
         check_controls_named(dialog, "the reset confirmation")
         cancel = find(dialog, "push button", "Cancel")
         if cancel is None:

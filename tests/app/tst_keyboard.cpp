@@ -19,7 +19,9 @@
 #include <QAccessible>
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace orbitra;
 using orbitra::test::FakePreferenceStore;
@@ -107,6 +109,34 @@ QList<QQuickItem *> allItems(QQuickItem *in)
     for (QQuickItem *child : in->childItems())
         found += allItems(child);
     return found;
+}
+
+// Opens a dialog the way a keyboard user does: the focus on `opener` (inside `page`),
+// Space, then Return on `menuItem` when the opener shows a menu. Answers the dialog.
+QObject *openFrom(QQuickWindow *window, QQuickItem *page, const QString &opener, const QString &menuItem,
+                  const QString &dialogName)
+{
+    auto *button = page->findChild<QQuickItem *>(opener);
+    if (!button)
+        return nullptr;
+    button->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Space);
+    if (!menuItem.isEmpty()) {
+        QQuickItem *item = nullptr;
+        if (!QTest::qWaitFor([&] {
+                item = page->findChild<QQuickItem *>(menuItem);
+                return item && item->isVisible() && item->window();
+            }))
+            return nullptr;
+        item->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Return);
+    }
+    QObject *dialog = nullptr;
+    const bool opened = QTest::qWaitFor([&] {
+        dialog = window->findChild<QObject *>(dialogName);
+        return dialog && dialog->property("opened").toBool();
+    });
+    return opened ? dialog : nullptr;
 }
 
 }  // namespace
@@ -285,6 +315,123 @@ private slots:
         QTest::keyClick(app.window, Qt::Key_3, Qt::ControlModifier);
         QTRY_VERIFY(!search->property("active").toBool());
         QCOMPARE(app.shell()->property("index").toInt(), 2);
+    }
+
+    // Escape, Cancel and a save each close a dialog and give the focus back to the
+    // control that opened it, a menu's button included.
+    void dialogGivesFocusBack_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("pageName");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("dialogName");
+        QTest::addColumn<QString>("typed");  // then Return saves; empty: `closer` closes
+        QTest::addColumn<QString>("closer");
+        QTest::addRow("budget, Escape") << 1 << "moneyPage" << "budgetButton" << "" << "budgetDialog" << "" << "escape";
+        QTest::addRow("budget, saved") << 1 << "moneyPage" << "budgetButton" << "" << "budgetDialog" << "650" << "";
+        QTest::addRow("bill from the menu, Escape")
+            << 1 << "moneyPage" << "addButton" << "menu_bill" << "billDialog" << "" << "escape";
+        QTest::addRow("bill from the menu, Cancel")
+            << 1 << "moneyPage" << "addButton" << "menu_bill" << "billDialog" << "" << "cancelButton";
+        QTest::addRow("calendar item, Escape")
+            << 2 << "calendarPage" << "addItemButton" << "" << "reminderDialog" << "" << "escape";
+        QTest::addRow("calendar item, saved")
+            << 2 << "calendarPage" << "addItemButton" << "" << "reminderDialog" << "Dentist" << "";
+        QTest::addRow("quick add sheet, Escape")
+            << 0 << "homePage" << "quickAddButton" << "" << "quickAddSheet" << "" << "escape";
+        QTest::addRow("vehicle, Cancel")
+            << 3 << "vehiclesPage" << "addVehicleButton" << "" << "vehicleDialog" << "" << "cancelButton";
+    }
+
+    void dialogGivesFocusBack()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, pageName);
+        QFETCH(QString, opener);
+        QFETCH(QString, menuItem);
+        QFETCH(QString, dialogName);
+        QFETCH(QString, typed);
+        QFETCH(QString, closer);
+        App app(m_stored);
+        app.shell()->setProperty("index", tab);
+        auto *page = app.shell()->findChild<QQuickItem *>(pageName);
+        QTRY_VERIFY(page && page->isVisible());
+        QObject *dialog = openFrom(app.window, page, opener, menuItem, dialogName);
+        QVERIFY2(dialog, "the dialog did not open");
+        QPointer<QObject> open = dialog;
+        QTRY_VERIFY(isInside(app.window->activeFocusItem(), dialog->property("contentItem").value<QQuickItem *>()));
+        if (!typed.isEmpty()) {
+            for (const QChar c : typed)
+                QTest::keyClick(app.window, c.toLatin1());
+            QTest::keyClick(app.window, Qt::Key_Return);
+        } else if (closer == QLatin1String("escape")) {
+            QTest::keyClick(app.window, Qt::Key_Escape);
+        } else {
+            // The one shown: a date field's own picker has a Cancel button too.
+            QQuickItem *button = nullptr;
+            for (QQuickItem *candidate : dialog->findChildren<QQuickItem *>(closer))
+                button = candidate->isVisible() ? candidate : button;
+            QVERIFY(button);
+            button->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(app.window, Qt::Key_Space);
+        }
+        QTRY_VERIFY(!open || !open->property("visible").toBool());
+        auto *button = page->findChild<QQuickItem *>(opener);
+        QTRY_COMPARE(describe(app.window->activeFocusItem()), describe(button));
+    }
+
+    // The mouse wheel and a touchpad scroll a form that is taller than its dialog.
+    void wheelScrollsALongForm_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("pageName");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("dialogName");
+        QTest::addColumn<bool>("touchpad");
+        QTest::addRow("bill, wheel") << 1 << "moneyPage" << "addButton" << "menu_bill" << "billDialog" << false;
+        QTest::addRow("bill, touchpad") << 1 << "moneyPage" << "addButton" << "menu_bill" << "billDialog" << true;
+        QTest::addRow("vehicle, wheel") << 3 << "vehiclesPage" << "addVehicleButton" << "" << "vehicleDialog" << false;
+        QTest::addRow("calendar item, touchpad")
+            << 2 << "calendarPage" << "addItemButton" << "" << "reminderDialog" << true;
+    }
+
+    void wheelScrollsALongForm()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, pageName);
+        QFETCH(QString, opener);
+        QFETCH(QString, menuItem);
+        QFETCH(QString, dialogName);
+        QFETCH(bool, touchpad);
+        App app(m_stored);
+        app.shell()->setProperty("index", tab);
+        auto *page = app.shell()->findChild<QQuickItem *>(pageName);
+        QTRY_VERIFY(page && page->isVisible());
+        QObject *dialog = openFrom(app.window, page, opener, menuItem, dialogName);
+        QVERIFY2(dialog, "the dialog did not open");
+        auto *scroll = dialog->findChild<QQuickItem *>(QStringLiteral("dialogScroll"));
+        QVERIFY(scroll);
+        QTRY_VERIFY2(scroll->property("contentHeight").toReal() > scroll->height() + 40, "the form fits: nothing to scroll");
+        QCOMPARE(scroll->property("contentY").toReal(), 0.0);
+        // Over a field, as a user's pointer would be.
+        const QPointF at = scroll->mapToScene(QPointF(scroll->width() / 2, scroll->height() / 2));
+        // A wheel: three notches; a touchpad: a two-finger stroke from begin to end.
+        const int steps = touchpad ? 5 : 3;
+        for (int step = 0; step < steps; ++step) {
+            const Qt::ScrollPhase phase = !touchpad ? Qt::NoScrollPhase
+                                          : step == 0 ? Qt::ScrollBegin
+                                          : step == steps - 1 ? Qt::ScrollEnd : Qt::ScrollUpdate;
+            const bool moves = !touchpad || phase == Qt::ScrollUpdate;
+            QWheelEvent wheel(at, app.window->mapToGlobal(at), touchpad && moves ? QPoint(0, -30) : QPoint(),
+                              !moves ? QPoint() : touchpad ? QPoint(0, -30) : QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, phase, false);
+            QGuiApplication::sendEvent(app.window, &wheel);
+            QTest::qWait(16);
+        }
+        QTRY_VERIFY2(scroll->property("contentY").toReal() > 20,
+                     qPrintable(QStringLiteral("contentY %1").arg(scroll->property("contentY").toReal())));
     }
 
     // "Show all" opens the whole list with the focus in it; Escape closes it and gives the
