@@ -77,6 +77,7 @@ Card {
 
         MoneyBar {
             objectName: "budgetProgress"
+            label: "Monthly budget used"
             visible: !!card.summary.hasData && !!card.summary.hasBudget
             Layout.fillWidth: true
             value: card.summary.progress || 0

@@ -51,6 +51,7 @@ Card {
 
         MoneyBar {
             objectName: "budgetBar"
+            label: "Monthly budget used"
             Layout.fillWidth: true
             implicitHeight: 12
             value: card.figures.fill || 0

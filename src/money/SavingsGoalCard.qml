@@ -87,6 +87,7 @@ Card {
 
         MoneyBar {
             objectName: "goalBar"
+            label: card.name + " saved"
             Layout.fillWidth: true
             value: card.progress
         }

@@ -134,6 +134,10 @@ category_bar = re.compile(r"^[^,]+, £[\d,]+\.\d\d, \d+% of (spending|recurring 
 bars = [n.name for n in nodes(app) if n.getRoleName() == "progress bar"]
 if not any(category_bar.match(name) for name in bars):
     fail(f"Money: no category bar is named with its category, amount and share; the bars: {bars}")
+# Nor is any other bar a bare percentage: the budget's and each goal's say what they measure.
+bare = [name for name in bars if re.fullmatch(r"\d+%", name or "")]
+if bare:
+    fail(f"Money: progress bars named only by a percentage: {bare}")
 
 # A "Show all" button opens the whole list; Back closes it.
 show_all = next((n for n in nodes(app) if n.getRoleName() == "push button" and n.name.startswith("Show all") and n.name.endswith(" daily expenses")), None)
