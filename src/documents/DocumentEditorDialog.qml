@@ -6,7 +6,8 @@ import Orbitra
 // Names and describes a document record: after an import ("Document details") or from the
 // details view ("Edit document"). The working values live in DocumentEditor; Save starts
 // the store's update and closes without waiting for it, and anything else that closes the
-// dialog discards every change. finished(saved) tells the opener which it was.
+// dialog discards every change (after an import, the import too). finished(saved) tells the
+// opener which it was.
 DialogFrame {
     id: dialog
     objectName: "documentEditorDialog"
@@ -42,7 +43,11 @@ DialogFrame {
         if (dialog.newDocument)
             nameField.input.forceActiveFocus(Qt.TabFocusReason)
     }
-    onClosed: dialog.finished(dialog.saved)
+    onClosed: {
+        if (!dialog.saved)
+            editor.discard()
+        dialog.finished(dialog.saved)
+    }
 
     // As the popup's only child, so that ids inside it need no deferred contentItem.
     ColumnLayout {

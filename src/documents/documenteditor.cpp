@@ -304,4 +304,11 @@ bool DocumentEditor::save()
     return true;
 }
 
+void DocumentEditor::discard()
+{
+    if (!m_newDocument || !m_document || !m_store)
+        return;
+    runInBackground(m_store->deleteDocument(m_document->id), QStringLiteral("import discard"));
+}
+
 }  // namespace orbitra

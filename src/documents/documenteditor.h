@@ -117,6 +117,10 @@ public:
     // Starts updateDocument without waiting and answers true, or answers false and changes
     // nothing (the dialog stays open).
     Q_INVOKABLE bool save();
+    // Closing without a save. The details that follow an import give the import back: its
+    // record goes and, through the store's removal of a managed vault file, the copy it
+    // made. An existing document's details leave everything as it was.
+    Q_INVOKABLE void discard();
 
 signals:
     void storeChanged();

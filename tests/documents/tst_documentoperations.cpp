@@ -3,8 +3,10 @@
 // their record changed or gone when their copy ends.
 
 #include "core/store.h"
+#include "documents/documenteditor.h"
 #include "documents/documentfiles.h"
 #include "documents/documentimport.h"
+#include "documents/documentvalue.h"
 #include "documents/vaultcopy.h"
 #include "fakes/fakefiledialogs.h"
 #include "fakes/storefixture.h"
@@ -513,6 +515,46 @@ private slots:
         QVERIFY(!test::writeErrorOf(f.store.deleteDocument(QStringLiteral("x"))).isEmpty());
         QVERIFY(f.store.documents().isEmpty());
         QVERIFY(QFile::exists(copy));
+    }
+
+    // The details that follow an import, closed without a save, give the import back: no
+    // record, no vault copy, the user's own file untouched. An existing document's details
+    // closed the same way keep both.
+    void closingDetailsWithoutSave_data()
+    {
+        QTest::addColumn<bool>("newDocument");
+        QTest::addRow("right after the import") << true;
+        QTest::addRow("an existing document") << false;
+    }
+
+    void closingDetailsWithoutSave()
+    {
+        QFETCH(bool, newDocument);
+        VaultFixture f;
+        f.load({});
+        const QString source = f.file(QStringLiteral("Scans/lease.pdf"), "%PDF-1.7 lease");
+        const std::optional<OrbitraDocument> made = QCoro::waitFor(f.store.importDocument(QStringLiteral("lease.pdf"), source));
+        QVERIFY(made);
+        const QString copy = QFileInfo(made->path).fileName();
+        QCOMPARE(f.vaultEntries(), QStringList{copy});
+
+        DocumentEditor editor;
+        editor.setStore(&f.store);
+        editor.setNewDocument(newDocument);
+        editor.setDocument(documentValue(*made));
+        editor.setName(QStringLiteral("Lease 2025"));
+        editor.discard();
+
+        if (newDocument) {
+            QTRY_VERIFY(f.store.documents().isEmpty());
+            QTRY_COMPARE(f.vaultEntries(), QStringList());
+            QVERIFY(f.savedPayload()["documents"].empty());
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(f.store.documents(), QList<OrbitraDocument>{*made});
+            QCOMPARE(f.vaultEntries(), QStringList{copy});
+        }
+        QCOMPARE(contentOf(source), QByteArray("%PDF-1.7 lease"));
     }
 
     void markOpenedAndUpdate()
