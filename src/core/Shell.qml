@@ -41,12 +41,10 @@ Item {
         searchOpener = null
     }
 
-    // Starts quick add on the Home tab, from whichever tab is shown.
+    // Quick add over the tab shown, which stays shown.
     function quickAdd() {
         closeSearch()
-        shell.index = 0
-        if (homeTab.item)
-            homeTab.item.openQuickAdd()
+        quickAddFlow.open()
     }
 
     // Ctrl+1 to Ctrl+6 pick a tab; Ctrl+N is quick add. Either leaves search first. A modal
@@ -97,6 +95,7 @@ Item {
                 sourceComponent: HomePage {
                     store: shell.store
                     onSearchRequested: shell.openSearch()
+                    onQuickAddRequested: shell.quickAdd()
                 }
             }
             Tab { sourceComponent: MoneyPage { store: shell.store } }
@@ -112,6 +111,11 @@ Item {
             currentIndex: shell.index
             onSelected: index => shell.index = index
         }
+    }
+
+    QuickAdd {
+        id: quickAddFlow
+        store: shell.store
     }
 
     Loader {

@@ -10,8 +10,9 @@ PageFrame {
 
     required property OrbitraStore store
     readonly property alias model: home
-    // The shell opens the search page over everything.
+    // The shell opens the search page and quick add over everything.
     signal searchRequested()
+    signal quickAddRequested()
 
     title: "Orbitra"
     subtitle: home.subtitle
@@ -33,31 +34,8 @@ PageFrame {
         context: page
     }
 
-    QuickAddSheet {
-        id: quickAdd
-        onClosedWith: choice => page.quickAddChosen(choice)
-    }
-
     function openDialog(name, properties) {
         return Dialogs.open(name, page, Object.assign({ store: page.store }, properties || {}))
-    }
-
-    function openQuickAdd() {
-        quickAdd.open()
-    }
-
-    function quickAddChosen(key) {
-        if (!key || !page.visible)
-            return null
-        switch (key) {
-        case "calendar": return Dialogs.showReminderDialog(page, page.store, null)
-        case "expense": return openDialog("ExpenseDialog.qml")
-        case "bill": return openDialog("BillDialog.qml")
-        case "income": return openDialog("IncomeDialog.qml")
-        case "document": documents.importDocument(); return null
-        case "vehicle": return openDialog("VehicleDialog.qml")
-        }
-        return null
     }
 
     function openAttention(row) {
@@ -86,7 +64,7 @@ PageFrame {
             iconName: "add"
             label: "Quick add"
             tone: "primary"
-            onClicked: page.openQuickAdd()
+            onClicked: page.quickAddRequested()
         }
     ]
 

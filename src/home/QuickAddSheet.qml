@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Orbitra
 
-// "Quick add": the six kinds of new record. A tile closes the sheet with its choice key;
+// "Quick add": the kinds of new record. A tile closes the sheet with its choice key;
 // Escape or a click outside close it with nothing. Up and Down move between the tiles.
 BottomSheet {
     id: sheet
@@ -14,6 +14,7 @@ BottomSheet {
         { icon: "shopping_cart", title: "Expense", subtitle: "Record everyday spending", key: "expense" },
         { icon: "receipt_long", title: "Bill or subscription", subtitle: "Track a payment or renewal", key: "bill" },
         { icon: "payments", title: "Income or payday", subtitle: "Add salary or another income source", key: "income" },
+        { icon: "savings", title: "Savings goal", subtitle: "Put money aside for something that matters", key: "savings" },
         { icon: "description", title: "Document", subtitle: "Import a file into the Orbitra Vault", key: "document" },
         { icon: "directions_car", title: "Vehicle", subtitle: "Track MOT, tax, insurance and servicing", key: "vehicle" }
     ]

@@ -273,27 +273,64 @@ private slots:
         QVERIFY2(unread.isEmpty(), qPrintable(QStringLiteral("not read out: ") + unread.join(QStringLiteral(" | "))));
     }
 
-    // Ctrl+1 to Ctrl+6 pick the tabs from anywhere; Ctrl+N brings Home's quick add up over
-    // whichever tab is shown, with the focus on its first choice.
-    void shortcutsPickTabsAndQuickAdd()
+    // Ctrl+N brings quick add up over whichever tab is shown, with the focus on its first
+    // choice; the tab stays, and Escape gives the focus back to the control it was on.
+    void quickAddStaysOnTheTab_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("pageName");
+        QTest::addRow("home") << 0 << QStringLiteral("homePage");
+        QTest::addRow("money") << 1 << QStringLiteral("moneyPage");
+        QTest::addRow("calendar") << 2 << QStringLiteral("calendarPage");
+        QTest::addRow("vehicles") << 3 << QStringLiteral("vehiclesPage");
+        QTest::addRow("documents") << 4 << QStringLiteral("documentsPage");
+        QTest::addRow("profile") << 5 << QStringLiteral("profilePage");
+    }
+
+    void quickAddStaysOnTheTab()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, pageName);
+        App app(m_stored);
+        QTest::keyClick(app.window, Qt::Key(Qt::Key_1 + tab), Qt::ControlModifier);
+        QTRY_COMPARE(app.shell()->property("index").toInt(), tab);
+        auto *page = app.shell()->findChild<QQuickItem *>(pageName);
+        QTRY_VERIFY(page && page->isVisible());
+        // The page's first control, as Tab reaches it.
+        QQuickItem *before = nullptr;
+        for (int press = 0; press < 5 && !isInside(before, page); ++press) {
+            QTest::keyClick(app.window, Qt::Key_Tab);
+            before = app.window->activeFocusItem();
+        }
+        QVERIFY2(isInside(before, page), qPrintable(describe(before)));
+
+        QTest::keyClick(app.window, Qt::Key_N, Qt::ControlModifier);
+        auto *sheet = app.window->findChild<QObject *>(QStringLiteral("quickAddSheet"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTRY_COMPARE(describe(app.window->activeFocusItem()).section(QLatin1Char(' '), 0, 0),
+                     QStringLiteral("quickAdd_calendar"));
+        QCOMPARE(app.shell()->property("index").toInt(), tab);
+        QVERIFY(page->isVisible());
+        // The sheet is modal: the tab shortcuts wait until it has closed.
+        QTest::keyClick(app.window, Qt::Key(Qt::Key_1 + (tab + 2) % 6), Qt::ControlModifier);
+        QCOMPARE(app.shell()->property("index").toInt(), tab);
+
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(app.shell()->property("index").toInt(), tab);
+        QTRY_COMPARE(describe(app.window->activeFocusItem()), describe(before));
+        QCOMPARE(app.window->activeFocusItem(), before);
+    }
+
+    // Ctrl+1 to Ctrl+6 pick the tabs from anywhere.
+    void shortcutsPickTabs()
     {
         App app(m_stored);
         for (int tab : {2, 6, 1}) {
             QTest::keyClick(app.window, Qt::Key(Qt::Key_0 + tab), Qt::ControlModifier);
             QTRY_COMPARE(app.shell()->property("index").toInt(), tab - 1);
         }
-        QTest::keyClick(app.window, Qt::Key_N, Qt::ControlModifier);
-        QTRY_COMPARE(app.shell()->property("index").toInt(), 0);
-        auto *sheet = app.window->findChild<QObject *>(QStringLiteral("quickAddSheet"));
-        QVERIFY(sheet);
-        QTRY_VERIFY(sheet->property("opened").toBool());
-        QTRY_COMPARE(app.window->activeFocusItem() ? app.window->activeFocusItem()->objectName() : QString(),
-                     QStringLiteral("quickAdd_calendar"));
-        // The sheet is modal: the tab shortcuts wait until it has closed.
-        QTest::keyClick(app.window, Qt::Key_3, Qt::ControlModifier);
-        QCOMPARE(app.shell()->property("index").toInt(), 0);
-        QTest::keyClick(app.window, Qt::Key_Escape);
-        QTRY_VERIFY(!sheet->property("visible").toBool());
 
         // Ctrl+F opens search with the focus in its field; Escape closes it and gives the
         // focus back where it was.
@@ -309,11 +346,20 @@ private slots:
         QTRY_VERIFY(!search->property("active").toBool());
         QCOMPARE(app.window->activeFocusItem(), before);
 
-        // From search, a tab shortcut or quick add leaves search for the tab they show.
+        // From search, a tab shortcut leaves search for the tab it picks, and quick add for
+        // the tab below search.
         QTest::keyClick(app.window, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(search->property("active").toBool());
         QTest::keyClick(app.window, Qt::Key_3, Qt::ControlModifier);
         QTRY_VERIFY(!search->property("active").toBool());
+        QCOMPARE(app.shell()->property("index").toInt(), 2);
+        QTest::keyClick(app.window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(search->property("active").toBool());
+        QTest::keyClick(app.window, Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(!search->property("active").toBool());
+        auto *sheet = app.window->findChild<QObject *>(QStringLiteral("quickAddSheet"));
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
         QCOMPARE(app.shell()->property("index").toInt(), 2);
     }
 

@@ -2,17 +2,32 @@ import QtQuick
 import QtTest
 import Orbitra
 
-// The Home tab driven as a user would: quick add opens the chosen kind's dialog, and an
-// appointment added there shows up on the Home screen. testStore's clock reads Wednesday
+// The Home tab driven as a user would: its quick add button brings up quick add, which opens
+// the chosen kind's dialog, and what is added there shows up on the Home screen. testStore's clock reads Wednesday
 // 5 March 2025, 12:00.
 Item {
     id: root
     width: 1000
     height: 900
 
+    // The Home tab with quick add, joined as the shell joins them.
     Component {
         id: pageComponent
-        HomePage { anchors.fill: parent; store: testStore }
+        Item {
+            anchors.fill: parent
+            readonly property alias model: page.model
+            readonly property alias quickAdd: flow
+            HomePage {
+                id: page
+                anchors.fill: parent
+                store: testStore
+                onQuickAddRequested: flow.open()
+            }
+            QuickAdd {
+                id: flow
+                store: testStore
+            }
+        }
     }
 
     TestCase {
@@ -46,7 +61,7 @@ Item {
             verify(!findChild(windowRoot(), "reminderDialog"))
 
             // The first tile has the focus; Down and Enter pick the next, Up goes back.
-            page.openQuickAdd()
+            page.quickAdd.open()
             tryCompare(sheet, "opened", true)
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Up)
@@ -59,6 +74,29 @@ Item {
             // Tomorrow at 09:00 by default.
             tryCompare(page.model, "subline", "Next up: Dentist • tomorrow")
             compare(page.model.comingUp.length, 1)
+        }
+
+        // The savings goal tile opens the new goal dialog; the goal it creates is the Home
+        // screen's savings card.
+        function test_quickAddSavingsGoal() {
+            const page = createTemporaryObject(pageComponent, root)
+            verify(page)
+            compare(page.model.savingsCard.title, undefined)
+            page.quickAdd.open()
+            const sheet = opened("quickAddSheet")
+            const tile = findChild(sheet.contentItem, "quickAdd_savings")
+            verify(tile)
+            mouseClick(tile)
+            const dialog = opened("savingsGoalDialog")
+            compare(findChild(dialog, "dialogTitle").text, "New savings goal")
+            for (const c of "Holiday")
+                keyClick(c)
+            keyClick(Qt.Key_Tab)
+            for (const c of "1200")
+                keyClick(c)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !dialog || !dialog.visible, 2000, "the dialog closes")
+            tryVerify(() => page.model.savingsCard.title === "Holiday", 3000, "the goal is saved")
         }
     }
 }

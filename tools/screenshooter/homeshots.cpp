@@ -31,8 +31,8 @@ QList<Shot> homeShots()
         {QStringLiteral("home-quick-add"),
          [](QQuickWindow *window) {
              scrollPageTo(homePage(window), 0);
-             if (QQuickItem *page = homePage(window))
-                 QMetaObject::invokeMethod(page, "openQuickAdd");
+             if (auto *shell = window->findChild<QQuickItem *>(QStringLiteral("shell")))
+                 QMetaObject::invokeMethod(shell, "quickAdd");
          },
          [](QQuickWindow *window) {
              if (auto *sheet = window->findChild<QObject *>(QStringLiteral("quickAddSheet")))

@@ -1,0 +1,49 @@
+import QtQuick
+import Orbitra
+
+// Quick add over whatever is on view: the sheet of new-record kinds, then the add dialog of
+// the kind chosen (for a document, the file picker and the import's details). Nothing
+// switches tab, so closing the sheet or the dialog leaves the user where they were, with
+// the focus on the control they left.
+Item {
+    id: quickAdd
+    objectName: "quickAdd"
+
+    required property OrbitraStore store
+    readonly property alias sheet: sheet
+
+    function open() {
+        sheet.open()
+    }
+
+    function openDialog(name) {
+        return Dialogs.open(name, quickAdd, { store: quickAdd.store })
+    }
+
+    // Answers the dialog opened, or null (nothing chosen, a document, or no longer on view).
+    function follow(key) {
+        if (!key || !quickAdd.visible)
+            return null
+        switch (key) {
+        case "calendar": return Dialogs.showReminderDialog(quickAdd, quickAdd.store, null)
+        case "expense": return openDialog("ExpenseDialog.qml")
+        case "bill": return openDialog("BillDialog.qml")
+        case "income": return openDialog("IncomeDialog.qml")
+        case "savings": return openDialog("SavingsGoalDialog.qml")
+        case "document": documents.importDocument(); return null
+        case "vehicle": return openDialog("VehicleDialog.qml")
+        }
+        return null
+    }
+
+    QuickAddSheet {
+        id: sheet
+        onClosedWith: choice => quickAdd.follow(choice)
+    }
+
+    DocumentOpener {
+        id: documents
+        store: quickAdd.store
+        context: quickAdd
+    }
+}
