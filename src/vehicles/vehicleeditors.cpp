@@ -87,15 +87,16 @@ std::optional<qint64> parseWholeNumber(const QString &text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+AmountReading readServiceCost(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return {0.0, AmountFault::None};
+    return readAmount(text);
+}
+
 std::optional<double> parseServiceCost(const QString &text)
 {
-    static const QRegularExpression notNumeric(QStringLiteral("[^0-9.\\-]"));
-    const QString trimmed = text.trimmed();
-    QString kept = trimmed;
-    kept.remove(notNumeric);
-    if (!kept.isEmpty())
-        return parseDecimal(kept);
-    return trimmed.isEmpty() ? std::optional<double>(0.0) : std::nullopt;
+    return readServiceCost(text).value;
 }
 
 QVariant vehicleValue(const Vehicle &vehicle)
@@ -531,11 +532,15 @@ FieldErrors ServiceEntryEditor::checks() const
     FieldErrors errors;
     if (m_description.trimmed().isEmpty())
         errors.add(QStringLiteral("description"), QStringLiteral("Enter the work carried out"));
-    const std::optional<double> cost = parseServiceCost(m_costText);
-    if (!cost)
-        errors.add(QStringLiteral("costText"), QStringLiteral("Enter a cost as a number, like 45.00"));
-    else if (*cost < 0)
+    const AmountReading reading = readServiceCost(m_costText);
+    const std::optional<double> cost = reading.value;
+    if (!cost) {
+        errors.add(QStringLiteral("costText"), reading.fault == AmountFault::NotNumber
+                                                   ? QStringLiteral("Enter a cost as a number, like 45.00")
+                                                   : amountFaultMessage(reading.fault));
+    } else if (*cost < 0) {
         errors.add(QStringLiteral("costText"), QStringLiteral("Enter a cost of 0 or more"));
+    }
     checkReading(m_mileageText, QStringLiteral("mileageText"), errors);
     return errors;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/fielderrors.h"
+#include "core/format.h"
 #include "core/records.h"
 
 #include <QDateTime>
@@ -18,8 +19,8 @@ class OrbitraStore;
 // A whole number as typed: an optional sign and decimal digits, white space at the ends
 // ignored. "48,250", "4.5" and "" are not whole numbers.
 std::optional<qint64> parseWholeNumber(const QString &text);
-// A maintenance cost: what parseMoneyInput keeps of the text; an empty field costs 0, a
-// field of nothing but other characters ("n/a") has no cost.
+// A maintenance cost: an amount as readAmount reads it, or 0 for an empty field.
+AmountReading readServiceCost(const QString &text);
 std::optional<double> parseServiceCost(const QString &text);
 
 // A vehicle crossing to QML and back: dialogs hand it on as an opaque value.

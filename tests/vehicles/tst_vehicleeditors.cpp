@@ -91,7 +91,9 @@ private slots:
         QTest::addRow("empty costs nothing") << "" << std::optional<double>(0);
         QTest::addRow("blank costs nothing") << "   " << std::optional<double>(0);
         QTest::addRow("pounds and commas") << "£1,234.50" << std::optional<double>(1234.5);
-        QTest::addRow("pence mark") << "12p" << std::optional<double>(12);
+        QTest::addRow("pence mark") << "12p" << std::optional<double>();
+        QTest::addRow("digits and a letter") << "12,5x" << std::optional<double>();
+        QTest::addRow("decimal comma") << "45,5" << std::optional<double>();
         QTest::addRow("negative") << "£-20" << std::optional<double>(-20);
         QTest::addRow("words only") << "n/a" << std::optional<double>();
         QTest::addRow("two points") << "1.2.3" << std::optional<double>();
@@ -335,6 +337,12 @@ private slots:
                                               << "Enter the work carried out" << 1;
         QTest::addRow("maintenance, n/a cost") << "service" << QStringList{"description=Tyres", "costText=n/a"}
                                                << "costText" << "Enter a cost as a number, like 45.00" << 1;
+        QTest::addRow("maintenance, cost with a letter")
+            << "service" << QStringList{"description=Tyres", "costText=12,5x"} << "costText"
+            << "Enter a cost as a number, like 45.00" << 1;
+        QTest::addRow("maintenance, decimal comma cost")
+            << "service" << QStringList{"description=Tyres", "costText=45,50"} << "costText"
+            << "Use a point for pence and commas only between thousands, like 1,250.50" << 1;
         QTest::addRow("maintenance, negative cost") << "service" << QStringList{"description=Tyres", "costText=£-20"}
                                                     << "costText" << "Enter a cost of 0 or more" << 1;
         QTest::addRow("maintenance, stray comma") << "service"
