@@ -99,6 +99,25 @@ std::optional<double> parseServiceCost(const QString &text)
     return readServiceCost(text).value;
 }
 
+std::optional<qint64> highestServiceMileage(const Vehicle &vehicle)
+{
+    std::optional<qint64> highest;
+    for (const ServiceEntry &entry : vehicle.serviceEntries) {
+        if (!highest || entry.mileage > *highest)
+            highest = entry.mileage;
+    }
+    return highest;
+}
+
+QString lowMileageQuestion(const Vehicle &vehicle, qint64 mileage)
+{
+    const std::optional<qint64> highest = highestServiceMileage(vehicle);
+    if (!highest || mileage >= *highest)
+        return {};
+    return QStringLiteral("This is below the %1 miles logged for the last service. Save anyway?")
+        .arg(wholeNumber(*highest));
+}
+
 QVariant vehicleValue(const Vehicle &vehicle)
 {
     return QVariant::fromValue(vehicle);
@@ -172,6 +191,7 @@ void VehicleEditor::setExisting(const std::optional<Vehicle> &vehicle)
     }
     m_attempted = false;
     setErrors({});
+    setQuestion({});
     emit existingChanged();
     emit changed();
 }
@@ -219,6 +239,7 @@ void VehicleEditor::setMileageText(const QString &value)
         return;
     m_mileageText = value;
     clearError(QStringLiteral("mileageText"));
+    setQuestion({});
     emit changed();
 }
 
@@ -335,14 +356,46 @@ FieldErrors VehicleEditor::checks() const
 
 bool VehicleEditor::save()
 {
+    return save(false);
+}
+
+bool VehicleEditor::saveAnyway()
+{
+    return save(true);
+}
+
+void VehicleEditor::keepEditing()
+{
+    setQuestion({});
+}
+
+void VehicleEditor::setQuestion(const QString &question)
+{
+    if (question == m_question)
+        return;
+    m_question = question;
+    emit questionChanged();
+}
+
+bool VehicleEditor::save(bool anyway)
+{
     if (!m_attempted) {
         m_attempted = true;
         emit changed();
     }
     setErrors(checks());
     const std::optional<Vehicle> vehicle = build();
-    if (!vehicle || !m_store)
+    if (!vehicle || !m_store) {
+        setQuestion({});
         return false;
+    }
+    // A reading kept as it was has been answered for already.
+    if (!anyway && !(m_existing && m_existing->mileage == vehicle->mileage)) {
+        setQuestion(orbitra::lowMileageQuestion(*vehicle, vehicle->mileage));
+        if (!m_question.isEmpty())
+            return false;
+    }
+    setQuestion({});
     runInBackground(m_store->upsertVehicle(*vehicle), QStringLiteral("vehicle save"));
     return true;
 }
@@ -601,6 +654,7 @@ void MileageEditor::setVehicle(const Vehicle &vehicle)
     m_vehicle = vehicle;
     m_mileageText = QString::number(vehicle.mileage);
     setErrors({});
+    setQuestion({});
     emit vehicleChanged();
     emit changed();
 }
@@ -611,6 +665,7 @@ void MileageEditor::setMileageText(const QString &value)
         return;
     m_mileageText = value;
     clearError(QStringLiteral("mileageText"));
+    setQuestion({});
     emit changed();
 }
 
@@ -634,14 +689,45 @@ FieldErrors MileageEditor::checks() const
 
 bool MileageEditor::save()
 {
+    return save(false);
+}
+
+bool MileageEditor::saveAnyway()
+{
+    return save(true);
+}
+
+void MileageEditor::keepEditing()
+{
+    setQuestion({});
+}
+
+void MileageEditor::setQuestion(const QString &question)
+{
+    if (question == m_question)
+        return;
+    m_question = question;
+    emit questionChanged();
+}
+
+bool MileageEditor::save(bool anyway)
+{
     if (!m_attempted) {
         m_attempted = true;
         emit changed();
     }
     setErrors(checks());
     const std::optional<qint64> value = mileage();
-    if (!value || !m_vehicle || !m_store)
+    if (!value || !m_vehicle || !m_store) {
+        setQuestion({});
         return false;
+    }
+    if (!anyway && *value != m_vehicle->mileage) {
+        setQuestion(orbitra::lowMileageQuestion(*m_vehicle, *value));
+        if (!m_question.isEmpty())
+            return false;
+    }
+    setQuestion({});
     runInBackground(m_store->updateVehicleMileage(m_vehicle->id, *value), QStringLiteral("mileage update"));
     return true;
 }
