@@ -50,6 +50,8 @@ namespace fieldmessages {
 inline QString enterName() { return QStringLiteral("Enter a name"); }
 inline QString enterAmount() { return QStringLiteral("Enter an amount"); }
 inline QString amountNotNumber() { return QStringLiteral("Enter an amount as a number, like 12.50"); }
+inline QString amountGrouping() { return QStringLiteral("Use a point for pence and commas only between thousands, like 1,250.50"); }
+inline QString amountPoints() { return QStringLiteral("Use one decimal point, like 12.50"); }
 inline QString amountAboveZero() { return QStringLiteral("Enter an amount greater than 0"); }
 inline QString amountNotNegative() { return QStringLiteral("Enter an amount of 0 or more"); }
 inline QString wholeMiles() { return QStringLiteral("Enter a whole number of miles"); }

@@ -4,6 +4,8 @@
 #include "core/format.h"
 #include "core/store.h"
 
+#include "core/fielderrors.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -65,6 +67,23 @@ DateTime datePickerLastDay(const Clock &clock)
 DateTime datePickerPreset(const Clock &clock, const DateTime &value)
 {
     return value.isNull() ? midnightAfter(clock, datePickerLeadDays) : value.startOfDay();
+}
+
+QString amountFaultMessage(AmountFault fault)
+{
+    switch (fault) {
+    case AmountFault::None:
+        return {};
+    case AmountFault::Empty:
+        return fieldmessages::enterAmount();
+    case AmountFault::NotNumber:
+        return fieldmessages::amountNotNumber();
+    case AmountFault::Grouping:
+        return fieldmessages::amountGrouping();
+    case AmountFault::Points:
+        return fieldmessages::amountPoints();
+    }
+    return {};
 }
 
 QList<int> toggledValues(const QList<int> &selected, int value, bool on)

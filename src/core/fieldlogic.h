@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datetime.h"
+#include "core/format.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,6 +26,9 @@ DateTime datePickerFirstDay(const Clock &clock);
 DateTime datePickerLastDay(const Clock &clock);
 // The value's day, or the lead day when the value is null; always at local midnight.
 DateTime datePickerPreset(const Clock &clock, const DateTime &value);
+
+// The line under the field for a fault, in the forms' words; empty for None.
+QString amountFaultMessage(AmountFault fault);
 
 // A copy of `selected` with `value` added (once, at the end) or removed; every other
 // value stays, including ones the option table does not offer.

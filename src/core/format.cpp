@@ -86,12 +86,39 @@ QString newId()
     return newId(appClock());
 }
 
+AmountReading readAmount(const QString &text)
+{
+    static const QRegularExpression signs(QStringLiteral("^(-?)\\s*(?:£\\s*)?(-?)\\s*(.*)$"));
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    static const QRegularExpression plain(QStringLiteral("^[0-9,.]+$"));
+    static const QRegularExpression grouped(
+        QStringLiteral("^(?:[0-9]+|[0-9]{1,3}(?:,[0-9]{3})+)(?:\\.[0-9]*)?$|^\\.[0-9]+$"));
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch parts = signs.match(trimmed);
+    const QString number = parts.captured(3);
+    if (number.isEmpty()) {
+        // Nothing typed, or only a sign: there is no amount yet.
+        return {std::nullopt, trimmed.isEmpty() || trimmed == u"£" ? AmountFault::Empty : AmountFault::NotNumber};
+    }
+    const bool twoMinus = !parts.captured(1).isEmpty() && !parts.captured(2).isEmpty();
+    if (twoMinus || !plain.match(number).hasMatch() || !number.contains(digit))
+        return {std::nullopt, AmountFault::NotNumber};
+    if (number.count(QLatin1Char('.')) > 1)
+        return {std::nullopt, AmountFault::Points};
+    if (!grouped.match(number).hasMatch())
+        return {std::nullopt, AmountFault::Grouping};
+    QString digits = number;
+    digits.remove(QLatin1Char(','));
+    const bool negative = !parts.captured(1).isEmpty() || !parts.captured(2).isEmpty();
+    const std::optional<double> value = parseDecimal(negative ? QLatin1Char('-') + digits : digits);
+    if (!value)
+        return {std::nullopt, AmountFault::NotNumber};
+    return {value, AmountFault::None};
+}
+
 std::optional<double> parseMoneyInput(const QString &text)
 {
-    static const QRegularExpression notNumeric(QStringLiteral("[^0-9.\\-]"));
-    QString kept = text.trimmed();
-    kept.remove(notNumeric);
-    return parseDecimal(kept);
+    return readAmount(text).value;
 }
 
 std::optional<double> parseDecimal(const QString &text)

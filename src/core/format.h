@@ -27,6 +27,21 @@ QString shortDate(const DateTime &date);  // 5 Mar
 QString newId();
 QString newId(const Clock &clock);
 
+// Why a typed amount is not a number. Each fault has its own line under the field.
+enum class AmountFault { None, Empty, NotNumber, Grouping, Points };
+
+struct AmountReading {
+    std::optional<double> value;  // set exactly when fault is None
+    AmountFault fault = AmountFault::None;
+};
+
+// A typed amount: white space at the ends, an optional "£" and one optional minus before
+// the digits, commas only between groups of three digits before the point, at most one
+// point. Anything else is refused rather than read as the digits it happens to contain:
+// "12,5x" is not 125. "12,5" is refused too: a comma there is a decimal comma or a slip,
+// and either reading could be ten times out.
+AmountReading readAmount(const QString &text);
+// What readAmount reads, or none.
 std::optional<double> parseMoneyInput(const QString &text);
 // A plain decimal: an optional leading minus, digits with at most one point, at least one
 // digit, nothing else; none unless it is one and finite.

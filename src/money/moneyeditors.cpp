@@ -153,11 +153,12 @@ void MoneyEditor::clearError(const QString &field)
 std::optional<double> MoneyEditor::checkAmount(const QString &text, AmountRule rule, const QString &field,
                                                FieldErrors &errors)
 {
-    const std::optional<double> amount = amountFrom(text);
-    if (!amount) {
-        errors.add(field, text.trimmed().isEmpty() ? fieldmessages::enterAmount() : fieldmessages::amountNotNumber());
+    const AmountReading reading = readAmount(text);
+    if (!reading.value) {
+        errors.add(field, amountFaultMessage(reading.fault));
         return std::nullopt;
     }
+    const std::optional<double> amount = reading.value;
     if (rule == AmountRule::AboveZero && !(*amount > 0)) {
         errors.add(field, fieldmessages::amountAboveZero());
         return std::nullopt;
@@ -186,14 +187,6 @@ DateTime MoneyEditor::now() const
 QString MoneyEditor::amountText(double amount)
 {
     return QString::number(amount, 'f', 2);
-}
-
-std::optional<double> MoneyEditor::amountFrom(const QString &text)
-{
-    const std::optional<double> amount = parseMoneyInput(text);
-    if (amount && std::isfinite(*amount))
-        return amount;
-    return std::nullopt;
 }
 
 QCoro::Task<> MoneyEditor::awaitRemoval(QCoro::Task<> task, QString what)
@@ -683,10 +676,14 @@ bool SavingsGoalEditor::confirm()
         errors.add(QStringLiteral("name"), fieldmessages::enterName());
     const std::optional<double> target =
         checkAmount(m_targetText, AmountRule::AboveZero, QStringLiteral("targetText"), errors);
-    // An empty or unreadable "currently saved" counts as nothing saved yet.
-    const double current = amountFrom(m_currentText).value_or(0);
-    if (!(current >= 0))
-        errors.add(QStringLiteral("currentText"), fieldmessages::amountNotNegative());
+    // An empty "currently saved" counts as nothing saved yet; one that is not a number is
+    // refused rather than saved as 0.
+    double current = 0;
+    if (!m_currentText.trimmed().isEmpty()) {
+        if (const std::optional<double> typed =
+                checkAmount(m_currentText, AmountRule::NotNegative, QStringLiteral("currentText"), errors))
+            current = *typed;
+    }
     setErrors(errors);
     if (!m_store || !errors.isEmpty())
         return false;

@@ -53,8 +53,6 @@ public:
 
     // Two decimals, as amount fields show an amount: 12.5 gives "12.50".
     static QString amountText(double amount);
-    // A typed amount: none unless it reads as a finite number.
-    static std::optional<double> amountFrom(const QString &text);
 
 signals:
     void storeChanged();

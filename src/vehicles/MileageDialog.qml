@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Orbitra
 
-// Sets a vehicle's odometer reading; a lower reading than before is accepted.
+// Sets a vehicle's odometer reading; one below the logged services' is asked about first.
 DialogFrame {
     id: dialog
     objectName: "mileageDialog"
@@ -20,8 +20,14 @@ DialogFrame {
     }
 
     function save() {
-        if (editor.save())
+        finish(editor.save())
+    }
+
+    function finish(saved) {
+        if (saved)
             dialog.close()
+        else if (editor.lowMileageQuestion.length > 0)
+            mileageQuestion.focusAction()
         else
             dialog.focusField(editor.errorField)
     }
@@ -63,8 +69,21 @@ DialogFrame {
             onAccepted: dialog.save()
         }
 
+        MileageQuestion {
+            id: mileageQuestion
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: editor.lowMileageQuestion
+            onSaveAnyway: dialog.finish(editor.saveAnyway())
+            onCancelled: {
+                editor.keepEditing()
+                mileageField.input.forceActiveFocus(Qt.TabFocusReason)
+            }
+        }
+
         RowLayout {
             Layout.fillWidth: true
+            visible: !mileageQuestion.visible
             spacing: 8
 
             Item { Layout.fillWidth: true }

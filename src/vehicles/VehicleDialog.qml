@@ -21,8 +21,14 @@ DialogFrame {
     }
 
     function save() {
-        if (editor.save())
+        finish(editor.save())
+    }
+
+    function finish(saved) {
+        if (saved)
             dialog.close()
+        else if (editor.lowMileageQuestion.length > 0)
+            mileageQuestion.focusAction()
         else
             dialog.focusField(editor.errorField)
     }
@@ -104,6 +110,7 @@ DialogFrame {
             }
 
             VehicleFormField {
+                id: mileageField
                 objectName: "mileageField"
                 fieldKey: "mileageText"
                 error: editor.errors.mileageText || ""
@@ -175,8 +182,21 @@ DialogFrame {
             }
         }
 
+        MileageQuestion {
+            id: mileageQuestion
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: editor.lowMileageQuestion
+            onSaveAnyway: dialog.finish(editor.saveAnyway())
+            onCancelled: {
+                editor.keepEditing()
+                mileageField.input.forceActiveFocus(Qt.TabFocusReason)
+            }
+        }
+
         RowLayout {
             Layout.fillWidth: true
+            visible: !mileageQuestion.visible
             spacing: 8
 
             Item { Layout.fillWidth: true }

@@ -87,15 +87,35 @@ std::optional<qint64> parseWholeNumber(const QString &text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+AmountReading readServiceCost(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return {0.0, AmountFault::None};
+    return readAmount(text);
+}
+
 std::optional<double> parseServiceCost(const QString &text)
 {
-    static const QRegularExpression notNumeric(QStringLiteral("[^0-9.\\-]"));
-    const QString trimmed = text.trimmed();
-    QString kept = trimmed;
-    kept.remove(notNumeric);
-    if (!kept.isEmpty())
-        return parseDecimal(kept);
-    return trimmed.isEmpty() ? std::optional<double>(0.0) : std::nullopt;
+    return readServiceCost(text).value;
+}
+
+std::optional<qint64> highestServiceMileage(const Vehicle &vehicle)
+{
+    std::optional<qint64> highest;
+    for (const ServiceEntry &entry : vehicle.serviceEntries) {
+        if (!highest || entry.mileage > *highest)
+            highest = entry.mileage;
+    }
+    return highest;
+}
+
+QString lowMileageQuestion(const Vehicle &vehicle, qint64 mileage)
+{
+    const std::optional<qint64> highest = highestServiceMileage(vehicle);
+    if (!highest || mileage >= *highest)
+        return {};
+    return QStringLiteral("This is below the %1 miles logged for the last service. Save anyway?")
+        .arg(wholeNumber(*highest));
 }
 
 QVariant vehicleValue(const Vehicle &vehicle)
@@ -171,6 +191,7 @@ void VehicleEditor::setExisting(const std::optional<Vehicle> &vehicle)
     }
     m_attempted = false;
     setErrors({});
+    setQuestion({});
     emit existingChanged();
     emit changed();
 }
@@ -218,6 +239,7 @@ void VehicleEditor::setMileageText(const QString &value)
         return;
     m_mileageText = value;
     clearError(QStringLiteral("mileageText"));
+    setQuestion({});
     emit changed();
 }
 
@@ -334,14 +356,46 @@ FieldErrors VehicleEditor::checks() const
 
 bool VehicleEditor::save()
 {
+    return save(false);
+}
+
+bool VehicleEditor::saveAnyway()
+{
+    return save(true);
+}
+
+void VehicleEditor::keepEditing()
+{
+    setQuestion({});
+}
+
+void VehicleEditor::setQuestion(const QString &question)
+{
+    if (question == m_question)
+        return;
+    m_question = question;
+    emit questionChanged();
+}
+
+bool VehicleEditor::save(bool anyway)
+{
     if (!m_attempted) {
         m_attempted = true;
         emit changed();
     }
     setErrors(checks());
     const std::optional<Vehicle> vehicle = build();
-    if (!vehicle || !m_store)
+    if (!vehicle || !m_store) {
+        setQuestion({});
         return false;
+    }
+    // A reading kept as it was has been answered for already.
+    if (!anyway && !(m_existing && m_existing->mileage == vehicle->mileage)) {
+        setQuestion(orbitra::lowMileageQuestion(*vehicle, vehicle->mileage));
+        if (!m_question.isEmpty())
+            return false;
+    }
+    setQuestion({});
     runInBackground(m_store->upsertVehicle(*vehicle), QStringLiteral("vehicle save"));
     return true;
 }
@@ -531,11 +585,15 @@ FieldErrors ServiceEntryEditor::checks() const
     FieldErrors errors;
     if (m_description.trimmed().isEmpty())
         errors.add(QStringLiteral("description"), QStringLiteral("Enter the work carried out"));
-    const std::optional<double> cost = parseServiceCost(m_costText);
-    if (!cost)
-        errors.add(QStringLiteral("costText"), QStringLiteral("Enter a cost as a number, like 45.00"));
-    else if (*cost < 0)
+    const AmountReading reading = readServiceCost(m_costText);
+    const std::optional<double> cost = reading.value;
+    if (!cost) {
+        errors.add(QStringLiteral("costText"), reading.fault == AmountFault::NotNumber
+                                                   ? QStringLiteral("Enter a cost as a number, like 45.00")
+                                                   : amountFaultMessage(reading.fault));
+    } else if (*cost < 0) {
         errors.add(QStringLiteral("costText"), QStringLiteral("Enter a cost of 0 or more"));
+    }
     checkReading(m_mileageText, QStringLiteral("mileageText"), errors);
     return errors;
 }
@@ -596,6 +654,7 @@ void MileageEditor::setVehicle(const Vehicle &vehicle)
     m_vehicle = vehicle;
     m_mileageText = QString::number(vehicle.mileage);
     setErrors({});
+    setQuestion({});
     emit vehicleChanged();
     emit changed();
 }
@@ -606,6 +665,7 @@ void MileageEditor::setMileageText(const QString &value)
         return;
     m_mileageText = value;
     clearError(QStringLiteral("mileageText"));
+    setQuestion({});
     emit changed();
 }
 
@@ -629,14 +689,45 @@ FieldErrors MileageEditor::checks() const
 
 bool MileageEditor::save()
 {
+    return save(false);
+}
+
+bool MileageEditor::saveAnyway()
+{
+    return save(true);
+}
+
+void MileageEditor::keepEditing()
+{
+    setQuestion({});
+}
+
+void MileageEditor::setQuestion(const QString &question)
+{
+    if (question == m_question)
+        return;
+    m_question = question;
+    emit questionChanged();
+}
+
+bool MileageEditor::save(bool anyway)
+{
     if (!m_attempted) {
         m_attempted = true;
         emit changed();
     }
     setErrors(checks());
     const std::optional<qint64> value = mileage();
-    if (!value || !m_vehicle || !m_store)
+    if (!value || !m_vehicle || !m_store) {
+        setQuestion({});
         return false;
+    }
+    if (!anyway && *value != m_vehicle->mileage) {
+        setQuestion(orbitra::lowMileageQuestion(*m_vehicle, *value));
+        if (!m_question.isEmpty())
+            return false;
+    }
+    setQuestion({});
     runInBackground(m_store->updateVehicleMileage(m_vehicle->id, *value), QStringLiteral("mileage update"));
     return true;
 }

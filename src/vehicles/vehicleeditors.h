@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/fielderrors.h"
+#include "core/format.h"
 #include "core/records.h"
 
 #include <QDateTime>
@@ -18,9 +19,15 @@ class OrbitraStore;
 // A whole number as typed: an optional sign and decimal digits, white space at the ends
 // ignored. "48,250", "4.5" and "" are not whole numbers.
 std::optional<qint64> parseWholeNumber(const QString &text);
-// A maintenance cost: what parseMoneyInput keeps of the text; an empty field costs 0, a
-// field of nothing but other characters ("n/a") has no cost.
+// A maintenance cost: an amount as readAmount reads it, or 0 for an empty field.
+AmountReading readServiceCost(const QString &text);
 std::optional<double> parseServiceCost(const QString &text);
+
+// The highest mileage among the vehicle's logged services, or none with none logged.
+std::optional<qint64> highestServiceMileage(const Vehicle &vehicle);
+// What a dialog asks before saving `mileage`: empty unless it is below the highest logged
+// service mileage, which is more likely a typing slip than a new odometer.
+QString lowMileageQuestion(const Vehicle &vehicle, qint64 mileage);
 
 // A vehicle crossing to QML and back: dialogs hand it on as an opaque value.
 QVariant vehicleValue(const Vehicle &vehicle);
@@ -56,6 +63,7 @@ class VehicleEditor : public QObject {
     Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
     Q_PROPERTY(QVariantMap errors READ errors NOTIFY errorsChanged)
     Q_PROPERTY(QString errorField READ errorField NOTIFY errorsChanged)
+    Q_PROPERTY(QString lowMileageQuestion READ lowMileageQuestion NOTIFY questionChanged)
 
 public:
     explicit VehicleEditor(QObject *parent = nullptr);
@@ -107,14 +115,23 @@ public:
     // Starts upsertVehicle without waiting and answers true, or answers false and changes
     // nothing.
     Q_INVOKABLE bool save();
+    // Set by a save that would store a mileage below the logged services': the dialog asks
+    // it, then saveAnyway() saves and keepEditing() goes back to the form.
+    QString lowMileageQuestion() const { return m_question; }
+    Q_INVOKABLE bool saveAnyway();
+    Q_INVOKABLE void keepEditing();
 
 signals:
     void storeChanged();
     void existingChanged();
     void changed();
     void errorsChanged();
+    void questionChanged();
 
 private:
+    bool save(bool anyway);
+    void setQuestion(const QString &question);
+    QString m_question;
     void setDate(std::optional<DateTime> &field, const QVariant &value);
 
     QPointer<OrbitraStore> m_store;
@@ -237,6 +254,7 @@ class MileageEditor : public QObject {
     Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
     Q_PROPERTY(QVariantMap errors READ errors NOTIFY errorsChanged)
     Q_PROPERTY(QString errorField READ errorField NOTIFY errorsChanged)
+    Q_PROPERTY(QString lowMileageQuestion READ lowMileageQuestion NOTIFY questionChanged)
 
 public:
     explicit MileageEditor(QObject *parent = nullptr);
@@ -259,14 +277,23 @@ public:
     // The reading to store: a whole number of at least 0.
     std::optional<qint64> mileage() const;
     Q_INVOKABLE bool save();
+    // Set by a save that would store a mileage below the logged services': the dialog asks
+    // it, then saveAnyway() saves and keepEditing() goes back to the form.
+    QString lowMileageQuestion() const { return m_question; }
+    Q_INVOKABLE bool saveAnyway();
+    Q_INVOKABLE void keepEditing();
 
 signals:
     void storeChanged();
     void vehicleChanged();
     void changed();
     void errorsChanged();
+    void questionChanged();
 
 private:
+    bool save(bool anyway);
+    void setQuestion(const QString &question);
+    QString m_question;
     QPointer<OrbitraStore> m_store;
     std::optional<Vehicle> m_vehicle;
     QString m_mileageText;

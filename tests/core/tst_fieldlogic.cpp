@@ -12,6 +12,8 @@
 
 using namespace orbitra;
 
+Q_DECLARE_METATYPE(orbitra::AmountFault)
+
 namespace {
 
 // A store that is never loaded: the fields only read its clock.
@@ -219,6 +221,76 @@ private slots:
         }
         QCOMPARE(gotValues, values);
         QCOMPARE(gotLabels, labels);
+    }
+
+    // Every typed amount either reads as the number the user meant or is refused with its
+    // reason; none is read as the digits it happens to contain.
+    void amounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<AmountFault>("fault");
+        const auto none = AmountFault::None;
+        QTest::addRow("plain") << "12.50" << 12.5 << none;
+        QTest::addRow("thousands and pence") << "1,250.50" << 1250.5 << none;
+        QTest::addRow("pound sign") << "£1,234.50" << 1234.5 << none;
+        QTest::addRow("pound sign and space") << "£ 40" << 40.0 << none;
+        QTest::addRow("millions") << "1,000,000" << 1e6 << none;
+        QTest::addRow("ends trimmed") << "  7.25 " << 7.25 << none;
+        QTest::addRow("trailing point") << "5." << 5.0 << none;
+        QTest::addRow("leading point") << ".5" << 0.5 << none;
+        QTest::addRow("minus") << "-5" << -5.0 << none;
+        QTest::addRow("minus before pound") << "-£5" << -5.0 << none;
+        QTest::addRow("minus after pound") << "£-20" << -20.0 << none;
+        QTest::addRow("ungrouped thousands") << "1250" << 1250.0 << none;
+
+        const auto empty = AmountFault::Empty;
+        QTest::addRow("empty") << "" << 0.0 << empty;
+        QTest::addRow("blank") << "   " << 0.0 << empty;
+        QTest::addRow("pound sign alone") << "£" << 0.0 << empty;
+
+        const auto notNumber = AmountFault::NotNumber;
+        QTest::addRow("decimal comma with a letter") << "12,5x" << 0.0 << notNumber;
+        QTest::addRow("commas with a letter") << "1,2,3x" << 0.0 << notNumber;
+        QTest::addRow("letters") << "abc" << 0.0 << notNumber;
+        QTest::addRow("pence letter") << "12p" << 0.0 << notNumber;
+        QTest::addRow("words around") << "about 40" << 0.0 << notNumber;
+        QTest::addRow("inner space") << "1 250" << 0.0 << notNumber;
+        QTest::addRow("lone minus") << "-" << 0.0 << notNumber;
+        QTest::addRow("two minuses") << "-£-5" << 0.0 << notNumber;
+        QTest::addRow("minus inside") << "5-3" << 0.0 << notNumber;
+        QTest::addRow("pound sign after") << "12£" << 0.0 << notNumber;
+        QTest::addRow("lone point") << "." << 0.0 << notNumber;
+        QTest::addRow("lone comma") << "," << 0.0 << notNumber;
+        QTest::addRow("overflows to infinity") << QString(400, QLatin1Char('9')) << 0.0 << notNumber;
+
+        const auto points = AmountFault::Points;
+        QTest::addRow("two points") << "12.3.4" << 0.0 << points;
+        QTest::addRow("points as separators") << "1.250.50" << 0.0 << points;
+
+        // A comma that is not between thousands could be a decimal comma ("12,5" for 12.50)
+        // or a slip; reading it either way could be ten times out.
+        const auto grouping = AmountFault::Grouping;
+        QTest::addRow("decimal comma") << "12,5" << 0.0 << grouping;
+        QTest::addRow("decimal comma with pence") << "1250,50" << 0.0 << grouping;
+        QTest::addRow("short group") << "1,25" << 0.0 << grouping;
+        QTest::addRow("long first group") << "1250,000" << 0.0 << grouping;
+        QTest::addRow("comma after the point") << "1.250,5" << 0.0 << grouping;
+        QTest::addRow("leading comma") << ",250" << 0.0 << grouping;
+        QTest::addRow("trailing comma") << "12," << 0.0 << grouping;
+        QTest::addRow("commas only") << "1,2,3" << 0.0 << grouping;
+    }
+    void amounts()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(AmountFault, fault);
+        const AmountReading reading = readAmount(text);
+        QCOMPARE(reading.fault, fault);
+        QCOMPARE(reading.value.has_value(), fault == AmountFault::None);
+        if (reading.value)
+            QCOMPARE(*reading.value, value);
+        QCOMPARE(amountFaultMessage(fault).isEmpty(), fault == AmountFault::None);
     }
 };
 

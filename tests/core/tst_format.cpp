@@ -80,7 +80,8 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<bool>("valid");
         QTest::addRow("pounds and commas") << "£1,234.50" << 1234.5 << true;
-        QTest::addRow("pence letter dropped") << "12p" << 12.0 << true;
+        QTest::addRow("pence letter") << "12p" << 0.0 << false;
+        QTest::addRow("digits among other text") << "12,5x" << 0.0 << false;
         QTest::addRow("surrounding spaces") << "  7.25 " << 7.25 << true;
         QTest::addRow("trailing point") << "5." << 5.0 << true;
         QTest::addRow("leading point") << ".5" << 0.5 << true;

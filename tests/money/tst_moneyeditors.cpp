@@ -469,7 +469,7 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<double>("storedCurrent");
         QTest::addRow("empty saved is nothing") << "1000" << "" << true << 0.0;
-        QTest::addRow("unreadable saved is nothing") << "1000" << "some" << true << 0.0;
+        QTest::addRow("unreadable saved is refused") << "1000" << "some" << false << 0.0;
         QTest::addRow("saved typed") << "£1,000" << "250.5" << true << 250.5;
         QTest::addRow("zero target") << "0" << "" << false << 0.0;
         QTest::addRow("no target") << "" << "10" << false << 0.0;
@@ -665,6 +665,27 @@ private slots:
                                                << "Enter an amount as a number, like 12.50" << QStringList{};
         QTest::addRow("budget, negative") << "budget" << QStringList{"amountText=-50"} << "amountText"
                                           << "Enter an amount of 0 or more" << QStringList{};
+        // Digits among other characters are refused, never read as the digits alone.
+        const QString grouping = QStringLiteral("Use a point for pence and commas only between thousands, like 1,250.50");
+        const QString points = QStringLiteral("Use one decimal point, like 12.50");
+        const QString notNumber = QStringLiteral("Enter an amount as a number, like 12.50");
+        QTest::addRow("contribution, digits and a letter") << "contribution" << QStringList{"amountText=12,5x"}
+                                                           << "amountText" << notNumber << QStringList{};
+        QTest::addRow("contribution, decimal comma") << "contribution" << QStringList{"amountText=12,5"}
+                                                     << "amountText" << grouping << QStringList{};
+        QTest::addRow("bill, two points") << "bill" << QStringList{"name=Water", "amountText=12.3.4"}
+                                          << "amountText" << points << QStringList{};
+        QTest::addRow("income, commas and a letter") << "income" << QStringList{"name=Salary", "amountText=1,2,3x"}
+                                                     << "amountText" << notNumber << QStringList{};
+        QTest::addRow("expense, pound sign alone") << "expense" << QStringList{"description=Lunch", "amountText=£"}
+                                                   << "amountText" << "Enter an amount" << QStringList{};
+        QTest::addRow("goal, target with a word") << "goal" << QStringList{"name=Car", "targetText=900 quid"}
+                                                  << "targetText" << notNumber << QStringList{};
+        QTest::addRow("goal, saved with a letter") << "goal"
+                                                   << QStringList{"name=Car", "targetText=900", "currentText=12,5x"}
+                                                   << "currentText" << notNumber << QStringList{};
+        QTest::addRow("budget, decimal comma") << "budget" << QStringList{"amountText=1250,50"} << "amountText"
+                                               << grouping << QStringList{};
     }
     void refusalLines()
     {

@@ -91,7 +91,9 @@ private slots:
         QTest::addRow("empty costs nothing") << "" << std::optional<double>(0);
         QTest::addRow("blank costs nothing") << "   " << std::optional<double>(0);
         QTest::addRow("pounds and commas") << "£1,234.50" << std::optional<double>(1234.5);
-        QTest::addRow("pence mark") << "12p" << std::optional<double>(12);
+        QTest::addRow("pence mark") << "12p" << std::optional<double>();
+        QTest::addRow("digits and a letter") << "12,5x" << std::optional<double>();
+        QTest::addRow("decimal comma") << "45,5" << std::optional<double>();
         QTest::addRow("negative") << "£-20" << std::optional<double>(-20);
         QTest::addRow("words only") << "n/a" << std::optional<double>();
         QTest::addRow("two points") << "1.2.3" << std::optional<double>();
@@ -335,6 +337,12 @@ private slots:
                                               << "Enter the work carried out" << 1;
         QTest::addRow("maintenance, n/a cost") << "service" << QStringList{"description=Tyres", "costText=n/a"}
                                                << "costText" << "Enter a cost as a number, like 45.00" << 1;
+        QTest::addRow("maintenance, cost with a letter")
+            << "service" << QStringList{"description=Tyres", "costText=12,5x"} << "costText"
+            << "Enter a cost as a number, like 45.00" << 1;
+        QTest::addRow("maintenance, decimal comma cost")
+            << "service" << QStringList{"description=Tyres", "costText=45,50"} << "costText"
+            << "Use a point for pence and commas only between thousands, like 1,250.50" << 1;
         QTest::addRow("maintenance, negative cost") << "service" << QStringList{"description=Tyres", "costText=£-20"}
                                                     << "costText" << "Enter a cost of 0 or more" << 1;
         QTest::addRow("maintenance, stray comma") << "service"
@@ -392,22 +400,27 @@ private slots:
         QCOMPARE(editor->property("errors").toMap().size(), faults - 1);
     }
 
+    // A reading below the logged service's 45,000 miles is asked about before it is saved.
     void mileageChecks_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("asks");
         QTest::addColumn<bool>("saves");
         QTest::addColumn<qint64>("after");
-        QTest::addRow("higher") << "50100" << true << qint64(50100);
-        QTest::addRow("lower is accepted") << " 1200 " << true << qint64(1200);
-        QTest::addRow("zero") << "0" << true << qint64(0);
-        QTest::addRow("thousands comma") << "48,300" << true << qint64(48300);
-        QTest::addRow("stray comma") << "48,30" << false << qint64(48250);
-        QTest::addRow("negative") << "-1" << false << qint64(48250);
-        QTest::addRow("empty") << "" << false << qint64(48250);
+        QTest::addRow("higher") << "50100" << false << true << qint64(50100);
+        QTest::addRow("lower, above the service") << "46000" << false << true << qint64(46000);
+        QTest::addRow("at the service") << "45,000" << false << true << qint64(45000);
+        QTest::addRow("below the service") << " 1200 " << true << true << qint64(1200);
+        QTest::addRow("zero") << "0" << true << true << qint64(0);
+        QTest::addRow("thousands comma") << "48,300" << false << true << qint64(48300);
+        QTest::addRow("stray comma") << "48,30" << false << false << qint64(48250);
+        QTest::addRow("negative") << "-1" << false << false << qint64(48250);
+        QTest::addRow("empty") << "" << false << false << qint64(48250);
     }
     void mileageChecks()
     {
         QFETCH(QString, text);
+        QFETCH(bool, asks);
         QFETCH(bool, saves);
         QFETCH(qint64, after);
         Fixture f;
@@ -416,10 +429,80 @@ private slots:
         editor.setVehicle(vehicleValue(stored()));
         QCOMPARE(editor.mileageText(), QStringLiteral("48250"));
         editor.setMileageText(text);
-        QCOMPARE(editor.save(), saves);
+        QSignalSpy asked(&editor, &MileageEditor::questionChanged);
+        QCOMPARE(editor.save(), saves && !asks);
+        QCOMPARE(asked.count(), asks ? 1 : 0);
+        if (asks) {
+            QCOMPARE(editor.lowMileageQuestion(),
+                     QStringLiteral("This is below the 45,000 miles logged for the last service. Save anyway?"));
+            f.settle();
+            QCOMPARE(f.store.vehicles()[0].mileage, qint64(48250));
+            QVERIFY(editor.saveAnyway());
+            QCOMPARE(editor.lowMileageQuestion(), QString());
+        }
         f.settle();
         QCOMPARE(f.store.vehicles()[0].mileage, after);
         QCOMPARE(f.store.vehicles()[0].serviceEntries, stored().serviceEntries);
+    }
+
+    // Going back to the form, or typing again, drops the question; the next save asks anew.
+    void lowMileageCanBeReconsidered()
+    {
+        Fixture f;
+        MileageEditor editor;
+        editor.setStore(&f.store);
+        editor.setVehicle(vehicleValue(stored()));
+        editor.setMileageText(QStringLiteral("4500"));
+        QVERIFY(!editor.save());
+        QVERIFY(!editor.lowMileageQuestion().isEmpty());
+        editor.keepEditing();
+        QCOMPARE(editor.lowMileageQuestion(), QString());
+        QVERIFY(!editor.save());
+        editor.setMileageText(QStringLiteral("45000"));
+        QCOMPARE(editor.lowMileageQuestion(), QString());
+        QVERIFY(editor.save());
+        f.settle();
+        QCOMPARE(f.store.vehicles()[0].mileage, qint64(45000));
+    }
+
+    // The vehicle editor asks the same before an edit lowers the odometer below the logged
+    // service; a new vehicle has none logged, and an unchanged reading was answered before.
+    void vehicleEditorAsksAboutLowMileage_data()
+    {
+        QTest::addColumn<qint64>("storedMileage");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("asks");
+        QTest::addRow("below the service") << qint64(48250) << "44,999" << true;
+        QTest::addRow("above the service") << qint64(48250) << "45001" << false;
+        QTest::addRow("empty reads as 0") << qint64(48250) << "" << true;
+        QTest::addRow("low reading kept as it was") << qint64(30000) << "30000" << false;
+    }
+    void vehicleEditorAsksAboutLowMileage()
+    {
+        QFETCH(qint64, storedMileage);
+        QFETCH(QString, text);
+        QFETCH(bool, asks);
+        StoreData data;
+        Vehicle vehicle = stored();
+        vehicle.mileage = storedMileage;
+        data.vehicles = {vehicle};
+        StoreFixture f;
+        f.load(data);
+        VehicleEditor editor;
+        editor.setStore(&f.store);
+        editor.setExisting(vehicleValue(vehicle));
+        editor.setMileageText(text);
+        editor.setNickname(QStringLiteral("Renamed"));
+        QCOMPARE(editor.save(), !asks);
+        QCOMPARE(editor.lowMileageQuestion().isEmpty(), !asks);
+        QTest::qWait(20);
+        QCOMPARE(f.store.vehicles()[0].name, asks ? QStringLiteral("Family car") : QStringLiteral("Renamed"));
+        if (asks) {
+            QVERIFY(editor.lowMileageQuestion().contains(QStringLiteral("45,000 miles")));
+            QVERIFY(editor.saveAnyway());
+            QTest::qWait(20);
+            QCOMPARE(f.store.vehicles()[0].name, QStringLiteral("Renamed"));
+        }
     }
 };
 

@@ -164,6 +164,8 @@ QList<Shot> moneyShots()
     shots.append(dialogShot(QStringLiteral("money-dialog-budget"), QStringLiteral("budget"), false));
     shots.append(dialogShot(QStringLiteral("money-dialog-bill-refused"), QStringLiteral("bill"), false,
                             {{"amountText", QStringLiteral("twelve")}}, true));
+    shots.append(dialogShot(QStringLiteral("money-dialog-contribution-refused"), QStringLiteral("contribution"), true,
+                            {{"amountText", QStringLiteral("12,5")}}, true));
     shots.append(dialogShot(QStringLiteral("money-dialog-expense-refused"), QStringLiteral("expense"), false,
                             {{"description", QStringLiteral("Lunch")}, {"amountText", QStringLiteral("-5")}}, true));
     return shots;

@@ -215,6 +215,27 @@ QList<Shot> vehicleShots()
              pressSave(openOnTop);
          },
          closeAll},
+        {QStringLiteral("vehicle-mileage-low"),
+         [](QQuickWindow *window) {
+             detailsThen("updateMileage")(window);
+             settle(250);
+             if (auto *editor = openOnTop ? openOnTop->findChild<MileageEditor *>() : nullptr)
+                 editor->setMileageText(QStringLiteral("4790"));
+             pressSave(openOnTop);
+         },
+         closeAll},
+        {QStringLiteral("vehicle-edit-low-mileage"),
+         [](QQuickWindow *window) {
+             showDetails(window);
+             settle(250);
+             if (openDetails)
+                 openOnTop = callReturningObject(openDetails, "edit");
+             settle(250);
+             if (auto *editor = openOnTop ? openOnTop->findChild<VehicleEditor *>() : nullptr)
+                 editor->setMileageText(QStringLiteral("4790"));
+             pressSave(openOnTop);
+         },
+         closeAll},
         {QStringLiteral("vehicle-maintenance-refused"),
          [](QQuickWindow *window) {
              detailsThen("addMaintenance")(window);
