@@ -4,6 +4,7 @@
 #include "platform/regularfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -124,6 +125,19 @@ QString documentExpiryText(const OrbitraDocument &document, const DateTime &now)
     if (days > 1)
         return QStringLiteral("Expires in %1d").arg(days);
     return QStringLiteral("Expired %1d ago").arg(-days);
+}
+
+QString entryDirectlyIn(const QString &folder, const QString &path)
+{
+    if (folder.isEmpty() || path.isEmpty())
+        return {};
+    const QFileInfo file(path);
+    const QString name = file.fileName();
+    const QString resolved = QFileInfo(file.absolutePath()).canonicalFilePath();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || resolved.isEmpty()
+        || resolved != QFileInfo(folder).canonicalFilePath())
+        return {};
+    return resolved + QLatin1Char('/') + name;
 }
 
 QString documentIconFor(const QString &path)

@@ -31,6 +31,10 @@ DocumentFileState documentFileState(const QString &path);
 QString formatDocumentSizeBytes(qint64 bytes);
 // "No expiry date", "Expires today", "Expires tomorrow", "Expires in 12d", "Expired 3d ago".
 QString documentExpiryText(const OrbitraDocument &document, const DateTime &now);
+// path with its folder's links and ".." resolved, when it names an entry directly inside
+// folder (resolved too); empty otherwise. Every removal in the vault is checked against it,
+// so that a stored path never sends one anywhere else.
+QString entryDirectlyIn(const QString &folder, const QString &path);
 // A Material icon name by the kind of file.
 QString documentIconFor(const QString &path);
 

@@ -96,27 +96,19 @@ qint64 OrbitraStore::documentCopyTotal() const
 
 void OrbitraStore::removeVaultFile(const QString &path)
 {
-    const QString vault = documentVaultFolder();
-    if (vault.isEmpty() || path.isEmpty())
-        return;
-    // The folder the path names, with links and ".." resolved, must be the vault itself; a
-    // stored path never sends a removal anywhere else.
-    const QFileInfo file(path);
-    const QString name = file.fileName();
-    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || folder.isEmpty()
-        || folder != QFileInfo(vault).canonicalFilePath())
+    const QString entry = entryDirectlyIn(documentVaultFolder(), path);
+    if (entry.isEmpty())
         return;
     // Another record may hold the same file (a duplicated record): it stays while one does.
     for (const OrbitraDocument &document : m_data.documents)
         if (document.managed && document.path == path)
             return;
-    const QByteArray target = QFile::encodeName(folder + QLatin1Char('/') + name);
+    const QByteArray target = QFile::encodeName(entry);
     struct stat st {};
     if (::lstat(target.constData(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
         return;
     if (::unlink(target.constData()) == 0)
-        syncFolder(folder);
+        syncFolder(QFileInfo(entry).absolutePath());
 }
 
 QCoro::Task<std::optional<OrbitraDocument>> OrbitraStore::importDocument(QString name, QString source)

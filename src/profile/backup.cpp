@@ -4,6 +4,7 @@
 #include "core/jsonread.h"
 #include "documents/documentfiles.h"
 #include "platform/atomicfile.h"
+#include "platform/regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,28 +45,6 @@ struct ZipCloser {
 };
 using Zip = std::unique_ptr<zip_t, ZipCloser>;
 
-QString systemErrorText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Every byte, or false with errno set: the system's own reason survives (a full disk, a
-// file-size limit), which a buffered writer turns into "Unknown error".
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t wrote = ::write(fd, data, size_t(size));
-        if (wrote < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += wrote;
-        size -= wrote;
-    }
-    return true;
-}
-
 QString zipErrorText(int code)
 {
     zip_error_t error;
@@ -77,17 +56,12 @@ QString zipErrorText(int code)
 
 Zip openArchive(const QString &path)
 {
-    // Opened without waiting, and only when it is a regular file: a FIFO or a device given a
-    // .zip name would block the read for ever.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // Only a regular file, opened without waiting: a FIFO or a device given a .zip name
+    // would block the read for ever.
+    QString reason;
+    const int fd = openRegularFile(path, &reason);
     if (fd < 0)
-        throw BackupError(QStringLiteral("The backup file cannot be read: %1").arg(systemErrorText()));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw BackupError(QStringLiteral("The backup is not a regular file."));
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        throw BackupError(QStringLiteral("The backup file cannot be read: %1").arg(reason));
     int code = 0;
     zip_t *archive = zip_fdopen(fd, 0, &code);  // owns fd once it succeeds
     if (!archive) {
@@ -443,7 +417,7 @@ void unpackArchiveEntry(const QString &path, qint64 index, const QString &target
     // A fresh file of the user's alone; never through a link or over something already there.
     const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(target, systemErrorText()));
+        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(target, systemErrorText(errno)));
     QFile out;
     if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -461,15 +435,15 @@ void unpackArchiveEntry(const QString &path, qint64 index, const QString &target
         total += got;
         if (total > qint64(stat.size))
             throw BackupError(QStringLiteral("A vault file of the backup is larger than it says."));
-        if (!writeAll(out.handle(), chunk.constData(), got))
-            throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(target, systemErrorText()));
+        if (const int error = writeAllBytes(out.handle(), chunk.constData(), got); error != 0)
+            throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(target, systemErrorText(error)));
         if (wrote)
             wrote(got);
     }
     if (total != qint64(stat.size))
         throw BackupError(QStringLiteral("A vault file of the backup is shorter than it says."));
     if (::fsync(out.handle()) != 0)
-        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(target, systemErrorText()));
+        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(target, systemErrorText(errno)));
     out.close();
 }
 
@@ -590,7 +564,7 @@ void writeBackupArchive(const QString &destination, const QList<std::pair<QStrin
     const int manifestFd = ::open(QFile::encodeName(manifestPath).constData(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (manifestFd < 0)
-        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(manifestPath, systemErrorText()));
+        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(manifestPath, systemErrorText(errno)));
     if (!manifestFile.open(manifestFd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(manifestFd);
         throw failedManifest();
@@ -598,18 +572,16 @@ void writeBackupArchive(const QString &destination, const QList<std::pair<QStrin
     std::string buffer = manifest.head;
     int writeError = 0;
     const auto flush = [&](std::string &out) {
-        if (writeError == 0 && !writeAll(manifestFile.handle(), out.data(), qint64(out.size())))
-            writeError = errno;
+        if (writeError == 0)
+            writeError = writeAllBytes(manifestFile.handle(), out.data(), qint64(out.size()));
         out.clear();
     };
     writeIndentedJson(manifest.payload, 1, buffer, flush);
     buffer += manifest.tail;
     flush(buffer);
     manifestFile.close();
-    if (writeError != 0) {
-        errno = writeError;
-        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(destination, systemErrorText()));
-    }
+    if (writeError != 0)
+        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(destination, systemErrorText(writeError)));
 
     const QString building = workFolder + QStringLiteral("/backup.zip");
     int code = 0;
@@ -642,7 +614,7 @@ void writeBackupArchive(const QString &destination, const QList<std::pair<QStrin
         const int system = zip_error_code_system(error);
         // The system's reason when there is one ("No space left on device"), not libzip's wrapper.
         const QString reason = zip_error_system_type(error) == ZIP_ET_SYS && system != 0
-                                       ? QString::fromLocal8Bit(std::strerror(system))
+                                       ? systemErrorText(system)
                                        : QString::fromUtf8(zip_strerror(archive.get()));
         throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(destination, reason));
     }
@@ -655,12 +627,10 @@ void writeBackupArchive(const QString &destination, const QList<std::pair<QStrin
     const int syncError = errno;
     if (fd >= 0)
         ::close(fd);
-    if (!synced) {
-        errno = syncError;
-        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(destination, systemErrorText()));
-    }
+    if (!synced)
+        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(destination, systemErrorText(syncError)));
     if (::rename(built.constData(), QFile::encodeName(destination).constData()) != 0)
-        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(destination, systemErrorText()));
+        throw BackupError(QStringLiteral("%1 cannot be written: %2").arg(destination, systemErrorText(errno)));
     syncFolder(QFileInfo(destination).absolutePath());
 }
 

@@ -2,13 +2,13 @@
 // its vault files, and writing such an archive.
 
 #include "core/clock.h"
+#include "core/diagnostics.h"
 #include "core/jsonread.h"
 #include "core/store.h"
 #include "documents/documentfiles.h"
 #include "documents/vaultcopy.h"
-#include "notifications/notificationservice.h"
-#include "core/diagnostics.h"
 #include "notifications/notificationplan.h"
+#include "notifications/notificationservice.h"
 #include "platform/atomicfile.h"
 #include "platform/preferencestore.h"
 #include "profile/backup.h"

@@ -8,6 +8,7 @@
 #include "notifications/notificationservice.h"
 #include "platform/filedialogs.h"
 #include "platform/preferencestore.h"
+#include "platform/regularfile.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -16,14 +17,8 @@
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <exception>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orbitra {
 
@@ -97,19 +92,9 @@ struct TextFile {
 TextFile readTextFile(const QString &path)
 {
     // Never a FIFO or a device, whose read would never end.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return {{}, QStringLiteral("%1 cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return {{}, QStringLiteral("%1 is not a regular file.").arg(path)};
-    }
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {{}, QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString())};
-    }
+    if (const QString refused = openRegularFile(path, file); !refused.isEmpty())
+        return {{}, QStringLiteral("%1 cannot be read: %2").arg(path, refused)};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {{}, QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString())};

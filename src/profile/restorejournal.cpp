@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/payload.h"
+#include "documents/documentfiles.h"
 #include "platform/atomicfile.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,7 +35,7 @@ bool present(const QString &path, struct stat *st = nullptr)
 
 QString systemError(const QString &what, const QString &path)
 {
-    return QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1 %2: %3").arg(what, path, systemErrorText(errno));
 }
 
 bool moveEntry(const QString &from, const QString &to, QStringList &failures)
@@ -54,17 +54,6 @@ void removeEntry(const QString &path, QStringList &failures)
         return;
     if (::unlink(native(path).constData()) != 0 && errno != ENOENT)
         failures.append(systemError(QStringLiteral("cannot remove"), path));
-}
-
-// A file directly inside the vault, by its folder with links resolved.
-bool directlyIn(const QString &vault, const QString &path)
-{
-    const QFileInfo file(path);
-    const QString name = file.fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
-    return !folder.isEmpty() && folder == QFileInfo(vault).canonicalFilePath();
 }
 
 // Every temporary of this restore that is still in the vault.
@@ -214,7 +203,7 @@ QStringList RestoreJournal::rollForward() const
         if (!move.userFile && !move.aside.isEmpty())
             removeEntry(move.aside, failures);
     for (const QString &removal : removals)
-        if (directlyIn(vault, removal))
+        if (!entryDirectlyIn(vault, removal).isEmpty())
             removeEntry(removal, failures);
     removeTemporaries(vault, failures.isEmpty() ? prefix : QString(), failures);
     syncFolder(vault);
