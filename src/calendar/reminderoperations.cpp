@@ -50,7 +50,7 @@ QCoro::Task<> OrbitraStore::upsertReminder(OrbitraReminder reminder)
         m_data.reminders.append(std::move(reminder));
     } else {
         const OrbitraReminder old = m_data.reminders[found];
-        co_await _cancelReminderNotifications(old);
+        co_await m_planner->cancelNotifications(old);
         // Other operations ran during the wait: find the record again. An item deleted in the
         // meantime stays deleted; the delete was asked for after this edit began.
         const qsizetype now = indexOfId(m_data.reminders, reminder.id);
@@ -66,7 +66,7 @@ QCoro::Task<> OrbitraStore::deleteReminder(QString id)
     const qsizetype found = indexOfId(m_data.reminders, id);
     if (found >= 0) {
         const OrbitraReminder old = m_data.reminders[found];
-        co_await _cancelReminderNotifications(old);
+        co_await m_planner->cancelNotifications(old);
     }
     removeId(m_data.reminders, id);
     co_await commit(Replan::Yes);
@@ -78,7 +78,7 @@ QCoro::Task<> OrbitraStore::completeReminder(QString id)
     if (found < 0)
         co_return;
     const OrbitraReminder old = m_data.reminders[found];
-    co_await _cancelReminderNotifications(old);
+    co_await m_planner->cancelNotifications(old);
     // Completed as it stands after the wait: an edit that landed meanwhile is what moves on.
     // One deleted meanwhile stays deleted (its delete saved and re-planned).
     const qsizetype now = indexOfId(m_data.reminders, id);
@@ -92,11 +92,6 @@ QCoro::Task<> OrbitraStore::completeReminder(QString id)
         m_data.reminders[now] = current.copyWith({.done = true});
     }
     co_await commit(Replan::Yes);
-}
-
-QCoro::Task<> OrbitraStore::_cancelReminderNotifications(OrbitraReminder reminder)
-{
-    co_await cancelRecordNotifications(reminderNotificationKeys(reminder), QStringLiteral("reminder:") + reminder.id);
 }
 
 }  // namespace orbitra

@@ -4,8 +4,6 @@
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/jsonread.h"
-#include "notifications/notificationplan.h"
-#include "notifications/notificationservice.h"
 #include "platform/preferencestore.h"
 
 #include <QDir>
@@ -25,20 +23,19 @@ QString keptNotice(const QString &path)
 }
 }  // namespace
 
-OrbitraStore::OrbitraStore(OrbitraNotificationService *notificationService, OrbitraSecurityService *securityService,
-                           PreferenceStore *preferences, const Clock *clock, QObject *parent)
-    : QObject(parent),
-      m_notifications(notificationService),
-      m_security(securityService),
-      m_prefs(preferences),
-      m_clock(clock)
+OrbitraStore::OrbitraStore(NotificationPlanner *planner, PreferenceStore *preferences, const Clock *clock,
+                           QObject *parent)
+    : QObject(parent), m_planner(planner), m_prefs(preferences), m_clock(clock)
 {
 }
 
-QCoro::Task<> OrbitraStore::load()
+QCoro::Task<> OrbitraStore::load(std::function<void()> beforeRead)
 {
     co_await m_prefs->open();
-    recoverInterruptedWork();
+    if (beforeRead)
+        beforeRead();
+    else
+        recoverInterruptedWork();  // legacy: moves to profile/ with the restore
     m_readOnly = m_prefs->readOnlyReason();
     if (const QString kept = m_prefs->keptAsideAtOpen(); !kept.isEmpty())
         m_notice = keptNotice(kept);
@@ -49,7 +46,7 @@ QCoro::Task<> OrbitraStore::load()
     const std::optional<bool> onboarded = m_prefs->flag(key(prefkeys::onboardingComplete));
 
     if (!text) {
-        clearDataInMemory();
+        clearData();
         m_onboardingComplete = onboarded.value_or(false);
         co_return;
     }
@@ -62,7 +59,7 @@ QCoro::Task<> OrbitraStore::load()
     }
     if (!readError.isNull()) {
         diagnostic(QStringLiteral("Orbitra local data could not be read: ") + readError);
-        clearDataInMemory();
+        clearData();
         // The first save would overwrite the stored text: keep it where the user can recover it,
         // and where that is not possible, never save over it.
         const QString keptAt = co_await m_prefs->keepAside(key(prefkeys::data), QString::fromUtf8(*text));
@@ -82,11 +79,6 @@ QCoro::Task<> OrbitraStore::load()
     m_onboardingComplete = onboarded.value_or(true);
     if (!onboarded)
         co_await writeFlag(prefkeys::onboardingComplete, true);
-}
-
-Json OrbitraStore::dataPayload() const
-{
-    return orbitra::dataPayload(m_data);
 }
 
 QCoro::Task<> OrbitraStore::save()
@@ -145,9 +137,60 @@ QCoro::Task<> OrbitraStore::commit(Replan replan)
         co_await syncNotifications();
 }
 
-void OrbitraStore::clearDataInMemory()
+void OrbitraStore::clearData()
 {
     m_data = StoreData{};
+}
+
+QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Replan replan)
+{
+    edit(m_data);
+    co_await commit(replan);
+}
+
+QCoro::Task<> OrbitraStore::saveReplacement(const StoreReplacement &replacement)
+{
+    if (!m_readOnly.isEmpty())
+        throw PreferenceWriteError(toStd(m_readOnly), m_readOnly);
+    QList<PreferenceValue> values{{key(prefkeys::data), payloadBytesOf(replacement.data)}};
+    if (!replacement.restoreId.isEmpty())
+        values.append({key(prefkeys::lastRestore), replacement.restoreId.toUtf8()});
+    if (replacement.darkMode)
+        values.append({key(prefkeys::darkMode), *replacement.darkMode});
+    if (replacement.notificationsEnabled)
+        values.append({key(prefkeys::notificationsEnabled), *replacement.notificationsEnabled});
+    co_await persist(m_prefs->replaceValues(std::move(values)));
+}
+
+void OrbitraStore::adoptReplacement(StoreReplacement replacement)
+{
+    m_data = std::move(replacement.data);
+    if (replacement.darkMode)
+        m_darkMode = *replacement.darkMode;
+    if (replacement.notificationsEnabled)
+        m_notificationsEnabled = *replacement.notificationsEnabled;
+    emit changed();
+}
+
+QCoro::Task<> OrbitraStore::eraseStoredValues(std::function<void()> afterRecords)
+{
+    clearData();
+    m_darkMode = false;
+    m_notificationsEnabled = false;
+    m_onboardingComplete = false;
+    try {
+        for (const char *name : {prefkeys::data, prefkeys::darkMode, prefkeys::notificationsEnabled,
+                                 prefkeys::onboardingComplete}) {
+            co_await persist(m_prefs->remove(key(name)));
+            if (name == prefkeys::data && afterRecords)
+                afterRecords();
+        }
+    } catch (...) {
+        // What is done stays done, and the screens must show it.
+        emit changed();
+        throw;
+    }
+    emit changed();
 }
 
 QCoro::Task<> OrbitraStore::setDarkMode(bool value)
@@ -161,15 +204,15 @@ QCoro::Task<bool> OrbitraStore::setNotificationsEnabled(bool requested)
 {
     bool value = false;
     if (requested)
-        value = co_await m_notifications->requestPermissions();
+        value = co_await m_planner->requestPermissions();
     m_notificationsEnabled = value;
     co_await writeFlag(prefkeys::notificationsEnabled, value);
     emit changed();
     if (value) {
         co_await syncNotifications();
     } else {
-        co_await m_notifications->cancelAll();
-        co_await m_notifications->setBackgroundDelivery(false);
+        co_await m_planner->cancelAll();
+        co_await m_planner->setBackgroundDelivery(false);
     }
     co_return value;
 }
@@ -191,21 +234,9 @@ QCoro::Task<> OrbitraStore::completeOnboarding()
 
 QCoro::Task<> OrbitraStore::syncNotifications()
 {
-    if (!m_notificationsEnabled || !m_notifications->initialized())
+    if (!m_notificationsEnabled || !m_planner->canPlan())
         co_return;
-    NotificationBatch batch;
-    planNotifications(m_data, m_clock->nowUsecSinceEpoch(), batch);
-    // One change of the schedule for the whole run, however many warnings it holds.
-    co_await m_notifications->apply(std::move(batch));
-}
-
-QCoro::Task<> OrbitraStore::cancelRecordNotifications(QStringList keys, QString payload)
-{
-    NotificationBatch batch;
-    for (QString &key : keys)
-        batch.cancel(std::move(key));
-    batch.cancelRecord(std::move(payload));
-    co_await m_notifications->apply(std::move(batch));
+    co_await m_planner->planAll(m_data, m_clock->nowUsecSinceEpoch(), false);
 }
 
 }  // namespace orbitra

@@ -186,7 +186,7 @@ QCoro::Task<> OrbitraStore::deleteDocument(QString id)
     if (found < 0)
         co_return;
     const OrbitraDocument first = m_data.documents[found];
-    co_await _cancelDocumentNotifications(first);
+    co_await m_planner->cancelNotifications(first);
     const qsizetype now = indexOfId(m_data.documents, id);
     if (now < 0)
         co_return;  // deleted meanwhile, by an operation that saved and re-planned
@@ -211,7 +211,7 @@ QCoro::Task<> OrbitraStore::updateDocument(OrbitraDocument document)
 {
     if (const qsizetype found = indexOfId(m_data.documents, document.id); found >= 0) {
         const OrbitraDocument old = m_data.documents[found];
-        co_await _cancelDocumentNotifications(old);
+        co_await m_planner->cancelNotifications(old);
         const qsizetype now = indexOfId(m_data.documents, document.id);
         if (now < 0)
             co_return;
@@ -224,11 +224,6 @@ QCoro::Task<> OrbitraStore::updateDocument(OrbitraDocument document)
         m_data.documents.append(std::move(document));
     }
     co_await commit(Replan::Yes);
-}
-
-QCoro::Task<> OrbitraStore::_cancelDocumentNotifications(OrbitraDocument document)
-{
-    co_await cancelRecordNotifications(documentNotificationKeys(document), QStringLiteral("document:") + document.id);
 }
 
 }  // namespace orbitra

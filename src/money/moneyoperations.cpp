@@ -12,16 +12,6 @@ namespace orbitra {
 // position found before a wait is found again by id after it; a record deleted meanwhile is
 // neither changed nor brought back.
 
-QCoro::Task<> OrbitraStore::_cancelBillNotifications(Bill bill)
-{
-    co_await cancelRecordNotifications(billNotificationKeys(bill), QStringLiteral("bill:") + bill.id);
-}
-
-QCoro::Task<> OrbitraStore::_cancelIncomeNotifications(IncomeSource income)
-{
-    co_await cancelRecordNotifications(incomeNotificationKeys(income), QStringLiteral("income:") + income.id);
-}
-
 QCoro::Task<> OrbitraStore::addBill(QString name, double amount, DateTime dueDate, QString recurrence,
                                     QList<int> warningDays, QString category)
 {
@@ -41,7 +31,7 @@ QCoro::Task<> OrbitraStore::upsertBill(Bill bill)
 {
     if (const qsizetype found = indexOfId(m_data.bills, bill.id); found >= 0) {
         const Bill old = m_data.bills[found];
-        co_await _cancelBillNotifications(old);
+        co_await m_planner->cancelNotifications(old);
         const qsizetype again = indexOfId(m_data.bills, bill.id);
         if (again < 0)
             co_return;
@@ -56,7 +46,7 @@ QCoro::Task<> OrbitraStore::deleteBill(QString id)
 {
     if (const qsizetype found = indexOfId(m_data.bills, id); found >= 0) {
         const Bill old = m_data.bills[found];
-        co_await _cancelBillNotifications(old);
+        co_await m_planner->cancelNotifications(old);
     }
     removeId(m_data.bills, id);
     co_await commit(Replan::Yes);
@@ -68,7 +58,7 @@ QCoro::Task<> OrbitraStore::toggleBill(QString id)
     if (found < 0)
         co_return;
     const Bill before = m_data.bills[found];
-    co_await _cancelBillNotifications(before);
+    co_await m_planner->cancelNotifications(before);
     // The bill as it is now: another operation may have paid or edited it during the wait.
     const qsizetype index = indexOfId(m_data.bills, id);
     if (index < 0)
@@ -94,7 +84,7 @@ QCoro::Task<> OrbitraStore::upsertIncome(IncomeSource income)
 {
     if (const qsizetype found = indexOfId(m_data.incomeSources, income.id); found >= 0) {
         const IncomeSource old = m_data.incomeSources[found];
-        co_await _cancelIncomeNotifications(old);
+        co_await m_planner->cancelNotifications(old);
         const qsizetype again = indexOfId(m_data.incomeSources, income.id);
         if (again < 0)
             co_return;
@@ -109,7 +99,7 @@ QCoro::Task<> OrbitraStore::deleteIncome(QString id)
 {
     if (const qsizetype found = indexOfId(m_data.incomeSources, id); found >= 0) {
         const IncomeSource old = m_data.incomeSources[found];
-        co_await _cancelIncomeNotifications(old);
+        co_await m_planner->cancelNotifications(old);
     }
     removeId(m_data.incomeSources, id);
     co_await commit(Replan::Yes);
@@ -121,7 +111,7 @@ QCoro::Task<> OrbitraStore::receiveIncome(QString id)
     if (found < 0)
         co_return;
     const IncomeSource before = m_data.incomeSources[found];
-    co_await _cancelIncomeNotifications(before);
+    co_await m_planner->cancelNotifications(before);
     const qsizetype index = indexOfId(m_data.incomeSources, id);
     if (index < 0)
         co_return;

@@ -183,4 +183,62 @@ QStringList documentNotificationKeys(const OrbitraDocument &document)
     return numbered(QStringLiteral("document:") + document.id + QLatin1Char(':'), {60, 30, 14, 7, 3, 1, 0});
 }
 
+namespace {
+// A record's fixed cancel list, then every entry still scheduled under its payload (an offset
+// outside that list, from older data), as one change of the schedule.
+NotificationBatch recordCancel(QStringList keys, QString payload)
+{
+    NotificationBatch batch;
+    for (QString &key : keys)
+        batch.cancel(std::move(key));
+    batch.cancelRecord(std::move(payload));
+    return batch;
+}
+}  // namespace
+
+QCoro::Task<> OrbitraNotificationService::planAll(const StoreData &data, qint64 nowUsec, bool replaceAll)
+{
+    NotificationBatch batch;
+    if (replaceAll)
+        batch.cancelAll();
+    planNotifications(data, nowUsec, batch);
+    // One change of the schedule for the whole run, however many warnings it holds.
+    co_await apply(std::move(batch));
+}
+
+QCoro::Task<> OrbitraNotificationService::cancelNotifications(const Bill &bill)
+{
+    // Made before the wait: GCC 12 destroys a temporary inside co_await twice.
+    NotificationBatch batch = recordCancel(billNotificationKeys(bill), QStringLiteral("bill:") + bill.id);
+    co_await apply(std::move(batch));
+}
+
+QCoro::Task<> OrbitraNotificationService::cancelNotifications(const IncomeSource &income)
+{
+    // Made before the wait: GCC 12 destroys a temporary inside co_await twice.
+    NotificationBatch batch = recordCancel(incomeNotificationKeys(income), QStringLiteral("income:") + income.id);
+    co_await apply(std::move(batch));
+}
+
+QCoro::Task<> OrbitraNotificationService::cancelNotifications(const Vehicle &vehicle)
+{
+    // Made before the wait: GCC 12 destroys a temporary inside co_await twice.
+    NotificationBatch batch = recordCancel(vehicleNotificationKeys(vehicle), QStringLiteral("vehicle:") + vehicle.id);
+    co_await apply(std::move(batch));
+}
+
+QCoro::Task<> OrbitraNotificationService::cancelNotifications(const OrbitraDocument &document)
+{
+    // Made before the wait: GCC 12 destroys a temporary inside co_await twice.
+    NotificationBatch batch = recordCancel(documentNotificationKeys(document), QStringLiteral("document:") + document.id);
+    co_await apply(std::move(batch));
+}
+
+QCoro::Task<> OrbitraNotificationService::cancelNotifications(const OrbitraReminder &reminder)
+{
+    // Made before the wait: GCC 12 destroys a temporary inside co_await twice.
+    NotificationBatch batch = recordCancel(reminderNotificationKeys(reminder), QStringLiteral("reminder:") + reminder.id);
+    co_await apply(std::move(batch));
+}
+
 }  // namespace orbitra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datetime.h"
+#include "core/notificationplanner.h"
 #include "platform/notificationschedule.h"
 
 #include <QCoroTask>
@@ -55,7 +56,7 @@ QString friendlyZoneName(const QByteArray &zoneId);
 // facility (or when initialize() fails) it stays inert: initialized stays false, scheduling
 // does nothing and requestPermissions answers false. Platform failures are written as one
 // diagnostic line and swallowed, except by showTest.
-class OrbitraNotificationService : public QObject {
+class OrbitraNotificationService : public QObject, public NotificationPlanner {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made at start-up")
@@ -81,16 +82,25 @@ public:
     virtual QCoro::Task<> schedule(const QString &key, const QString &title, const QString &body, const QString &payload,
                                    const DateTime &at);
     virtual QCoro::Task<> cancel(const QString &key);
-    virtual QCoro::Task<> cancelAll();
+    QCoro::Task<> cancelAll() override;
     // Applies the whole batch as one change; moments not after now are left out. A failure is
     // written as one line per kind of step ("could not schedule", "could not cancel").
     virtual QCoro::Task<> apply(NotificationBatch batch);
     // Throws NotificationError when the notification cannot be shown.
     virtual QCoro::Task<> showTest();
-    virtual QCoro::Task<bool> requestPermissions();
+    QCoro::Task<bool> requestPermissions() override;
     // Delivery while Orbitra is closed, on or off with the user's switch; a failure is one
     // diagnostic line.
-    virtual QCoro::Task<> setBackgroundDelivery(bool on);
+    QCoro::Task<> setBackgroundDelivery(bool on) override;
+
+    // What the store asks after its changes (notificationplan.cpp).
+    bool canPlan() const override { return m_initialized; }
+    QCoro::Task<> planAll(const StoreData &data, qint64 nowUsec, bool replaceAll) override;
+    QCoro::Task<> cancelNotifications(const Bill &bill) override;
+    QCoro::Task<> cancelNotifications(const IncomeSource &income) override;
+    QCoro::Task<> cancelNotifications(const Vehicle &vehicle) override;
+    QCoro::Task<> cancelNotifications(const OrbitraDocument &document) override;
+    QCoro::Task<> cancelNotifications(const OrbitraReminder &reminder) override;
 
 private:
     NotificationFacility *m_facility = nullptr;

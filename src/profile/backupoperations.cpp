@@ -223,12 +223,11 @@ QCoro::Task<> OrbitraStore::replanAfterRestore()
 {
     // The old records' warnings go and the new ones come in one change of the schedule, and
     // background delivery follows the switch the backup brought.
-    NotificationBatch batch;
-    batch.cancelAll();
     if (m_notificationsEnabled)
-        planNotifications(m_data, m_clock->nowUsecSinceEpoch(), batch);
-    co_await m_notifications->apply(std::move(batch));
-    co_await m_notifications->setBackgroundDelivery(m_notificationsEnabled);
+        co_await m_planner->planAll(m_data, m_clock->nowUsecSinceEpoch(), true);
+    else
+        co_await m_planner->cancelAll();
+    co_await m_planner->setBackgroundDelivery(m_notificationsEnabled);
 }
 
 QCoro::Task<> OrbitraStore::restoreBackupJson(QString text)

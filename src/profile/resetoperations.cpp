@@ -20,7 +20,7 @@ void OrbitraStore::removeManagedFiles(const QList<OrbitraDocument> &documents)
 
 QCoro::Task<> OrbitraStore::reset()
 {
-    co_await m_notifications->cancelAll();
+    co_await m_planner->cancelAll();
     const QList<OrbitraDocument> documents = m_data.documents;
     clearDataInMemory();
     // Nothing is left to warn about: new records plan their own. The files go only once the
@@ -31,8 +31,8 @@ QCoro::Task<> OrbitraStore::reset()
 
 QCoro::Task<> OrbitraStore::factoryReset()
 {
-    co_await m_notifications->cancelAll();
-    co_await m_notifications->setBackgroundDelivery(false);
+    co_await m_planner->cancelAll();
+    co_await m_planner->setBackgroundDelivery(false);
     const QList<OrbitraDocument> documents = m_data.documents;
     clearDataInMemory();
     m_darkMode = false;

@@ -38,7 +38,7 @@ QCoro::Task<> OrbitraStore::upsertVehicle(Vehicle vehicle)
         m_data.vehicles.append(vehicle);
     } else {
         const Vehicle old = m_data.vehicles[found];
-        co_await _cancelVehicleNotifications(old);
+        co_await m_planner->cancelNotifications(old);
         // Other operations ran during the wait: find the record again. A vehicle deleted in the
         // meantime stays deleted; the delete was asked for after this edit began.
         const qsizetype now = indexOfId(m_data.vehicles, vehicle.id);
@@ -54,15 +54,10 @@ QCoro::Task<> OrbitraStore::deleteVehicle(QString id)
     const qsizetype found = indexOfId(m_data.vehicles, id);
     if (found >= 0) {
         const Vehicle old = m_data.vehicles[found];
-        co_await _cancelVehicleNotifications(old);
+        co_await m_planner->cancelNotifications(old);
     }
     removeId(m_data.vehicles, id);
     co_await commit(Replan::Yes);
-}
-
-QCoro::Task<> OrbitraStore::_cancelVehicleNotifications(Vehicle vehicle)
-{
-    co_await cancelRecordNotifications(vehicleNotificationKeys(vehicle), QStringLiteral("vehicle:") + vehicle.id);
 }
 
 QCoro::Task<> OrbitraStore::addServiceEntry(QString vehicleId, ServiceEntry entry)

@@ -16,14 +16,6 @@
 using namespace orbitra;
 using orbitra::test::FakePreferenceStore;
 
-namespace orbitra {
-class StoreTestAccess {
-public:
-    static Json dataPayload(const OrbitraStore &store) { return store.dataPayload(); }
-    static void clearDataInMemory(OrbitraStore &store) { store.clearDataInMemory(); }
-};
-}  // namespace orbitra
-
 namespace {
 
 const QString dataKey = QString::fromLatin1(prefkeys::data);
@@ -149,7 +141,7 @@ private slots:
         f.load();
         QCoro::waitFor(f.store.save());
         QCOMPARE(f.prefs.values.value(dataKey).toString(), stored);
-        QCOMPARE(fromStd(StoreTestAccess::dataPayload(f.store).dump()), stored);
+        QCOMPARE(fromStd(dataPayload(f.store.data()).dump()), stored);
 
         // What was saved loads back to the same state.
         Fixture again;
@@ -201,7 +193,7 @@ private slots:
         f.prefs.values.insert(dataKey, QStringLiteral(R"({"bills":[%1],"monthlyBudget":9})").arg(billJson));
         f.prefs.values.insert(QString::fromLatin1(prefkeys::darkMode), true);
         f.load();
-        StoreTestAccess::clearDataInMemory(f.store);
+        f.store.clearData();
         QCOMPARE(f.store.data(), StoreData{});
         QVERIFY(f.store.darkMode());
         QVERIFY(f.store.onboardingComplete());

@@ -462,7 +462,7 @@ private slots:
         QCoro::waitFor(store.syncNotifications());
         QCOMPARE(facility.scheduleWrites(), 1);
         QCOMPARE(NotificationSchedule(facility.schedulePath()).entries().size(), 90);
-        QCoro::waitFor(store._cancelBillNotifications(store.bills().first()));
+        QCoro::waitFor(service.cancelNotifications(store.bills().first()));
         QCOMPARE(facility.scheduleWrites(), 2);
         QCOMPARE(NotificationSchedule(facility.schedulePath()).entries().size(), 87);
     }
