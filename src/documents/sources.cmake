@@ -1,0 +1,19 @@
+# The document vault: operations, editors and screens.
+orbitra_sources(documents
+  CPP
+    documentdetails.cpp
+    documenteditor.cpp
+    documentfiles.cpp
+    documentimport.cpp
+    documentoperations.cpp
+    documentspagemodel.cpp
+    vaultcopy.cpp
+  QML
+    DocumentDetailsDialog.qml
+    DocumentEditorDialog.qml
+    DocumentFormField.qml
+    DocumentOpener.qml
+    DocumentThumbnail.qml
+    DocumentVaultCard.qml
+    DocumentsPage.qml
+    PdfPreview.qml)

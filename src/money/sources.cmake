@@ -1,0 +1,30 @@
+# Bills, income, expenses, savings goals and the budget: operations, figures, editors and screens.
+orbitra_sources(money
+  CPP
+    moneyactivity.cpp
+    moneycards.cpp
+    moneyeditors.cpp
+    moneyexport.cpp
+    moneyfigures.cpp
+    moneyoperations.cpp
+    moneypagemodel.cpp
+    moneyrowsmodel.cpp
+  QML
+    BillDialog.qml
+    BudgetDialog.qml
+    BudgetProgressCard.qml
+    CashFlowCard.qml
+    CategorySpendRow.qml
+    ContributionDialog.qml
+    ExpenseDialog.qml
+    IncomeDialog.qml
+    MoneyBar.qml
+    MoneyChoiceField.qml
+    MoneyDateRow.qml
+    MoneyDialogLayout.qml
+    MoneyPage.qml
+    MoneyRecordRow.qml
+    MoneySwipeRow.qml
+    MoneyTextField.qml
+    SavingsGoalCard.qml
+    SavingsGoalDialog.qml)
