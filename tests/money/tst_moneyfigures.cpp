@@ -1,4 +1,6 @@
+#include "core/format.h"
 #include "core/store.h"
+#include "money/moneyfigures.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 
@@ -72,28 +74,31 @@ class TestMoneyFigures : public QObject {
     Q_OBJECT
 
 private slots:
-    // The basis is the higher of budget and this month's income; no basis means 0 whatever
-    // was spent, and overspending goes negative.
-    void cashRemaining_data()
+    // The basis is the higher of budget and this month's income, and overspending goes
+    // negative. Without a basis the month shows a dash whatever was spent, while cashLeft()
+    // still counts the spending against nothing (the cash-flow card shows that).
+    void cashLeft_data()
     {
         QTest::addColumn<double>("budget");
         QTest::addColumn<double>("income");
         QTest::addColumn<double>("spent");
         QTest::addColumn<double>("saved");
-        QTest::addColumn<double>("remaining");
-        QTest::addRow("nothing at all") << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
-        QTest::addRow("budget is the basis, overspent") << 1000.0 << 0.0 << 1200.0 << 0.0 << -200.0;
-        QTest::addRow("income above budget") << 1000.0 << 1500.0 << 300.0 << 100.0 << 1100.0;
-        QTest::addRow("no basis hides spending") << 0.0 << 0.0 << 50.0 << 0.0 << 0.0;
-        QTest::addRow("budget equal to income") << 800.0 << 800.0 << 100.0 << 50.0 << 650.0;
+        QTest::addColumn<bool>("hasBasis");
+        QTest::addColumn<double>("left");
+        QTest::addRow("nothing at all") << 0.0 << 0.0 << 0.0 << 0.0 << false << 0.0;
+        QTest::addRow("budget is the basis, overspent") << 1000.0 << 0.0 << 1200.0 << 0.0 << true << -200.0;
+        QTest::addRow("income above budget") << 1000.0 << 1500.0 << 300.0 << 100.0 << true << 1100.0;
+        QTest::addRow("no basis hides spending") << 0.0 << 0.0 << 50.0 << 0.0 << false << -50.0;
+        QTest::addRow("budget equal to income") << 800.0 << 800.0 << 100.0 << 50.0 << true << 650.0;
     }
-    void cashRemaining()
+    void cashLeft()
     {
         QFETCH(double, budget);
         QFETCH(double, income);
         QFETCH(double, spent);
         QFETCH(double, saved);
-        QFETCH(double, remaining);
+        QFETCH(bool, hasBasis);
+        QFETCH(double, left);
         StoreData data;
         data.monthlyBudget = budget;
         if (income > 0)
@@ -104,8 +109,11 @@ private slots:
             data.savingsGoals = {goalWith(saved, day(3, 3))};
         StoreFixture f;
         f.load(data);
-        QCOMPARE(f.store.cashRemainingForMonth(march), remaining);
-        QCOMPARE(f.store.totalSpentForMonth(march), spent);
+        const MonthMoney month = monthMoney(f.store.data(), march);
+        QCOMPARE(month.hasBasis(), hasBasis);
+        QCOMPARE(month.cashLeft(), left);
+        QCOMPARE(cashLeftText(month), hasBasis ? money(left) : QStringLiteral("—"));
+        QCOMPARE(totalSpentForMonth(f.store.data(), march), spent);
     }
 
     // Each figure takes only its own records, by their own dates, inside the calendar month:
@@ -125,14 +133,14 @@ private slots:
         data.savingsGoals = {goalWith(25, day(3, 31, 23))};
         StoreFixture f;
         f.load(data);
-        QCOMPARE(f.store.billPaymentsForMonth(march), 1830.0);
-        QCOMPARE(f.store.billPaymentsForMonth(day(1, 1)), 900.0);
-        QCOMPARE(f.store.manualExpensesForMonth(march), 20.0);
-        QCOMPARE(f.store.vehicleSpendForMonth(march), 80.0);
-        QCOMPARE(f.store.incomeReceivedForMonth(march), 0.0);
-        QCOMPARE(f.store.incomeReceivedForMonth(day(2, 1)), 1500.0);
-        QCOMPARE(f.store.savingsContributionsForMonth(march), 25.0);
-        QCOMPARE(f.store.totalSpentForMonth(march), 1930.0);
+        QCOMPARE(billPaymentsForMonth(f.store.data(), march), 1830.0);
+        QCOMPARE(billPaymentsForMonth(f.store.data(), day(1, 1)), 900.0);
+        QCOMPARE(manualExpensesForMonth(f.store.data(), march), 20.0);
+        QCOMPARE(vehicleSpendForMonth(f.store.data(), march), 80.0);
+        QCOMPARE(incomeReceivedForMonth(f.store.data(), march), 0.0);
+        QCOMPARE(incomeReceivedForMonth(f.store.data(), day(2, 1)), 1500.0);
+        QCOMPARE(savingsContributionsForMonth(f.store.data(), march), 25.0);
+        QCOMPARE(totalSpentForMonth(f.store.data(), march), 1930.0);
     }
 
     void monthlyEquivalent_data()
@@ -171,8 +179,8 @@ private slots:
         const CategoryAmounts expected{{QStringLiteral("Housing"), 10.0 * 52 / 12 + 10},
                                        {QStringLiteral("Utilities"), 40},
                                        {QStringLiteral("Subscriptions"), 40}};
-        QCOMPARE(f.store.recurringByCategory(), expected);
-        QCOMPARE(f.store.monthlyRecurringCommitments(), 40 + 10.0 * 52 / 12 + 40 + 10);
+        QCOMPARE(orbitra::recurringByCategory(f.store.data()), expected);
+        QCOMPARE(monthlyRecurringCommitments(f.store.data()), 40 + 10.0 * 52 / 12 + 40 + 10);
     }
 
     void spendingByCategory()
@@ -192,9 +200,9 @@ private slots:
                                        {QStringLiteral("Health"), 30},
                                        {QStringLiteral("Personal"), 15},
                                        {QStringLiteral("Shopping"), 15}};
-        QCOMPARE(f.store.spendingByCategoryForMonth(march), expected);
+        QCOMPARE(spendingByCategoryForMonth(f.store.data(), march), expected);
         // No vehicle cost: no "Transport" entry is made for it.
-        QCOMPARE(f.store.spendingByCategoryForMonth(day(2, 1)),
+        QCOMPARE(spendingByCategoryForMonth(f.store.data(), day(2, 1)),
                  (CategoryAmounts{{QStringLiteral("Food & Dining"), 500}}));
     }
 };
