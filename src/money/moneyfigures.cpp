@@ -192,4 +192,10 @@ CategoryAmounts spendingByCategoryForMonth(const StoreData &data, const DateTime
     return largestFirst(std::move(map));
 }
 
+double cashRemainingForMonth(const StoreData &data, const DateTime &month)
+{
+    const MonthMoney figures = monthMoney(data, month);
+    return figures.hasBasis() ? figures.cashLeft() : 0;
+}
+
 }  // namespace orbitra

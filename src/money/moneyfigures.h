@@ -34,6 +34,9 @@ struct MonthMoney {
     double cashLeft() const { return basis() - spent() - saved; }
 };
 MonthMoney monthMoney(const StoreData &data, const DateTime &month);
+// The month's cash remaining as a single figure: cashLeft(), and 0 when there is no basis
+// (the cards show a dash then, and the cash-flow card its own unclamped figure).
+double cashRemainingForMonth(const StoreData &data, const DateTime &month);
 // The one name of cashLeft() wherever it stands as a label, and the value beside it: the
 // amount, or a dash without a basis.
 inline QString cashLeftLabel() { return QStringLiteral("Cash left this month"); }

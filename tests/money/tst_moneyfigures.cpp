@@ -74,31 +74,28 @@ class TestMoneyFigures : public QObject {
     Q_OBJECT
 
 private slots:
-    // The basis is the higher of budget and this month's income, and overspending goes
-    // negative. Without a basis the month shows a dash whatever was spent, while cashLeft()
-    // still counts the spending against nothing (the cash-flow card shows that).
-    void cashLeft_data()
+    // The basis is the higher of budget and this month's income; no basis means 0 whatever
+    // was spent, and overspending goes negative.
+    void cashRemaining_data()
     {
         QTest::addColumn<double>("budget");
         QTest::addColumn<double>("income");
         QTest::addColumn<double>("spent");
         QTest::addColumn<double>("saved");
-        QTest::addColumn<bool>("hasBasis");
-        QTest::addColumn<double>("left");
-        QTest::addRow("nothing at all") << 0.0 << 0.0 << 0.0 << 0.0 << false << 0.0;
-        QTest::addRow("budget is the basis, overspent") << 1000.0 << 0.0 << 1200.0 << 0.0 << true << -200.0;
-        QTest::addRow("income above budget") << 1000.0 << 1500.0 << 300.0 << 100.0 << true << 1100.0;
-        QTest::addRow("no basis hides spending") << 0.0 << 0.0 << 50.0 << 0.0 << false << -50.0;
-        QTest::addRow("budget equal to income") << 800.0 << 800.0 << 100.0 << 50.0 << true << 650.0;
+        QTest::addColumn<double>("remaining");
+        QTest::addRow("nothing at all") << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::addRow("budget is the basis, overspent") << 1000.0 << 0.0 << 1200.0 << 0.0 << -200.0;
+        QTest::addRow("income above budget") << 1000.0 << 1500.0 << 300.0 << 100.0 << 1100.0;
+        QTest::addRow("no basis hides spending") << 0.0 << 0.0 << 50.0 << 0.0 << 0.0;
+        QTest::addRow("budget equal to income") << 800.0 << 800.0 << 100.0 << 50.0 << 650.0;
     }
-    void cashLeft()
+    void cashRemaining()
     {
         QFETCH(double, budget);
         QFETCH(double, income);
         QFETCH(double, spent);
         QFETCH(double, saved);
-        QFETCH(bool, hasBasis);
-        QFETCH(double, left);
+        QFETCH(double, remaining);
         StoreData data;
         data.monthlyBudget = budget;
         if (income > 0)
@@ -109,10 +106,7 @@ private slots:
             data.savingsGoals = {goalWith(saved, day(3, 3))};
         StoreFixture f;
         f.load(data);
-        const MonthMoney month = monthMoney(f.store.data(), march);
-        QCOMPARE(month.hasBasis(), hasBasis);
-        QCOMPARE(month.cashLeft(), left);
-        QCOMPARE(cashLeftText(month), hasBasis ? money(left) : QStringLiteral("—"));
+        QCOMPARE(cashRemainingForMonth(f.store.data(), march), remaining);
         QCOMPARE(totalSpentForMonth(f.store.data(), march), spent);
     }
 

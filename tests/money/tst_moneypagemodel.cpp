@@ -188,7 +188,7 @@ private slots:
 
         QCOMPARE(page.stat(0), cashLeft);
         if (cashLeft != QStringLiteral("—"))
-            QCOMPARE(page.stat(0), money(monthMoney(page.fixture.store.data(), page.model.now()).cashLeft()));
+            QCOMPARE(page.stat(0), money(cashRemainingForMonth(page.fixture.store.data(), page.model.now())));
         QCOMPARE(page.stat(1), money(incomeThisMonth));
         QCOMPARE(page.stat(2), money(spentThisMonth));
         QCOMPARE(page.stat(3), money(savedThisMonth));
