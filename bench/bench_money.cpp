@@ -19,6 +19,7 @@
 #include "core/listquery.h"
 #include "core/payload.h"
 #include "core/store.h"
+#include "money/moneyactivity.h"
 #include "money/moneypagemodel.h"
 #include "notifications/notificationservice.h"
 #include "platform/preferencestore.h"
@@ -223,7 +224,7 @@ int main(int argc, char **argv)
     }
 
     const double newest = medianMs(runs, [&] { sink = sink + bareNewestPass(store.data()).date().day(); });
-    const double activities = medianMs(runs, [&] { sink = sink + store.moneyActivities(14).size(); });
+    const double activities = medianMs(runs, [&] { sink = sink + moneyActivities(store.data(), 14).size(); });
     line("moneyActivities(14)", activities, "one pass reading every date", newest, 3.0);
 
     // CSV over a household of about 100,000 movements, so that every movement is a row (the
@@ -234,7 +235,7 @@ int main(int argc, char **argv)
     const OrbitraStore &csvStore = csvLoaded.store;
     // The export hands the dialog moneyCsvUtf8(): the bytes of the file.
     QByteArray bytes;
-    const double csvMs = medianMs(runs, [&] { bytes = csvStore.moneyCsvUtf8(); });
+    const double csvMs = medianMs(runs, [&] { bytes = moneyCsvUtf8(csvStore.data()); });
     const QString csv = QString::fromUtf8(bytes);
     QTemporaryDir folder;
     const double writeMs = medianMs(runs, [&] {

@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/payload.h"
 #include "core/store.h"
+#include "money/moneyoperations.h"
 #include "notifications/notificationservice.h"
 #include "platform/filepreferencestore.h"
 #include "security/securityservice.h"
@@ -480,7 +481,7 @@ int main(int argc, char **argv)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
-        finish(store.setMonthlyBudget(1000 + run), "a change");
+        finish(setMonthlyBudget(store, 1000 + run), "a change");
         watcher.join();
         if (landed < 0)
             fail(QStringLiteral("the change never reached the disk"));

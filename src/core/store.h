@@ -12,7 +12,6 @@
 #include <optional>
 
 // ---- legacy includes (go with the legacy blocks below) ----
-#include "money/moneyfigures.h"
 #include "notifications/notificationservice.h"
 #include "security/securityservice.h"
 #include <QHash>
@@ -152,48 +151,6 @@ public:
     // on disk and in memory. afterRecords runs once the records are gone from the disk.
     // Announces, whether it fails (throws PreferenceWriteError) or not.
     QCoro::Task<> eraseStoredValues(std::function<void()> afterRecords);
-
-    // ---- legacy: money (moves to money/) ----
-    // Monthly money figures (money/moneyfigures.cpp). A month is any date-time inside it.
-    double billPaymentsForMonth(const DateTime &month) const;
-    double incomeReceivedForMonth(const DateTime &month) const;
-    double savingsContributionsForMonth(const DateTime &month) const;
-    double vehicleSpendForMonth(const DateTime &month) const;
-    double manualExpensesForMonth(const DateTime &month) const;
-    double totalSpentForMonth(const DateTime &month) const;
-    double cashRemainingForMonth(const DateTime &month) const;
-    double monthlyRecurringCommitments() const;
-    CategoryAmounts recurringByCategory() const;
-    CategoryAmounts spendingByCategoryForMonth(const DateTime &month) const;
-
-    // Money activity and its CSV (money/moneyactivity.cpp).
-    QList<MoneyActivity> moneyActivities(int limit) const;
-    // The newest 100,000 movements as CSV in UTF-8 without a byte-order mark: the file the
-    // export writes.
-    QByteArray moneyCsvUtf8() const;
-    // The same text decoded.
-    QString moneyCsv() const;
-
-    // Money operations (money/moneyoperations.cpp). Each announces, saves and, for bills and
-    // income, re-plans notifications; a failed save is thrown to the caller. Arguments are
-    // taken by value: the operations outlive their callers' statements at every wait, and
-    // after each wait they find their record again by id.
-    QCoro::Task<> addBill(QString name, double amount, DateTime dueDate, QString recurrence,
-                          QList<int> warningDays, QString category);
-    QCoro::Task<> upsertBill(Bill bill);
-    QCoro::Task<> deleteBill(QString id);
-    QCoro::Task<> toggleBill(QString id);
-    QCoro::Task<> upsertIncome(IncomeSource income);
-    QCoro::Task<> deleteIncome(QString id);
-    QCoro::Task<> receiveIncome(QString id);
-    QCoro::Task<> upsertExpense(DailyExpense expense);
-    QCoro::Task<> deleteExpense(QString id);
-    QCoro::Task<> upsertSavingsGoal(SavingsGoal goal);
-    QCoro::Task<> deleteSavingsGoal(QString id);
-    QCoro::Task<> addSavingsContribution(QString goalId, SavingsContribution contribution);
-    QCoro::Task<> setMonthlyBudget(double amount);  // negative amounts become 0
-
-    // ---- end legacy: money ----
 
     // ---- legacy: vehicles (moves to vehicles/) ----
     // Vehicles (vehicles/vehicleoperations.cpp).

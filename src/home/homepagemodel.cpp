@@ -9,6 +9,7 @@
 #include "documents/documentfiles.h"
 #include "documents/documentvalue.h"
 #include "money/moneycards.h"
+#include "money/moneyfigures.h"
 
 #include <algorithm>
 
@@ -255,13 +256,12 @@ void HomePageModel::recompute()
     const double income = month.income;
     const double spent = month.spent();
     const double saved = month.saved;
-    const double commitments = s.monthlyRecurringCommitments();
+    const double commitments = monthlyRecurringCommitments(s.data());
     const double budget = s.monthlyBudget();
     const bool hasBasis = month.hasBasis();
     const bool hasData = hasBasis || commitments > 0 || spent > 0 || saved > 0;
     const bool hasBudget = budget > 0;
-    m_moneyStrip = {metric(cashLeftLabel(), QStringLiteral("account_balance_wallet"),
-                           hasBasis ? money(month.cashLeft()) : QStringLiteral("—")),
+    m_moneyStrip = {metric(cashLeftLabel(), QStringLiteral("account_balance_wallet"), cashLeftText(month)),
                     metric(QStringLiteral("Income"), QStringLiteral("south_west"), money(income)),
                     metric(QStringLiteral("Spent"), QStringLiteral("north_east"), money(spent)),
                     metric(QStringLiteral("Saved"), QStringLiteral("savings"), money(saved))};

@@ -1,5 +1,7 @@
+#include "money/moneyactivity.h"
+
 #include "core/categories.h"
-#include "core/store.h"
+#include "core/payload.h"
 
 #include <algorithm>
 #include <charconv>
@@ -455,24 +457,24 @@ void appendRow(Utf8Writer &csv, const StoreData &data, const Ref &ref)
 
 }  // namespace
 
-QList<MoneyActivity> OrbitraStore::moneyActivities(int limit) const
+QList<MoneyActivity> moneyActivities(const StoreData &data, int limit)
 {
-    const std::vector<Ref> refs = newest(m_data, limit);
+    const std::vector<Ref> refs = newest(data, limit);
     QList<MoneyActivity> activities;
     activities.reserve(qsizetype(refs.size()));
     for (const Ref &ref : refs)
-        activities.append(activityOf(m_data, ref));
+        activities.append(activityOf(data, ref));
     return activities;
 }
 
-QByteArray OrbitraStore::moneyCsvUtf8() const
+QByteArray moneyCsvUtf8(const StoreData &data)
 {
-    const std::vector<Ref> refs = newest(m_data, 100000);
+    const std::vector<Ref> refs = newest(data, 100000);
     // Newest first jumps about the records in memory, and a row made in that order waits on
     // memory for its record, its entry and each text. So the rows are made in store order,
     // where the records and their texts lie one after the other, and then copied out newest
     // first: one short copy per row.
-    std::vector<qint32> rowOfSequence(size_t(movementCount(m_data)), -1);
+    std::vector<qint32> rowOfSequence(size_t(movementCount(data)), -1);
     for (size_t row = 0; row < refs.size(); ++row)
         rowOfSequence[size_t(refs[row].sequence)] = qint32(row);
     // About 150 bytes a row; the writer grows if the texts are longer.
@@ -482,7 +484,7 @@ QByteArray OrbitraStore::moneyCsvUtf8() const
         if (row < 0)
             continue;
         const qsizetype start = rows.size();
-        appendRow(rows, m_data, refs[size_t(row)]);
+        appendRow(rows, data, refs[size_t(row)]);
         spans[size_t(row)] = {start, rows.size()};
     }
 
@@ -500,9 +502,9 @@ QByteArray OrbitraStore::moneyCsvUtf8() const
     return csv.take();
 }
 
-QString OrbitraStore::moneyCsv() const
+QString moneyCsv(const StoreData &data)
 {
-    return QString::fromUtf8(moneyCsvUtf8());
+    return QString::fromUtf8(moneyCsvUtf8(data));
 }
 
 }  // namespace orbitra

@@ -2,7 +2,6 @@
 
 #include "core/categories.h"
 #include "core/format.h"
-#include "core/store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,11 +46,6 @@ BudgetProgressView budgetProgressView(double budget, double commitments, double 
     view.ratio = money(commitments) + QStringLiteral(" / ") + money(budget);
     view.spentLine = money(spent) + QStringLiteral(" recorded as paid/spent this month.");
     return view;
-}
-
-CashFlowFigures cashFlowFigures(const OrbitraStore &store, const DateTime &month)
-{
-    return monthMoney(store.data(), month);
 }
 
 QVariantMap CashFlowView::toVariant() const

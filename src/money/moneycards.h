@@ -11,8 +11,6 @@
 
 namespace orbitra {
 
-class OrbitraStore;
-
 // What the budget card shows for a budget, the recurring commitments and the month's
 // spending.
 struct BudgetProgressView {
@@ -27,7 +25,6 @@ BudgetProgressView budgetProgressView(double budget, double commitments, double 
 
 // The month's figures the cash-flow card reads.
 using CashFlowFigures = MonthMoney;
-CashFlowFigures cashFlowFigures(const OrbitraStore &store, const DateTime &month);
 
 struct CashFlowRow {
     QString label;
@@ -37,8 +34,8 @@ struct CashFlowRow {
     friend bool operator==(const CashFlowRow &, const CashFlowRow &) = default;
 };
 
-// The cash-flow card. `left` is the month's cashLeft(); unlike the store's cash remaining it
-// is not held at 0 when there is no basis: the card shows what was spent against nothing.
+// The cash-flow card. `left` is the month's cashLeft(), also when there is no basis: the card
+// shows what was spent against nothing.
 struct CashFlowView {
     bool usingBudget = false;
     double basis = 0;

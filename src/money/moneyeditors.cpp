@@ -7,6 +7,8 @@
 #include "core/fieldlogic.h"
 #include "core/format.h"
 #include "core/store.h"
+#include "money/moneyfigures.h"
+#include "money/moneyoperations.h"
 
 #include <cmath>
 #include <exception>
@@ -350,7 +352,7 @@ bool BillEditor::confirm()
         return false;
     const QList<int> warnings = sortedLargestFirst(m_warningDays);
     if (!m_bill) {
-        runInBackground(m_store->addBill(name, *amount, m_date, m_recurrence, warnings, m_category),
+        runInBackground(addBill(*m_store, name, *amount, m_date, m_recurrence, warnings, m_category),
                         QStringLiteral("bill save"));
         return true;
     }
@@ -363,7 +365,7 @@ bool BillEditor::confirm()
     changes.recurrence = m_recurrence;
     changes.warningDays = warnings;
     changes.category = m_category;
-    runInBackground(m_store->upsertBill(m_bill->copyWith(paid, changes)), QStringLiteral("bill save"));
+    runInBackground(upsertBill(*m_store, m_bill->copyWith(paid, changes)), QStringLiteral("bill save"));
     return true;
 }
 
@@ -485,7 +487,7 @@ bool IncomeEditor::confirm()
     source.receipts = m_income ? m_income->receipts : QList<IncomeReceipt>();
     // Editing never revives a retired one-off source.
     source.active = m_income ? m_income->active : true;
-    runInBackground(m_store->upsertIncome(source), QStringLiteral("income save"));
+    runInBackground(upsertIncome(*m_store, source), QStringLiteral("income save"));
     return true;
 }
 
@@ -493,7 +495,7 @@ QCoro::Task<> IncomeEditor::removeAndWait()
 {
     if (!m_store || !m_income || busy())
         co_return;
-    QCoro::Task<> removal = m_store->deleteIncome(m_income->id);
+    QCoro::Task<> removal = deleteIncome(*m_store, m_income->id);
     co_await awaitRemoval(std::move(removal), QStringLiteral("income delete"));
 }
 
@@ -586,7 +588,7 @@ bool ExpenseEditor::confirm()
     expense.date = m_date;
     expense.category = m_category;
     expense.notes = m_notes.trimmed();
-    runInBackground(m_store->upsertExpense(expense), QStringLiteral("expense save"));
+    runInBackground(upsertExpense(*m_store, expense), QStringLiteral("expense save"));
     return true;
 }
 
@@ -594,7 +596,7 @@ QCoro::Task<> ExpenseEditor::removeAndWait()
 {
     if (!m_store || !m_expense || busy())
         co_return;
-    QCoro::Task<> removal = m_store->deleteExpense(m_expense->id);
+    QCoro::Task<> removal = deleteExpense(*m_store, m_expense->id);
     co_await awaitRemoval(std::move(removal), QStringLiteral("expense delete"));
 }
 
@@ -695,7 +697,7 @@ bool SavingsGoalEditor::confirm()
     goal.currentAmount = current;
     goal.targetDate = m_targetDate;
     goal.contributions = m_goal ? m_goal->contributions : QList<SavingsContribution>();
-    runInBackground(m_store->upsertSavingsGoal(goal), QStringLiteral("savings goal save"));
+    runInBackground(upsertSavingsGoal(*m_store, goal), QStringLiteral("savings goal save"));
     return true;
 }
 
@@ -703,7 +705,7 @@ QCoro::Task<> SavingsGoalEditor::removeAndWait()
 {
     if (!m_store || !m_goal || busy())
         co_return;
-    QCoro::Task<> removal = m_store->deleteSavingsGoal(m_goal->id);
+    QCoro::Task<> removal = deleteSavingsGoal(*m_store, m_goal->id);
     co_await awaitRemoval(std::move(removal), QStringLiteral("savings goal delete"));
 }
 
@@ -756,7 +758,7 @@ bool ContributionEditor::confirm()
     contribution.id = newId(m_store->clock());
     contribution.date = m_date;
     contribution.amount = *amount;
-    runInBackground(m_store->addSavingsContribution(m_goal->id, contribution), QStringLiteral("savings contribution"));
+    runInBackground(addSavingsContribution(*m_store, m_goal->id, contribution), QStringLiteral("savings contribution"));
     return true;
 }
 
@@ -777,7 +779,7 @@ void BudgetEditor::load()
     m_hasBudget = budget > 0;
     m_amountText = m_hasBudget ? amountText(budget) : QString();
     m_commitmentsLine = m_hasBudget ? QStringLiteral("Current recurring commitments: ")
-                                          + money(m_store->monthlyRecurringCommitments())
+                                          + money(monthlyRecurringCommitments(m_store->data()))
                                     : QString();
     emit valuesChanged();
 }
@@ -790,14 +792,14 @@ bool BudgetEditor::confirm()
     setErrors(errors);
     if (!m_store || !errors.isEmpty())
         return false;
-    runInBackground(m_store->setMonthlyBudget(*amount), QStringLiteral("budget save"));
+    runInBackground(setMonthlyBudget(*m_store, *amount), QStringLiteral("budget save"));
     return true;
 }
 
 void BudgetEditor::clear()
 {
     if (m_store)
-        runInBackground(m_store->setMonthlyBudget(0), QStringLiteral("budget save"));
+        runInBackground(setMonthlyBudget(*m_store, 0), QStringLiteral("budget save"));
 }
 
 }  // namespace orbitra

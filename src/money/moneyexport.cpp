@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/store.h"
+#include "money/moneyactivity.h"
 
 namespace orbitra {
 
@@ -29,7 +30,7 @@ QCoro::Task<> exportMoneyCsv(QPointer<QQuickItem> sourcePage, QPointer<OrbitraSt
     }
     const ExportTexts texts{exportTitle, exportedText, failurePrefix};
     QCoro::Task<> saving =
-        saveExport(sourcePage, texts, moneyCsvFileName(store->clock().now()), store->moneyCsvUtf8(), std::move(show));
+        saveExport(sourcePage, texts, moneyCsvFileName(store->clock().now()), moneyCsvUtf8(store->data()), std::move(show));
     co_await std::move(saving);
 }
 

@@ -1,5 +1,7 @@
-#include "core/store.h"
 #include "money/moneyfigures.h"
+
+#include "core/format.h"
+#include "core/payload.h"
 
 #include <algorithm>
 
@@ -41,44 +43,40 @@ void addTo(CategoryAmounts &map, const QString &category, double amount)
     map.append({category, amount});
 }
 
-double billPayments(const StoreData &data, const MonthRange &range)
+// The sum of one amount over the entries of every record that are dated in the month, in
+// store order: bill payments, receipts, contributions and service costs all sum this way.
+template <typename Record, typename Entry>
+double sumInMonth(const QList<Record> &records, QList<Entry> Record::*entries, DateTime Entry::*date,
+                  double Entry::*amount, const MonthRange &range)
 {
     double sum = 0;
-    for (const Bill &bill : data.bills)
-        for (const BillPayment &payment : bill.paymentHistory)
-            if (range.contains(payment.paidAt))
-                sum += payment.amount;
+    for (const Record &record : records)
+        for (const Entry &entry : record.*entries)
+            if (range.contains(entry.*date))
+                sum += entry.*amount;
     return sum;
+}
+
+double billPayments(const StoreData &data, const MonthRange &range)
+{
+    return sumInMonth(data.bills, &Bill::paymentHistory, &BillPayment::paidAt, &BillPayment::amount, range);
 }
 
 double incomeReceived(const StoreData &data, const MonthRange &range)
 {
-    double sum = 0;
-    for (const IncomeSource &source : data.incomeSources)
-        for (const IncomeReceipt &receipt : source.receipts)
-            if (range.contains(receipt.receivedAt))
-                sum += receipt.amount;
-    return sum;
+    return sumInMonth(data.incomeSources, &IncomeSource::receipts, &IncomeReceipt::receivedAt, &IncomeReceipt::amount,
+                      range);
 }
 
 double savingsContributions(const StoreData &data, const MonthRange &range)
 {
-    double sum = 0;
-    for (const SavingsGoal &goal : data.savingsGoals)
-        for (const SavingsContribution &contribution : goal.contributions)
-            if (range.contains(contribution.date))
-                sum += contribution.amount;
-    return sum;
+    return sumInMonth(data.savingsGoals, &SavingsGoal::contributions, &SavingsContribution::date,
+                      &SavingsContribution::amount, range);
 }
 
 double vehicleSpend(const StoreData &data, const MonthRange &range)
 {
-    double sum = 0;
-    for (const Vehicle &vehicle : data.vehicles)
-        for (const ServiceEntry &entry : vehicle.serviceEntries)
-            if (range.contains(entry.date))
-                sum += entry.cost;
-    return sum;
+    return sumInMonth(data.vehicles, &Vehicle::serviceEntries, &ServiceEntry::date, &ServiceEntry::cost, range);
 }
 
 double manualExpenses(const StoreData &data, const MonthRange &range)
@@ -124,75 +122,80 @@ MonthMoney monthMoney(const StoreData &data, const DateTime &month)
     return m;
 }
 
-double OrbitraStore::billPaymentsForMonth(const DateTime &month) const
+QString cashLeftText(const MonthMoney &month)
 {
-    return billPayments(m_data, MonthRange(month));
+    return month.hasBasis() ? money(month.cashLeft()) : QStringLiteral("—");
 }
 
-double OrbitraStore::incomeReceivedForMonth(const DateTime &month) const
+double billPaymentsForMonth(const StoreData &data, const DateTime &month)
 {
-    return incomeReceived(m_data, MonthRange(month));
+    return billPayments(data, MonthRange(month));
 }
 
-double OrbitraStore::savingsContributionsForMonth(const DateTime &month) const
+double incomeReceivedForMonth(const StoreData &data, const DateTime &month)
 {
-    return savingsContributions(m_data, MonthRange(month));
+    return incomeReceived(data, MonthRange(month));
 }
 
-double OrbitraStore::vehicleSpendForMonth(const DateTime &month) const
+double savingsContributionsForMonth(const StoreData &data, const DateTime &month)
 {
-    return vehicleSpend(m_data, MonthRange(month));
+    return savingsContributions(data, MonthRange(month));
 }
 
-double OrbitraStore::manualExpensesForMonth(const DateTime &month) const
+double vehicleSpendForMonth(const StoreData &data, const DateTime &month)
 {
-    return manualExpenses(m_data, MonthRange(month));
+    return vehicleSpend(data, MonthRange(month));
 }
 
-double OrbitraStore::totalSpentForMonth(const DateTime &month) const
+double manualExpensesForMonth(const StoreData &data, const DateTime &month)
 {
-    return monthMoney(m_data, month).spent();
+    return manualExpenses(data, MonthRange(month));
 }
 
-double OrbitraStore::cashRemainingForMonth(const DateTime &month) const
+double totalSpentForMonth(const StoreData &data, const DateTime &month)
 {
-    const MonthMoney m = monthMoney(m_data, month);
-    return m.hasBasis() ? m.cashLeft() : 0;
+    return monthMoney(data, month).spent();
 }
 
-double OrbitraStore::monthlyRecurringCommitments() const
+double monthlyRecurringCommitments(const StoreData &data)
 {
     double sum = 0;
-    for (const Bill &bill : m_data.bills)
+    for (const Bill &bill : data.bills)
         if (bill.recurring())
             sum += recurringMonthlyEquivalent(bill.recurrence, bill.amount);
     return sum;
 }
 
-CategoryAmounts OrbitraStore::recurringByCategory() const
+CategoryAmounts recurringByCategory(const StoreData &data)
 {
     CategoryAmounts map;
-    for (const Bill &bill : m_data.bills)
+    for (const Bill &bill : data.bills)
         if (bill.recurring())
             addTo(map, bill.category, recurringMonthlyEquivalent(bill.recurrence, bill.amount));
     return largestFirst(std::move(map));
 }
 
-CategoryAmounts OrbitraStore::spendingByCategoryForMonth(const DateTime &month) const
+CategoryAmounts spendingByCategoryForMonth(const StoreData &data, const DateTime &month)
 {
     const MonthRange range(month);
     CategoryAmounts map;
-    for (const Bill &bill : m_data.bills)
+    for (const Bill &bill : data.bills)
         for (const BillPayment &payment : bill.paymentHistory)
             if (range.contains(payment.paidAt))
                 addTo(map, payment.category.value_or(bill.category), payment.amount);
-    for (const DailyExpense &expense : m_data.expenses)
+    for (const DailyExpense &expense : data.expenses)
         if (range.contains(expense.date))
             addTo(map, expense.category, expense.amount);
-    const double vehicle = vehicleSpend(m_data, range);
+    const double vehicle = vehicleSpend(data, range);
     if (vehicle > 0)
         addTo(map, QStringLiteral("Transport"), vehicle);
     return largestFirst(std::move(map));
+}
+
+double cashRemainingForMonth(const StoreData &data, const DateTime &month)
+{
+    const MonthMoney figures = monthMoney(data, month);
+    return figures.hasBasis() ? figures.cashLeft() : 0;
 }
 
 }  // namespace orbitra

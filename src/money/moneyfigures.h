@@ -11,18 +11,6 @@ namespace orbitra {
 // An ordered map from category to amount: callers list the entries in this order.
 using CategoryAmounts = QList<QPair<QString, double>>;
 
-// One recorded money movement, built on demand and never stored.
-struct MoneyActivity {
-    DateTime date;
-    QString title;
-    QString subtitle;
-    double amount = 0;  // as recorded; outflows are not negated
-    bool isIncome = false;
-    QString icon;  // Material icon name
-
-    friend bool operator==(const MoneyActivity &, const MoneyActivity &) = default;
-};
-
 struct StoreData;
 
 // One month's recorded money movements and the budget, and the one "cash left this month"
@@ -46,8 +34,30 @@ struct MonthMoney {
     double cashLeft() const { return basis() - spent() - saved; }
 };
 MonthMoney monthMoney(const StoreData &data, const DateTime &month);
-// The one name of cashLeft() wherever it stands as a label.
+// The month's cash remaining as a single figure: cashLeft(), and 0 when there is no basis
+// (the cards show a dash then, and the cash-flow card its own unclamped figure).
+double cashRemainingForMonth(const StoreData &data, const DateTime &month);
+// The one name of cashLeft() wherever it stands as a label, and the value beside it: the
+// amount, or a dash without a basis.
 inline QString cashLeftLabel() { return QStringLiteral("Cash left this month"); }
+QString cashLeftText(const MonthMoney &month);
+
+// One figure of a month's money (a month is any date-time inside it): each is the same sum
+// as its part of monthMoney().
+double billPaymentsForMonth(const StoreData &data, const DateTime &month);
+double incomeReceivedForMonth(const StoreData &data, const DateTime &month);
+double savingsContributionsForMonth(const StoreData &data, const DateTime &month);
+double vehicleSpendForMonth(const StoreData &data, const DateTime &month);
+double manualExpensesForMonth(const StoreData &data, const DateTime &month);
+double totalSpentForMonth(const StoreData &data, const DateTime &month);  // monthMoney().spent()
+
+// What the repeating bills cost in a month, in all and per category (largest first; ties in
+// the order first met).
+double monthlyRecurringCommitments(const StoreData &data);
+CategoryAmounts recurringByCategory(const StoreData &data);
+// The month's bill payments, daily expenses and vehicle costs (as "Transport") per category,
+// largest first.
+CategoryAmounts spendingByCategoryForMonth(const StoreData &data, const DateTime &month);
 
 // The monthly equivalent of one amount that repeats: weekly ×52÷12, fortnightly ×26÷12,
 // monthly as it is, yearly ÷12, anything else 0. Multiplying first keeps £10 weekly at 520÷12.

@@ -5,6 +5,8 @@
 #include "core/clock.h"
 #include "core/format.h"
 #include "core/store.h"
+#include "money/moneyfigures.h"
+#include "money/moneyoperations.h"
 
 #include <algorithm>
 #include <numeric>
@@ -194,7 +196,7 @@ void MoneyPageModel::recompute()
         static_cast<MonthMoney &>(f) = monthMoney(store.data(), m_now);
         f.totalSpent = f.spent();
 
-        m_commitments = store.monthlyRecurringCommitments();
+        m_commitments = monthlyRecurringCommitments(store.data());
         m_budget = budgetProgressView(f.budget, m_commitments, f.totalSpent);
         m_cashFlow = orbitra::cashFlowView(f);
         m_dailyLine = f.daily > 0 ? money(f.daily) + QStringLiteral(" in daily expenses this month.") : QString();
@@ -211,9 +213,9 @@ void MoneyPageModel::recompute()
             [](const IncomeSource &s) -> const DateTime & { return s.nextDate; });
         m_expenseList = newestFirst(store.expenses());
         m_goalList = store.savingsGoals();
-        m_activityList = store.moneyActivities(shownActivities);
-        m_recurringList = store.recurringByCategory();
-        m_spendingList = store.spendingByCategoryForMonth(m_now);
+        m_activityList = moneyActivities(store.data(), shownActivities);
+        m_recurringList = recurringByCategory(store.data());
+        m_spendingList = spendingByCategoryForMonth(store.data(), m_now);
     }
 
     m_goals.reset(int(m_goalList.size()), [this](int i) { return savingsGoalRow(m_goalList[i]); }, idsOf(m_goalList));
@@ -241,8 +243,7 @@ QVariantList MoneyPageModel::statCards() const
     };
     const MoneyMonthFigures &f = m_figures;
     return {
-        card(cashLeftLabel(), f.hasBasis() ? money(f.cashLeft()) : QStringLiteral("—"),
-             QStringLiteral("account_balance_wallet")),
+        card(cashLeftLabel(), cashLeftText(f), QStringLiteral("account_balance_wallet")),
         card(QStringLiteral("Income received"), money(f.income), QStringLiteral("south_west")),
         card(QStringLiteral("Spent this month"), money(f.totalSpent), QStringLiteral("north_east")),
         card(QStringLiteral("Saved this month"), money(f.saved), QStringLiteral("savings")),
@@ -273,25 +274,25 @@ QString MoneyPageModel::bannerText() const
 void MoneyPageModel::toggleBill(const QString &id)
 {
     if (store())
-        runInBackground(store()->toggleBill(id), QStringLiteral("bill payment"));
+        runInBackground(orbitra::toggleBill(*store(), id), QStringLiteral("bill payment"));
 }
 
 void MoneyPageModel::deleteBill(const QString &id)
 {
     if (store())
-        runInBackground(store()->deleteBill(id), QStringLiteral("bill delete"));
+        runInBackground(orbitra::deleteBill(*store(), id), QStringLiteral("bill delete"));
 }
 
 void MoneyPageModel::receiveIncome(const QString &id)
 {
     if (store())
-        runInBackground(store()->receiveIncome(id), QStringLiteral("income receipt"));
+        runInBackground(orbitra::receiveIncome(*store(), id), QStringLiteral("income receipt"));
 }
 
 void MoneyPageModel::deleteExpense(const QString &id)
 {
     if (store())
-        runInBackground(store()->deleteExpense(id), QStringLiteral("expense delete"));
+        runInBackground(orbitra::deleteExpense(*store(), id), QStringLiteral("expense delete"));
 }
 
 }  // namespace orbitra

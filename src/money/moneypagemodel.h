@@ -3,6 +3,7 @@
 #include "core/datetime.h"
 #include "core/store.h"
 #include "core/storefollower.h"
+#include "money/moneyactivity.h"
 #include "money/moneycards.h"
 #include "money/moneyrowsmodel.h"
 

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/platformwords.h"
 #include "core/store.h"
+#include "money/moneyoperations.h"
 
 #include <QRegularExpression>
 
@@ -127,8 +128,10 @@ QCoro::Task<> OnboardingModel::finishFlow()
     // A failed write is shown by the store until a later one succeeds; the user is set up
     // all the same, and the budget stays in memory for that later write.
     try {
-        if (budget)
-            co_await store->setMonthlyBudget(*budget);
+        if (budget) {
+            QCoro::Task<> saving = setMonthlyBudget(*store, *budget);
+            co_await saving;
+        }
     } catch (const std::exception &) {
     }
     try {

@@ -6,6 +6,7 @@
 #include "core/theme.h"
 #include "fakes/fakepreferencestore.h"
 #include "fakes/testsupport.h"
+#include "money/moneyoperations.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -216,7 +217,7 @@ private slots:
         QVERIFY(subtitle);
         QCOMPARE(subtitle->property("text").toString(), QStringLiteral("Good morning • Wednesday, 5 March"));
         root.clock.set(DateTime(QDate(2025, 3, 5), 19));
-        QCoro::waitFor(root.store().setMonthlyBudget(100));
+        QCoro::waitFor(setMonthlyBudget(root.store(), 100));
         QCOMPARE(subtitle->property("text").toString(), QStringLiteral("Good evening • Wednesday, 5 March"));
         // Every tab shows its own frame title once visited.
         const QStringList titles{"Orbitra", "Money", "Calendar", "Vehicles", "Documents", "Profile"};

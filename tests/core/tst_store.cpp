@@ -3,6 +3,7 @@
 #include "fakes/fakepreferencestore.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
+#include "money/moneyoperations.h"
 #include "notifications/notificationservice.h"
 #include "profile/backup.h"
 #include "security/securityservice.h"
@@ -162,8 +163,8 @@ private slots:
             R"("monthlyBudget":1500,"sync":{"rev":7}})"));
         f.prefs.values.insert(onboardingKey, true);
         f.load();
-        QCoro::waitFor(f.store.toggleBill(QStringLiteral("b1")));
-        QCoro::waitFor(f.store.addBill(QStringLiteral("Water"), 30, DateTime(QDate(2025, 3, 20)), QStringLiteral("monthly"),
+        QCoro::waitFor(toggleBill(f.store, QStringLiteral("b1")));
+        QCoro::waitFor(addBill(f.store, QStringLiteral("Water"), 30, DateTime(QDate(2025, 3, 20)), QStringLiteral("monthly"),
                                        {3, 0}, QStringLiteral("Utilities")));
 
         const Json saved = f.savedPayload();
@@ -260,7 +261,7 @@ private slots:
         f.prefs.failKeepAside = true;
         f.load();
         QVERIFY(f.store.readOnlyReason().contains(QStringLiteral("could not be read")));
-        QVERIFY(!orbitra::test::writeErrorOf(f.store.setMonthlyBudget(100)).isEmpty());
+        QVERIFY(!orbitra::test::writeErrorOf(setMonthlyBudget(f.store, 100)).isEmpty());
         QVERIFY(!orbitra::test::writeErrorOf(f.store.save()).isEmpty());
         QCOMPARE(f.prefs.values.value(dataKey).toString(), stored);
         QCOMPARE(f.store.notice(), QString());
@@ -275,7 +276,7 @@ private slots:
                  QStringLiteral("Orbitra could not read part of your data. A copy was kept at /kept/orbitra_data_v1."));
         kept.store.dismissNotice();
         QCOMPARE(kept.store.notice(), QString());
-        QCoro::waitFor(kept.store.setMonthlyBudget(100));
+        QCoro::waitFor(setMonthlyBudget(kept.store, 100));
         QVERIFY(kept.savedPayload()["monthlyBudget"] == Json(100.0));
     }
 
@@ -288,7 +289,7 @@ private slots:
         f.load();
         QSignalSpy state(&f.store, &OrbitraStore::saveStateChanged);
         f.prefs.failWrites = true;
-        QCOMPARE(orbitra::test::writeErrorOf(f.store.setMonthlyBudget(250)), QStringLiteral("disk full"));
+        QCOMPARE(orbitra::test::writeErrorOf(setMonthlyBudget(f.store, 250)), QStringLiteral("disk full"));
         QCOMPARE(f.store.saveError(), QStringLiteral("disk full"));
         QCOMPARE(orbitra::test::writeErrorOf(f.store.setDarkMode(true)), QStringLiteral("disk full"));
         QCOMPARE(state.count(), 1);
@@ -322,7 +323,7 @@ private slots:
         f.load();
         QStringList writesSeenAtAnnouncement;
         connect(&f.store, &OrbitraStore::changed, this, [&] { writesSeenAtAnnouncement = f.prefs.writes; });
-        QCoro::waitFor(f.store.setMonthlyBudget(80));
+        QCoro::waitFor(setMonthlyBudget(f.store, 80));
         QCOMPARE(writesSeenAtAnnouncement, QStringList{dataKey});
     }
 
@@ -341,7 +342,7 @@ private slots:
         QVERIFY(!f.store.vehicles()[0].motDue);
         QCOMPARE(f.store.vehicles()[0].mileage, 0);
 
-        QCoro::waitFor(f.store.setMonthlyBudget(80));
+        QCoro::waitFor(setMonthlyBudget(f.store, 80));
 
         const QByteArray saved = f.prefs.values.value(dataKey).toString().toUtf8();
         QVERIFY2(saved.contains(R"("vehicles":[)" + vehicle + "]"), saved.constData());

@@ -7,6 +7,7 @@
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 #include "home/homepagemodel.h"
+#include "money/moneyfigures.h"
 #include "money/moneypagemodel.h"
 
 #include <QTest>
@@ -78,7 +79,7 @@ private slots:
     {
         const QString left = orbitra::money(2500 - (400 + 151.89) - 450);
         QCOMPARE(left, QStringLiteral("£1,498.11"));
-        QCOMPARE(orbitra::money(fixture.store.cashRemainingForMonth(fixture.clock.now())), left);
+        QCOMPARE(orbitra::money(orbitra::cashRemainingForMonth(fixture.store.data(), fixture.clock.now())), left);
 
         const QVariantMap tile = money.statCards().constFirst().toMap();
         QCOMPARE(tile.value("label").toString(), QStringLiteral("Cash left this month"));

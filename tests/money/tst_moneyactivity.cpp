@@ -1,6 +1,7 @@
 #include "core/store.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
+#include "money/moneyactivity.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -118,7 +119,7 @@ private slots:
     {
         StoreFixture f;
         f.load(household());
-        const QList<MoneyActivity> all = f.store.moneyActivities(100);
+        const QList<MoneyActivity> all = moneyActivities(f.store.data(), 100);
         const QList<MoneyActivity> expected{
                 {at(4, 6), "Salary", "Salary • income received", 1500, true, "payments"},
                 {at(3, 9, 15), "The \"Big\" Energy Co, Ltd", "Utilities • bill payment", 80, false, "receipt_long"},
@@ -138,8 +139,8 @@ private slots:
         QCOMPARE(all[3].icon, QStringLiteral("car_repair"));
 
         // A limit keeps the newest, in the same order as the whole list.
-        QCOMPARE(f.store.moneyActivities(3), all.mid(0, 3));
-        QVERIFY(f.store.moneyActivities(0).isEmpty());
+        QCOMPARE(moneyActivities(f.store.data(), 3), all.mid(0, 3));
+        QVERIFY(moneyActivities(f.store.data(), 0).isEmpty());
     }
 
     // Many entries at one moment: the limited list is exactly the head of the full one.
@@ -150,8 +151,8 @@ private slots:
             data.expenses.append({QString::number(i), QString::number(i), double(i), at(1 + i % 3, 12), QStringLiteral("Other"), {}});
         StoreFixture f;
         f.load(data);
-        const QList<MoneyActivity> all = f.store.moneyActivities(100000);
-        QCOMPARE(f.store.moneyActivities(14), all.mid(0, 14));
+        const QList<MoneyActivity> all = moneyActivities(f.store.data(), 100000);
+        QCOMPARE(moneyActivities(f.store.data(), 14), all.mid(0, 14));
         QCOMPARE(all[0].title, QStringLiteral("2"));
         QCOMPARE(all[1].title, QStringLiteral("5"));
     }
@@ -168,7 +169,7 @@ private slots:
                 "\"2025-03-02 17:45\",\"Outflow\",\"Ford Fiesta • Tyres\",\"Transport • vehicle cost\",\"-120.0\"\r\n"
                 "\"2025-03-01 08:00\",\"Outflow\",\"The \"\"Big\"\" Energy Co, Ltd\",\"Housing • bill payment\",\"-79.5\"\r\n"
                 "\"2025-03-01 08:00\",\"Outflow\",\"Holiday\",\"Savings • contribution\",\"-0.30000000000000004\"");
-        QCOMPARE(firstFiveColumns(f.store.moneyCsv()), expected);
+        QCOMPARE(firstFiveColumns(moneyCsv(f.store.data())), expected);
     }
 
     // The columns after the first five, one row per kind of movement: the day alone (the
@@ -181,7 +182,7 @@ private slots:
         data.vehicles[0].serviceEntries[0].notes = QStringLiteral("=front pair");
         StoreFixture f;
         f.load(data);
-        const QList<QStringList> rows = csvRows(f.store.moneyCsv());
+        const QList<QStringList> rows = csvRows(moneyCsv(f.store.data()));
         QCOMPARE(rows.size(), 7);
         QCOMPARE(rows[0], header);
         const QList<QStringList> expected{
@@ -217,7 +218,7 @@ private slots:
         QFETCH(QString, cell);
         StoreFixture f;
         f.load(StoreData{.expenses = {{QStringLiteral("e"), QStringLiteral("x"), amount, at(1, 1), QStringLiteral("Other"), {}}}});
-        const QList<QStringList> rows = csvRows(f.store.moneyCsv());
+        const QList<QStringList> rows = csvRows(moneyCsv(f.store.data()));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[1].value(8), cell);
     }
@@ -246,7 +247,7 @@ private slots:
         QFETCH(QString, cell);
         StoreFixture f;
         f.load(StoreData{.expenses = {{QStringLiteral("e"), QStringLiteral("x"), amount, at(1, 1), QStringLiteral("Other"), {}}}});
-        const QList<QStringList> rows = csvRows(f.store.moneyCsv());
+        const QList<QStringList> rows = csvRows(moneyCsv(f.store.data()));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[1].value(4), cell);
     }
@@ -279,9 +280,9 @@ private slots:
         const QString expected = QStringLiteral("\"Date\",\"Type\",\"Title\",\"Details\",\"Amount GBP\"\r\n"
                                                 "\"2025-03-01 01:00\",\"Outflow\",\"")
                                  + cell + QStringLiteral("\",\"") + cell + QStringLiteral(" • expense\",\"-12.5\"");
-        QCOMPARE(firstFiveColumns(f.store.moneyCsv()), expected);
+        QCOMPARE(firstFiveColumns(moneyCsv(f.store.data())), expected);
         // The category cell of its own is guarded the same way.
-        QCOMPARE(quoted({csvRows(f.store.moneyCsv()).value(1).value(6)}), QLatin1Char('"') + cell + QLatin1Char('"'));
+        QCOMPARE(quoted({csvRows(moneyCsv(f.store.data())).value(1).value(6)}), QLatin1Char('"') + cell + QLatin1Char('"'));
     }
 
     // Every kind of record guards its own text cells; dates, types, the fixed details and the
@@ -316,7 +317,7 @@ private slots:
                 "\"2025-03-02 10:00\",\"Outflow\",\" • =Oil\",\"Transport • vehicle cost\",\"-120.0\"\r\n"
                 "\"2025-03-01 08:00\",\"Outflow\",\"'=Energy\",\"'-Housing • bill payment\",\"-79.5\"\r\n"
                 "\"2025-03-01 08:00\",\"Outflow\",\"'+Holiday\",\"Savings • contribution\",\"-0.30000000000000004\"");
-        QCOMPARE(firstFiveColumns(f.store.moneyCsv()), expected);
+        QCOMPARE(firstFiveColumns(moneyCsv(f.store.data())), expected);
     }
 
     // The file's bytes are the text as QString::toUtf8 writes it, whatever mix of ASCII,
@@ -347,14 +348,14 @@ private slots:
                                  + QStringLiteral("\"-12.50\",\"")+ cell + QStringLiteral("\"\r\n"
                                                   "\"2025-03-01 00:00\",\"Outflow\",\"Tea\",\"Other \u2022 expense\",\"-2.0\"")
                                  + plain + QStringLiteral("\"-2.00\",\"\"");
-        QCOMPARE(f.store.moneyCsvUtf8(), expected.toUtf8());
+        QCOMPARE(moneyCsvUtf8(f.store.data()), expected.toUtf8());
     }
 
     void emptyHistoryIsTheHeaderAlone()
     {
         StoreFixture f;
         f.load();
-        QCOMPARE(f.store.moneyCsv(), quoted(header));
+        QCOMPARE(moneyCsv(f.store.data()), quoted(header));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 #include "money/moneyeditors.h"
+#include "money/moneyfigures.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -510,7 +511,7 @@ private slots:
         g.extra = newerMembers();
         data.savingsGoals = {g};
         Store store(data);
-        const double savedBefore = store.store.savingsContributionsForMonth(fixtureNow);
+        const double savedBefore = savingsContributionsForMonth(store.store.data(), fixtureNow);
         SavingsGoalEditor editor;
         open(editor, store, QStringLiteral("g1"));
         QCOMPARE(editor.title(), QStringLiteral("Edit savings goal"));
@@ -525,7 +526,7 @@ private slots:
         QCOMPARE(saved.contributions, holiday().contributions);
         QVERIFY(saved.extra == newerMembers());
         QVERIFY(!saved.targetDate);
-        QCOMPARE(store.store.savingsContributionsForMonth(fixtureNow), savedBefore);
+        QCOMPARE(savingsContributionsForMonth(store.store.data(), fixtureNow), savedBefore);
 
         SavingsGoalEditor again;
         open(again, store, QStringLiteral("g1"));

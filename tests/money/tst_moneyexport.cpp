@@ -5,6 +5,8 @@
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 #include "money/moneyexport.h"
+#include "money/moneyactivity.h"
+#include "money/moneyoperations.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -44,7 +46,7 @@ struct ExportFixture {
         expense.amount = amount;
         expense.date = date;
         expense.category = QStringLiteral("Food");
-        QCoro::waitFor(store.store.upsertExpense(expense));
+        QCoro::waitFor(upsertExpense(store.store, expense));
     }
 
     // Starts the export as the screen does and waits for it to end.
@@ -97,7 +99,7 @@ void TestMoneyExport::givesTheDialogTheCsvAsUtf8()
     const test::FakeFileDialogs::SaveCall &call = f.dialogs.saveCalls.constFirst();
     QCOMPARE(call.title, QStringLiteral("Export Orbitra money history"));
     QCOMPARE(call.suggestedName, QStringLiteral("Orbitra_money_2025-03.csv"));
-    const QString csv = f.store.store.moneyCsv();
+    const QString csv = moneyCsv(f.store.store.data());
     QVERIFY2(csv.contains(QStringLiteral("Caf\u00e9")), "the history should hold the expenses added");
     QCOMPARE(call.bytes, csv.toUtf8());
     // No byte-order mark: the file starts with the first header cell.

@@ -1,4 +1,6 @@
+#include "core/format.h"
 #include "core/store.h"
+#include "money/moneyfigures.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 
@@ -104,8 +106,8 @@ private slots:
             data.savingsGoals = {goalWith(saved, day(3, 3))};
         StoreFixture f;
         f.load(data);
-        QCOMPARE(f.store.cashRemainingForMonth(march), remaining);
-        QCOMPARE(f.store.totalSpentForMonth(march), spent);
+        QCOMPARE(cashRemainingForMonth(f.store.data(), march), remaining);
+        QCOMPARE(totalSpentForMonth(f.store.data(), march), spent);
     }
 
     // Each figure takes only its own records, by their own dates, inside the calendar month:
@@ -125,14 +127,14 @@ private slots:
         data.savingsGoals = {goalWith(25, day(3, 31, 23))};
         StoreFixture f;
         f.load(data);
-        QCOMPARE(f.store.billPaymentsForMonth(march), 1830.0);
-        QCOMPARE(f.store.billPaymentsForMonth(day(1, 1)), 900.0);
-        QCOMPARE(f.store.manualExpensesForMonth(march), 20.0);
-        QCOMPARE(f.store.vehicleSpendForMonth(march), 80.0);
-        QCOMPARE(f.store.incomeReceivedForMonth(march), 0.0);
-        QCOMPARE(f.store.incomeReceivedForMonth(day(2, 1)), 1500.0);
-        QCOMPARE(f.store.savingsContributionsForMonth(march), 25.0);
-        QCOMPARE(f.store.totalSpentForMonth(march), 1930.0);
+        QCOMPARE(billPaymentsForMonth(f.store.data(), march), 1830.0);
+        QCOMPARE(billPaymentsForMonth(f.store.data(), day(1, 1)), 900.0);
+        QCOMPARE(manualExpensesForMonth(f.store.data(), march), 20.0);
+        QCOMPARE(vehicleSpendForMonth(f.store.data(), march), 80.0);
+        QCOMPARE(incomeReceivedForMonth(f.store.data(), march), 0.0);
+        QCOMPARE(incomeReceivedForMonth(f.store.data(), day(2, 1)), 1500.0);
+        QCOMPARE(savingsContributionsForMonth(f.store.data(), march), 25.0);
+        QCOMPARE(totalSpentForMonth(f.store.data(), march), 1930.0);
     }
 
     void monthlyEquivalent_data()
@@ -171,8 +173,8 @@ private slots:
         const CategoryAmounts expected{{QStringLiteral("Housing"), 10.0 * 52 / 12 + 10},
                                        {QStringLiteral("Utilities"), 40},
                                        {QStringLiteral("Subscriptions"), 40}};
-        QCOMPARE(f.store.recurringByCategory(), expected);
-        QCOMPARE(f.store.monthlyRecurringCommitments(), 40 + 10.0 * 52 / 12 + 40 + 10);
+        QCOMPARE(orbitra::recurringByCategory(f.store.data()), expected);
+        QCOMPARE(monthlyRecurringCommitments(f.store.data()), 40 + 10.0 * 52 / 12 + 40 + 10);
     }
 
     void spendingByCategory()
@@ -192,9 +194,9 @@ private slots:
                                        {QStringLiteral("Health"), 30},
                                        {QStringLiteral("Personal"), 15},
                                        {QStringLiteral("Shopping"), 15}};
-        QCOMPARE(f.store.spendingByCategoryForMonth(march), expected);
+        QCOMPARE(spendingByCategoryForMonth(f.store.data(), march), expected);
         // No vehicle cost: no "Transport" entry is made for it.
-        QCOMPARE(f.store.spendingByCategoryForMonth(day(2, 1)),
+        QCOMPARE(spendingByCategoryForMonth(f.store.data(), day(2, 1)),
                  (CategoryAmounts{{QStringLiteral("Food & Dining"), 500}}));
     }
 };

@@ -1,6 +1,8 @@
 #include "core/store.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
+#include "money/moneyfigures.h"
+#include "money/moneyoperations.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -74,7 +76,7 @@ private slots:
         StoreFixture f;
         f.load(StoreData{.bills = {bill(QStringLiteral("b"), recurrence, due)}});
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
-        QCoro::waitFor(f.store.toggleBill(QStringLiteral("b")));
+        QCoro::waitFor(toggleBill(f.store, QStringLiteral("b")));
 
         const Bill &paid = f.store.bills().constFirst();
         QCOMPARE(paid.dueDate, next);
@@ -94,13 +96,13 @@ private slots:
         const DateTime due(QDate(2025, 3, 20));
         StoreFixture f;
         f.load(StoreData{.bills = {bill(QStringLiteral("b"), QStringLiteral("none"), due)}});
-        QCoro::waitFor(f.store.toggleBill(QStringLiteral("b")));
+        QCoro::waitFor(toggleBill(f.store, QStringLiteral("b")));
         QVERIFY(f.store.bills()[0].paid);
-        QCoro::waitFor(f.store.toggleBill(QStringLiteral("b")));
+        QCoro::waitFor(toggleBill(f.store, QStringLiteral("b")));
         QVERIFY(!f.store.bills()[0].paid);
         QCOMPARE(f.store.bills()[0].paymentHistory.size(), 1);
-        QCOMPARE(f.store.billPaymentsForMonth(f.clock.now()), 50.0);
-        QCoro::waitFor(f.store.toggleBill(QStringLiteral("b")));
+        QCOMPARE(billPaymentsForMonth(f.store.data(), f.clock.now()), 50.0);
+        QCoro::waitFor(toggleBill(f.store, QStringLiteral("b")));
         QVERIFY(f.store.bills()[0].paid);
         QCOMPARE(f.store.bills()[0].paymentHistory.size(), 2);
         QCOMPARE(f.store.bills()[0].dueDate, due);
@@ -125,7 +127,7 @@ private slots:
         const DateTime next(QDate(2025, 3, 14), 9);
         StoreFixture f;
         f.load(StoreData{.incomeSources = {income(QStringLiteral("pay"), recurrence, next)}});
-        QCoro::waitFor(f.store.receiveIncome(QStringLiteral("pay")));
+        QCoro::waitFor(orbitra::receiveIncome(f.store, QStringLiteral("pay")));
         const IncomeSource &source = f.store.incomeSources().constFirst();
         QCOMPARE(source.nextDate, nextAfter);
         QCOMPARE(source.active, active);
@@ -138,7 +140,7 @@ private slots:
         QCOMPARE(receipt.category, QStringLiteral("Salary"));
         QCOMPARE(f.notifications.cancelled,
                  (QStringList{"income:pay:7", "income:pay:3", "income:pay:1", "income:pay:0"}));
-        QCOMPARE(f.store.incomeReceivedForMonth(f.clock.now()), 1500.0);
+        QCOMPARE(incomeReceivedForMonth(f.store.data(), f.clock.now()), 1500.0);
     }
 
     // Pay, receive and contribute with an id nobody has do nothing at all; deletes with one
@@ -148,16 +150,15 @@ private slots:
         StoreFixture f;
         f.load(StoreData{.bills = {bill(QStringLiteral("b"), QStringLiteral("monthly"), f.clock.now())}});
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
-        QCoro::waitFor(f.store.toggleBill(QStringLiteral("x")));
-        QCoro::waitFor(f.store.receiveIncome(QStringLiteral("x")));
-        QCoro::waitFor(f.store.addSavingsContribution(QStringLiteral("x"), {QStringLiteral("c"), f.clock.now(), 5}));
+        QCoro::waitFor(toggleBill(f.store, QStringLiteral("x")));
+        QCoro::waitFor(orbitra::receiveIncome(f.store, QStringLiteral("x")));
+        QCoro::waitFor(addSavingsContribution(f.store, QStringLiteral("x"), {QStringLiteral("c"), f.clock.now(), 5}));
         QCOMPARE(changed.count(), 0);
         QVERIFY(f.prefs.writes.isEmpty());
         QVERIFY(f.notifications.cancelled.isEmpty());
 
-        for (auto op : {&OrbitraStore::deleteBill, &OrbitraStore::deleteIncome, &OrbitraStore::deleteExpense,
-                        &OrbitraStore::deleteSavingsGoal})
-            QCoro::waitFor((f.store.*op)(QStringLiteral("x")));
+        for (auto op : {&deleteBill, &deleteIncome, &deleteExpense, &deleteSavingsGoal})
+            QCoro::waitFor(op(f.store, QStringLiteral("x")));
         QCOMPARE(changed.count(), 4);
         QCOMPARE(f.prefs.writes.size(), 4);
         QVERIFY(f.notifications.cancelled.isEmpty());
@@ -180,7 +181,7 @@ private slots:
         QObject::connect(&f.store, &OrbitraStore::changed, [&] {
             replacedBeforeCancels = f.notifications.cancelled.size() < 9;
         });
-        QCoro::waitFor(f.store.upsertBill(edited));
+        QCoro::waitFor(upsertBill(f.store, edited));
         QCOMPARE(f.notifications.cancelled, billKeys(QStringLiteral("a")));
         QVERIFY(!replacedBeforeCancels);
         QCOMPARE(f.store.bills()[0], edited);
@@ -188,7 +189,7 @@ private slots:
 
         // A new id is appended, with nothing to cancel.
         f.notifications.cancelled.clear();
-        QCoro::waitFor(f.store.upsertBill(bill(QStringLiteral("c"), QStringLiteral("none"), due)));
+        QCoro::waitFor(upsertBill(f.store, bill(QStringLiteral("c"), QStringLiteral("none"), due)));
         QCOMPARE(f.store.bills().size(), 3);
         QVERIFY(f.notifications.cancelled.isEmpty());
     }
@@ -206,13 +207,13 @@ private slots:
                                            income(QStringLiteral("q"), QStringLiteral("monthly"), due)}});
         f.notifications.yieldOnCancel = true;
         // The deletes finish first and shift everything after them up by one.
-        QCoro::Task<> deleting = f.store.deleteBill(QStringLiteral("a"));
-        QCoro::Task<> paying = f.store.toggleBill(QStringLiteral("b"));
-        QCoro::Task<> deletingIncome = f.store.deleteIncome(QStringLiteral("p"));
-        QCoro::Task<> receiving = f.store.receiveIncome(QStringLiteral("q"));
+        QCoro::Task<> deleting = deleteBill(f.store, QStringLiteral("a"));
+        QCoro::Task<> paying = toggleBill(f.store, QStringLiteral("b"));
+        QCoro::Task<> deletingIncome = deleteIncome(f.store, QStringLiteral("p"));
+        QCoro::Task<> receiving = orbitra::receiveIncome(f.store, QStringLiteral("q"));
         // Paying a bill that is deleted while its cancels run changes nothing.
-        QCoro::Task<> payingGone = f.store.toggleBill(QStringLiteral("c"));
-        QCoro::Task<> deletingC = f.store.deleteBill(QStringLiteral("c"));
+        QCoro::Task<> payingGone = toggleBill(f.store, QStringLiteral("c"));
+        QCoro::Task<> deletingC = deleteBill(f.store, QStringLiteral("c"));
         for (QCoro::Task<> *task : {&deleting, &paying, &deletingIncome, &receiving, &payingGone, &deletingC})
             QCoro::waitFor(std::move(*task));
 
@@ -234,27 +235,27 @@ private slots:
         f.load();
         const DailyExpense coffee{QStringLiteral("e1"), QStringLiteral("Coffee"), 3.2, f.clock.now(),
                                   QStringLiteral("Food & Dining"), {}};
-        QCoro::waitFor(f.store.upsertExpense(coffee));
+        QCoro::waitFor(upsertExpense(f.store, coffee));
         DailyExpense edited = coffee;
         edited.amount = 4;
-        QCoro::waitFor(f.store.upsertExpense(edited));
+        QCoro::waitFor(upsertExpense(f.store, edited));
         QCOMPARE(f.store.expenses(), QList<DailyExpense>{edited});
 
         SavingsGoal goal;
         goal.id = QStringLiteral("g");
         goal.targetAmount = 1000;
         goal.currentAmount = 980;
-        QCoro::waitFor(f.store.upsertSavingsGoal(goal));
+        QCoro::waitFor(upsertSavingsGoal(f.store, goal));
         const SavingsContribution fifty{QStringLiteral("c"), f.clock.now(), 50};
-        QCoro::waitFor(f.store.addSavingsContribution(QStringLiteral("g"), fifty));
+        QCoro::waitFor(addSavingsContribution(f.store, QStringLiteral("g"), fifty));
         QCOMPARE(f.store.savingsGoals()[0].currentAmount, 1030.0);
         QCOMPARE(f.store.savingsGoals()[0].contributions, QList<SavingsContribution>{fifty});
-        QCOMPARE(f.store.savingsContributionsForMonth(f.clock.now()), 50.0);
+        QCOMPARE(savingsContributionsForMonth(f.store.data(), f.clock.now()), 50.0);
         // None of these own notifications.
         QVERIFY(f.notifications.cancelled.isEmpty());
 
-        QCoro::waitFor(f.store.deleteExpense(QStringLiteral("e1")));
-        QCoro::waitFor(f.store.deleteSavingsGoal(QStringLiteral("g")));
+        QCoro::waitFor(deleteExpense(f.store, QStringLiteral("e1")));
+        QCoro::waitFor(deleteSavingsGoal(f.store, QStringLiteral("g")));
         QVERIFY(f.store.expenses().isEmpty());
         QVERIFY(f.store.savingsGoals().isEmpty());
     }
@@ -264,7 +265,7 @@ private slots:
         StoreFixture f;
         f.load();
         const DateTime due(QDate(2025, 3, 12), 12);
-        QCoro::waitFor(f.store.addBill(QStringLiteral("Netflix"), 10.99, due, QStringLiteral("monthly"), {3, 0},
+        QCoro::waitFor(addBill(f.store, QStringLiteral("Netflix"), 10.99, due, QStringLiteral("monthly"), {3, 0},
                                        QStringLiteral("Subscriptions")));
         const Bill &added = f.store.bills().constFirst();
         QVERIFY(!added.id.isEmpty());
@@ -274,9 +275,9 @@ private slots:
         QCOMPARE(added.warningDays, (QList<int>{3, 0}));
         QVERIFY(f.notifications.cancelled.isEmpty());
 
-        QCoro::waitFor(f.store.setMonthlyBudget(-50));
+        QCoro::waitFor(setMonthlyBudget(f.store, -50));
         QCOMPARE(f.store.monthlyBudget(), 0.0);
-        QCoro::waitFor(f.store.setMonthlyBudget(2000));
+        QCoro::waitFor(setMonthlyBudget(f.store, 2000));
         QVERIFY(f.savedPayload()["monthlyBudget"] == 2000.0);
     }
 
@@ -287,7 +288,7 @@ private slots:
         f.load();
         f.prefs.failWrites = true;
         const QString error = orbitra::test::writeErrorOf(
-                f.store.upsertExpense({QStringLiteral("e"), QStringLiteral("Lunch"), 8, f.clock.now(), {}, {}}));
+                upsertExpense(f.store, {QStringLiteral("e"), QStringLiteral("Lunch"), 8, f.clock.now(), {}, {}}));
         QVERIFY2(!error.isEmpty(), "the failure must reach the caller");
         QCOMPARE(f.store.expenses().size(), 1);
     }

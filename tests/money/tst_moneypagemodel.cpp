@@ -4,6 +4,8 @@
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 #include "money/moneycards.h"
+#include "money/moneyfigures.h"
+#include "money/moneyoperations.h"
 #include "money/moneypagemodel.h"
 
 #include <QAbstractItemModelTester>
@@ -186,7 +188,7 @@ private slots:
 
         QCOMPARE(page.stat(0), cashLeft);
         if (cashLeft != QStringLiteral("—"))
-            QCOMPARE(page.stat(0), money(page.fixture.store.cashRemainingForMonth(page.model.now())));
+            QCOMPARE(page.stat(0), money(cashRemainingForMonth(page.fixture.store.data(), page.model.now())));
         QCOMPARE(page.stat(1), money(incomeThisMonth));
         QCOMPARE(page.stat(2), money(spentThisMonth));
         QCOMPARE(page.stat(3), money(savedThisMonth));
@@ -553,13 +555,13 @@ private slots:
     {
         Page page;
         QSignalSpy changed(&page.model, &MoneyPageModel::changed);
-        QCoro::waitFor(page.fixture.store.setMonthlyBudget(1500));
+        QCoro::waitFor(setMonthlyBudget(page.fixture.store, 1500));
         QVERIFY(changed.count() >= 1);
         QVERIFY(page.model.hasBudget());
         QCOMPARE(page.stat(0), QStringLiteral("£1,500.00"));
 
         page.fixture.clock.set(at(2025, 4, 2));
-        QCoro::waitFor(page.fixture.store.setMonthlyBudget(1600));
+        QCoro::waitFor(setMonthlyBudget(page.fixture.store, 1600));
         QCOMPARE(page.model.now(), at(2025, 4, 2));
     }
 

@@ -7,6 +7,7 @@
 #include "fakes/fakenotificationfacility.h"
 #include "fakes/fakepreferencestore.h"
 #include "fakes/testsupport.h"
+#include "money/moneyoperations.h"
 #include "notifications/notificationservice.h"
 #include "platform/desktopnotifications.h"
 #include "security/securityservice.h"
@@ -270,7 +271,7 @@ private slots:
 
         Bill edited = f.store.bills().first();
         edited.warningDays = {3};
-        QCoro::waitFor(f.store.upsertBill(edited));
+        QCoro::waitFor(upsertBill(f.store, edited));
         QCOMPARE(f.keys(), QStringList{"bill:b:3"});
     }
 
@@ -316,11 +317,11 @@ private slots:
         QVERIFY(!f.keys().filter(payload + QLatin1Char(':')).isEmpty());
 
         if (kind == "bill")
-            QCoro::waitFor(f.store.deleteBill("x"));
+            QCoro::waitFor(deleteBill(f.store, "x"));
         else if (kind == "reminder")
             QCoro::waitFor(f.store.deleteReminder("x"));
         else if (kind == "income")
-            QCoro::waitFor(f.store.deleteIncome("x"));
+            QCoro::waitFor(deleteIncome(f.store, "x"));
         else if (kind == "vehicle")
             QCoro::waitFor(f.store.deleteVehicle("x"));
         else

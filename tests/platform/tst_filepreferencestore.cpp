@@ -3,6 +3,7 @@
 #include "platform/atomicfile.h"
 #include "core/store.h"
 #include "core/clock.h"
+#include "money/moneyoperations.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -823,7 +824,7 @@ void TestFilePreferenceStore::unreadableDataOnAFullDiskIsNeverOverwritten()
         DiagnosticLog log;
         QCoro::waitFor(store.load());
         readOnly = store.readOnlyReason();
-        saveError = writeErrorOf(store.setMonthlyBudget(500));
+        saveError = writeErrorOf(setMonthlyBudget(store, 500));
     }
     setrlimit(RLIMIT_FSIZE, &previous);
 

@@ -5,6 +5,7 @@
 #include "core/store.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
+#include "money/moneyoperations.h"
 #include "search/documenttextindex.h"
 #include "search/search.h"
 
@@ -128,7 +129,7 @@ private slots:
         QVERIFY(f.settle());
 
         // Found by content only: after every other kind, with the text around the match.
-        QCoro::waitFor(f.store.upsertBill({.id = "b1", .name = "Acme cover", .amount = 9, .dueDate = DateTime(QDate(2025, 3, 9))}));
+        QCoro::waitFor(upsertBill(f.store, {.id = "b1", .name = "Acme cover", .amount = 9, .dueDate = DateTime(QDate(2025, 3, 9))}));
         QList<OrbitraSearchItem> items = f.search("acme");
         QCOMPARE(items.size(), 2);
         QCOMPARE(items[0].kind, QStringLiteral("bill"));

@@ -6,6 +6,7 @@
 #include "core/store.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
+#include "money/moneyoperations.h"
 #include "search/search.h"
 #include "search/searchpagemodel.h"
 
@@ -218,10 +219,10 @@ private slots:
         QCOMPARE(keys(searchOrbitra(f.store, QStringLiteral("water"), QStringLiteral("All"))), QStringList{"bill:b2"});
         Bill renamed = f.store.bills()[1];
         renamed.name = QStringLiteral("Broadband");
-        QCoro::waitFor(f.store.upsertBill(renamed));
+        QCoro::waitFor(upsertBill(f.store, renamed));
         QCOMPARE(keys(searchOrbitra(f.store, QStringLiteral("water"), QStringLiteral("All"))), QStringList());
         QCOMPARE(keys(searchOrbitra(f.store, QStringLiteral("broadband"), QStringLiteral("All"))), QStringList{"bill:b2"});
-        QCoro::waitFor(f.store.deleteBill(QStringLiteral("b2")));
+        QCoro::waitFor(deleteBill(f.store, QStringLiteral("b2")));
         QCOMPARE(keys(searchOrbitra(f.store, QStringLiteral("broadband"), QStringLiteral("All"))), QStringList());
     }
 

@@ -7,6 +7,7 @@
 #include "core/background.h"
 #include "core/clock.h"
 #include "core/store.h"
+#include "money/moneyoperations.h"
 #include "search/documenttextindex.h"
 
 #include <QPointer>
@@ -35,13 +36,13 @@ void addPictureRecords(OrbitraStore *store)
             return;
     const DateTime now = store->clock().now();
     const QString id = QStringLiteral("shot-harbour");
-    runInBackground(store->upsertBill({.id = id, .name = "Harbour mooring fee", .amount = 45, .dueDate = now.addElapsedUsecs(864e8 * 6),
+    runInBackground(upsertBill(*store, {.id = id, .name = "Harbour mooring fee", .amount = 45, .dueDate = now.addElapsedUsecs(864e8 * 6),
                                        .category = "Housing"}), QStringLiteral("picture bill"));
-    runInBackground(store->upsertExpense({.id = id, .description = "Lunch at the harbour", .amount = 12.5, .date = now,
+    runInBackground(upsertExpense(*store, {.id = id, .description = "Lunch at the harbour", .amount = 12.5, .date = now,
                                           .category = "Food"}), QStringLiteral("picture expense"));
-    runInBackground(store->upsertIncome({.id = id, .name = "Harbour flat rent", .amount = 650, .nextDate = now.addElapsedUsecs(864e8 * 20),
+    runInBackground(upsertIncome(*store, {.id = id, .name = "Harbour flat rent", .amount = 650, .nextDate = now.addElapsedUsecs(864e8 * 20),
                                          .category = "Rental income"}), QStringLiteral("picture income"));
-    runInBackground(store->upsertSavingsGoal({.id = id, .name = "Harbour sailing course", .targetAmount = 900, .currentAmount = 340}),
+    runInBackground(upsertSavingsGoal(*store, {.id = id, .name = "Harbour sailing course", .targetAmount = 900, .currentAmount = 340}),
                     QStringLiteral("picture goal"));
     runInBackground(store->upsertReminder({.id = id, .title = "Walk round the harbour", .when = DateTime(now.date().addDays(3), 10)}),
                     QStringLiteral("picture item"));

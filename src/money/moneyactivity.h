@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/datetime.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace orbitra {
+
+struct StoreData;
+
+// One recorded money movement, built on demand and never stored.
+struct MoneyActivity {
+    DateTime date;
+    QString title;
+    QString subtitle;
+    double amount = 0;  // as recorded; outflows are not negated
+    bool isIncome = false;
+    QString icon;  // Material icon name
+
+    friend bool operator==(const MoneyActivity &, const MoneyActivity &) = default;
+};
+
+// The `limit` newest money movements, newest first; equal dates keep the order bill
+// payments, expenses, vehicle costs, receipts, contributions, each in store order.
+QList<MoneyActivity> moneyActivities(const StoreData &data, int limit);
+// The newest 100,000 movements as CSV in UTF-8 without a byte-order mark: the file the
+// export writes.
+QByteArray moneyCsvUtf8(const StoreData &data);
+// The same text decoded.
+QString moneyCsv(const StoreData &data);
+
+}  // namespace orbitra
