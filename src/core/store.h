@@ -195,16 +195,6 @@ public:
 
     // ---- end legacy: money ----
 
-    // ---- legacy: vehicles (moves to vehicles/) ----
-    // Vehicles (vehicles/vehicleoperations.cpp).
-    QList<VehicleAlert> vehicleAlerts(int window) const;
-    QCoro::Task<> upsertVehicle(Vehicle vehicle);
-    QCoro::Task<> deleteVehicle(QString id);
-    QCoro::Task<> addServiceEntry(QString vehicleId, ServiceEntry entry);
-    QCoro::Task<> updateVehicleMileage(QString vehicleId, qint64 mileage);
-
-    // ---- end legacy: vehicles ----
-
     // ---- legacy: documents (moves to documents/) ----
     // The document vault (documents/documentoperations.cpp). Files are copied off the UI
     // thread, in full or not at all; after every wait an operation finds its record again by

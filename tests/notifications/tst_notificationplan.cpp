@@ -10,6 +10,7 @@
 #include "notifications/notificationservice.h"
 #include "platform/desktopnotifications.h"
 #include "security/securityservice.h"
+#include "vehicles/vehicleoperations.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -322,7 +323,7 @@ private slots:
         else if (kind == "income")
             QCoro::waitFor(f.store.deleteIncome("x"));
         else if (kind == "vehicle")
-            QCoro::waitFor(f.store.deleteVehicle("x"));
+            QCoro::waitFor(deleteVehicle(f.store, "x"));
         else
             QCoro::waitFor(f.store.deleteDocument("x"));
 

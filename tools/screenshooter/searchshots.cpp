@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/store.h"
 #include "search/documenttextindex.h"
+#include "vehicles/vehicleoperations.h"
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -45,7 +46,7 @@ void addPictureRecords(OrbitraStore *store)
                     QStringLiteral("picture goal"));
     runInBackground(store->upsertReminder({.id = id, .title = "Walk round the harbour", .when = DateTime(now.date().addDays(3), 10)}),
                     QStringLiteral("picture item"));
-    runInBackground(store->upsertVehicle({.id = id, .name = " ", .makeModel = "Harbour Marine trailer", .registration = "hb19 kte",
+    runInBackground(upsertVehicle(*store, {.id = id, .name = " ", .makeModel = "Harbour Marine trailer", .registration = "hb19 kte",
                                           .mileage = 4210}), QStringLiteral("picture vehicle"));
     settle(200);
     if (!store->documents().isEmpty()) {
