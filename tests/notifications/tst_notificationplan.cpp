@@ -2,6 +2,7 @@
 // and at which moment; that a run and a record's cancel each reach the facility as one change;
 // and that a cancel removes what was really scheduled for the record.
 
+#include "calendar/reminderoperations.h"
 #include "core/clock.h"
 #include "core/store.h"
 #include "fakes/fakenotificationfacility.h"
@@ -319,7 +320,7 @@ private slots:
         if (kind == "bill")
             QCoro::waitFor(f.store.deleteBill("x"));
         else if (kind == "reminder")
-            QCoro::waitFor(f.store.deleteReminder("x"));
+            QCoro::waitFor(deleteReminder(f.store, "x"));
         else if (kind == "income")
             QCoro::waitFor(f.store.deleteIncome("x"));
         else if (kind == "vehicle")

@@ -4,6 +4,7 @@
 
 #include "shots.h"
 
+#include "calendar/reminderoperations.h"
 #include "core/background.h"
 #include "core/clock.h"
 #include "core/store.h"
@@ -44,7 +45,7 @@ void addPictureRecords(OrbitraStore *store)
                                          .category = "Rental income"}), QStringLiteral("picture income"));
     runInBackground(store->upsertSavingsGoal({.id = id, .name = "Harbour sailing course", .targetAmount = 900, .currentAmount = 340}),
                     QStringLiteral("picture goal"));
-    runInBackground(store->upsertReminder({.id = id, .title = "Walk round the harbour", .when = DateTime(now.date().addDays(3), 10)}),
+    runInBackground(upsertReminder(*store, {.id = id, .title = "Walk round the harbour", .when = DateTime(now.date().addDays(3), 10)}),
                     QStringLiteral("picture item"));
     runInBackground(upsertVehicle(*store, {.id = id, .name = " ", .makeModel = "Harbour Marine trailer", .registration = "hb19 kte",
                                           .mileage = 4210}), QStringLiteral("picture vehicle"));
