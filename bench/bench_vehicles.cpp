@@ -15,6 +15,7 @@
 #include "notifications/notificationservice.h"
 #include "platform/preferencestore.h"
 #include "security/securityservice.h"
+#include "vehicles/vehicledeadlines.h"
 #include "vehicles/vehiclespagemodel.h"
 
 #include <QCoreApplication>
@@ -81,7 +82,8 @@ int main(int argc, char *argv[])
         sink = total;
     });
     qsizetype alertCount = 0;
-    const double alerts = bench::medianMs(runs, [&] { alertCount = store.vehicleAlerts(60).size(); });
+    const double alerts = bench::medianMs(
+            runs, [&] { alertCount = vehicleAlerts(vehicles, loaded.clock.now(), 60).size(); });
     std::printf("(vehicleAlerts(60) answers %lld alerts)\n", qint64(alertCount));
     report("vehicleAlerts(60)", alerts, "bare pass over the dates", bareDates);
 

@@ -1,6 +1,7 @@
 #include "calendar/calendarpagemodel.h"
 
 #include "calendar/remindereditor.h"
+#include "calendar/reminderoperations.h"
 #include "core/background.h"
 #include "core/clock.h"
 #include "core/format.h"
@@ -170,7 +171,7 @@ void CalendarPageModel::nextMonth()
 void CalendarPageModel::complete(const QString &reminderId)
 {
     if (store())
-        runInBackground(store()->completeReminder(reminderId), QStringLiteral("calendar item completion"));
+        runInBackground(completeReminder(*store(), reminderId), QStringLiteral("calendar item completion"));
 }
 
 void CalendarPageModel::recompute()

@@ -1,5 +1,6 @@
 #include "calendar/remindereditor.h"
 
+#include "calendar/reminderoperations.h"
 #include "core/background.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
@@ -344,11 +345,11 @@ bool ReminderEditor::save()
     if (!reminder || !m_store)
         return false;
     if (editing()) {
-        runInBackground(m_store->upsertReminder(*reminder), QStringLiteral("calendar item save"));
+        runInBackground(upsertReminder(*m_store, *reminder), QStringLiteral("calendar item save"));
     } else {
-        runInBackground(m_store->addReminder(reminder->title, reminder->when, reminder->warningMinutes,
-                                             reminder->allDay, reminder->category, reminder->location,
-                                             reminder->notes, reminder->recurrence),
+        runInBackground(addReminder(*m_store, reminder->title, reminder->when, reminder->warningMinutes,
+                                    reminder->allDay, reminder->category, reminder->location, reminder->notes,
+                                    reminder->recurrence),
                         QStringLiteral("calendar item save"));
     }
     return true;
@@ -362,7 +363,8 @@ QCoro::Task<> ReminderEditor::removeAndWait()
     m_busy = true;
     emit busyChanged();
     try {
-        co_await m_store->deleteReminder(m_existing->id);
+        QCoro::Task<> deleting = deleteReminder(*m_store, m_existing->id);
+        co_await std::move(deleting);
     } catch (const std::exception &error) {
         diagnostic(QStringLiteral("Orbitra calendar item delete failed: %1").arg(QString::fromUtf8(error.what())));
     }

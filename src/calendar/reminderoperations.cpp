@@ -1,9 +1,8 @@
+#include "calendar/reminderoperations.h"
+
 #include "core/clock.h"
 #include "core/format.h"
-#include "core/recordlists.h"
 #include "core/store.h"
-#include "notifications/notificationplan.h"
-#include "notifications/notificationservice.h"
 
 namespace orbitra {
 
@@ -25,11 +24,11 @@ DateTime nextOccurrence(const DateTime &when, const QString &recurrence, const D
 
 }  // namespace
 
-QCoro::Task<> OrbitraStore::addReminder(QString title, DateTime when, QList<int> warningMinutes, bool allDay,
-                                        QString category, QString location, QString notes, QString recurrence)
+QCoro::Task<> addReminder(OrbitraStore &store, QString title, DateTime when, QList<int> warningMinutes,
+                          bool allDay, QString category, QString location, QString notes, QString recurrence)
 {
     OrbitraReminder reminder;
-    reminder.id = newId(*m_clock);
+    reminder.id = newId(store.clock());
     reminder.title = std::move(title);
     reminder.when = when;
     reminder.warningMinutes = std::move(warningMinutes);
@@ -39,59 +38,37 @@ QCoro::Task<> OrbitraStore::addReminder(QString title, DateTime when, QList<int>
     reminder.notes = std::move(notes);
     reminder.allDay = allDay;
     reminder.recurrence = std::move(recurrence);
-    m_data.reminders.append(std::move(reminder));
-    co_await commit(Replan::Yes);
+    QCoro::Task<> appending = store.appendRecord(std::move(reminder), Replan::Yes);
+    co_await std::move(appending);
 }
 
-QCoro::Task<> OrbitraStore::upsertReminder(OrbitraReminder reminder)
+QCoro::Task<> upsertReminder(OrbitraStore &store, OrbitraReminder reminder)
 {
-    const qsizetype found = indexOfId(m_data.reminders, reminder.id);
-    if (found < 0) {
-        m_data.reminders.append(std::move(reminder));
-    } else {
-        const OrbitraReminder old = m_data.reminders[found];
-        co_await m_planner->cancelNotifications(old);
-        // Other operations ran during the wait: find the record again. An item deleted in the
-        // meantime stays deleted; the delete was asked for after this edit began.
-        const qsizetype now = indexOfId(m_data.reminders, reminder.id);
-        if (now < 0)
-            co_return;
-        m_data.reminders[now] = std::move(reminder);
-    }
-    co_await commit(Replan::Yes);
+    QCoro::Task<> upserting = store.upsertRecord(std::move(reminder), Replan::Yes);
+    co_await std::move(upserting);
 }
 
-QCoro::Task<> OrbitraStore::deleteReminder(QString id)
+QCoro::Task<> deleteReminder(OrbitraStore &store, QString id)
 {
-    const qsizetype found = indexOfId(m_data.reminders, id);
-    if (found >= 0) {
-        const OrbitraReminder old = m_data.reminders[found];
-        co_await m_planner->cancelNotifications(old);
-    }
-    removeId(m_data.reminders, id);
-    co_await commit(Replan::Yes);
+    QCoro::Task<std::optional<OrbitraReminder>> deleting =
+            store.deleteRecord<OrbitraReminder>(std::move(id), Replan::Yes, OrbitraStore::IfMissing::Commit);
+    co_await std::move(deleting);
 }
 
-QCoro::Task<> OrbitraStore::completeReminder(QString id)
+QCoro::Task<> completeReminder(OrbitraStore &store, QString id)
 {
-    const qsizetype found = indexOfId(m_data.reminders, id);
-    if (found < 0)
-        co_return;
-    const OrbitraReminder old = m_data.reminders[found];
-    co_await m_planner->cancelNotifications(old);
-    // Completed as it stands after the wait: an edit that landed meanwhile is what moves on.
-    // One deleted meanwhile stays deleted (its delete saved and re-planned).
-    const qsizetype now = indexOfId(m_data.reminders, id);
-    if (now < 0)
-        co_return;
-    const OrbitraReminder &current = m_data.reminders[now];
-    if (current.recurrence != QLatin1String("none")) {
-        const DateTime next = nextOccurrence(current.when, current.recurrence, m_clock->now());
-        m_data.reminders[now] = current.copyWith({.when = next, .done = false});
-    } else {
-        m_data.reminders[now] = current.copyWith({.done = true});
-    }
-    co_await commit(Replan::Yes);
+    // Completed as it stands after the cancel: an edit that landed meanwhile is what moves on.
+    const Clock *clock = &store.clock();
+    QCoro::Task<bool> changing = store.changeRecord<OrbitraReminder>(
+            std::move(id),
+            [clock](const OrbitraReminder &current) -> std::optional<OrbitraReminder> {
+                if (current.recurrence != QLatin1String("none"))
+                    return current.copyWith({.when = nextOccurrence(current.when, current.recurrence, clock->now()),
+                                             .done = false});
+                return current.copyWith({.done = true});
+            },
+            Replan::Yes);
+    co_await std::move(changing);
 }
 
 }  // namespace orbitra

@@ -152,15 +152,6 @@ public:
     // Announces, whether it fails (throws PreferenceWriteError) or not.
     QCoro::Task<> eraseStoredValues(std::function<void()> afterRecords);
 
-    // ---- legacy: vehicles (moves to vehicles/) ----
-    // Vehicles (vehicles/vehicleoperations.cpp).
-    QList<VehicleAlert> vehicleAlerts(int window) const;
-    QCoro::Task<> upsertVehicle(Vehicle vehicle);
-    QCoro::Task<> deleteVehicle(QString id);
-    QCoro::Task<> addServiceEntry(QString vehicleId, ServiceEntry entry);
-    QCoro::Task<> updateVehicleMileage(QString vehicleId, qint64 mileage);
-
-    // ---- end legacy: vehicles ----
 
     // ---- legacy: documents (moves to documents/) ----
     // The document vault (documents/documentoperations.cpp). Files are copied off the UI
@@ -217,19 +208,6 @@ public:
     QCoro::Task<> factoryReset();
 
     // ---- end legacy: profile ----
-
-    // ---- legacy: calendar (moves to calendar/) ----
-    // Calendar items (calendar/reminderoperations.cpp). Each announces, saves and re-plans
-    // notifications; after every wait it finds its record again by id.
-    QCoro::Task<> addReminder(QString title, DateTime when, QList<int> warningMinutes, bool allDay,
-                              QString category, QString location, QString notes, QString recurrence);
-    QCoro::Task<> upsertReminder(OrbitraReminder reminder);
-    // Saves and re-plans even when no item has this id.
-    QCoro::Task<> deleteReminder(QString id);
-    // A one-off item is marked done; a repeating one moves to its first occurrence after now
-    // (at least one step) and stays open. Nothing happens for an unknown id.
-    QCoro::Task<> completeReminder(QString id);
-    // ---- end legacy: calendar ----
 
     // ---- legacy: documents, continued ----
     Q_PROPERTY(qint64 documentCopyDone READ documentCopyDone NOTIFY documentCopyProgressChanged)

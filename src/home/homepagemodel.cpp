@@ -10,6 +10,7 @@
 #include "documents/documentvalue.h"
 #include "money/moneycards.h"
 #include "money/moneyfigures.h"
+#include "vehicles/vehicledeadlines.h"
 
 #include <algorithm>
 
@@ -173,7 +174,7 @@ void HomePageModel::recompute()
         +[](const OrbitraReminder &) { return true; });
     const QList<const Bill *> bills =
         sortedBy(s.bills(), [](const Bill &b) { return b.dueDate; }, +[](const Bill &b) { return !b.paid; });
-    const QList<VehicleAlert> alerts = s.vehicleAlerts(30);
+    const QList<VehicleAlert> alerts = vehicleAlerts(s.vehicles(), now, 30);
     const QList<const OrbitraDocument *> expiring = sortedBy(
         s.documents(), [](const OrbitraDocument &d) { return *d.expiryDate; },
         +[](const OrbitraDocument &d) { return d.expiryDate.has_value(); });
@@ -280,7 +281,7 @@ void HomePageModel::recompute()
     // The vehicle that needs looking at first.
     const QList<Vehicle> &vehicles = s.vehicles();
     if (!vehicles.isEmpty()) {
-        const QList<VehicleAlert> urgent = s.vehicleAlerts(60);
+        const QList<VehicleAlert> urgent = vehicleAlerts(s.vehicles(), now, 60);
         const Vehicle *chosen = &vehicles.first();
         if (!urgent.isEmpty()) {
             const auto found = std::find_if(vehicles.begin(), vehicles.end(),

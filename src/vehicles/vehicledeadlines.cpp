@@ -1,4 +1,6 @@
-#include "core/records.h"
+#include "vehicles/vehicledeadlines.h"
+
+#include "core/format.h"
 
 #include <algorithm>
 
@@ -64,6 +66,27 @@ std::optional<VehicleDeadline> Vehicle::nextDeadline() const
     if (!next)
         return std::nullopt;
     return deadlineOf(*next, *(this->*next->date));
+}
+
+QList<VehicleAlert> vehicleAlerts(const QList<Vehicle> &vehicles, const DateTime &now, int window)
+{
+    QList<VehicleAlert> alerts;
+    for (const Vehicle &vehicle : vehicles) {
+        const QString name = vehicle.displayName();
+        for (const VehicleDeadline &deadline : vehicle.deadlines()) {
+            const int daysLeft = daysBetween(now, deadline.date);
+            if (daysLeft > window)
+                continue;
+            alerts.append({vehicle.id, name, deadline.label, deadline.date, deadline.icon, daysLeft, std::nullopt});
+        }
+        if (vehicle.serviceDueMileage && vehicle.mileage >= *vehicle.serviceDueMileage) {
+            alerts.append({vehicle.id, name, QStringLiteral("Service mileage"), now, QStringLiteral("speed"), -1,
+                           wholeNumber(vehicle.mileage - *vehicle.serviceDueMileage) + QStringLiteral(" mi over")});
+        }
+    }
+    std::stable_sort(alerts.begin(), alerts.end(),
+                     [](const VehicleAlert &a, const VehicleAlert &b) { return a.daysLeft < b.daysLeft; });
+    return alerts;
 }
 
 }  // namespace orbitra

@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "core/format.h"
 #include "vehicles/vehicleeditors.h"
+#include "vehicles/vehicleoperations.h"
 #include "vehicles/vehiclespagemodel.h"
 
 #include <algorithm>
@@ -22,7 +23,8 @@ struct DetailsDeletion {
     static QCoro::Task<> run(QPointer<VehicleDetailsModel> model, QPointer<OrbitraStore> store, QString id)
     {
         try {
-            co_await store->deleteVehicle(id);
+            QCoro::Task<> deleting = deleteVehicle(*store, id);
+            co_await std::move(deleting);
         } catch (const std::exception &error) {
             diagnostic(QStringLiteral("Orbitra vehicle delete failed: ") + QString::fromUtf8(error.what()));
         }

@@ -5,6 +5,7 @@
 #include "core/fieldlogic.h"
 #include "core/format.h"
 #include "core/store.h"
+#include "vehicles/vehicleoperations.h"
 
 #include <QRegularExpression>
 
@@ -396,7 +397,7 @@ bool VehicleEditor::save(bool anyway)
             return false;
     }
     setQuestion({});
-    runInBackground(m_store->upsertVehicle(*vehicle), QStringLiteral("vehicle save"));
+    runInBackground(upsertVehicle(*m_store, *vehicle), QStringLiteral("vehicle save"));
     return true;
 }
 
@@ -608,7 +609,7 @@ bool ServiceEntryEditor::save()
     const std::optional<ServiceEntry> entry = build();
     if (!entry || !m_store)
         return false;
-    runInBackground(m_store->addServiceEntry(m_vehicle->id, *entry), QStringLiteral("maintenance save"));
+    runInBackground(addServiceEntry(*m_store, m_vehicle->id, *entry), QStringLiteral("maintenance save"));
     return true;
 }
 
@@ -728,7 +729,7 @@ bool MileageEditor::save(bool anyway)
             return false;
     }
     setQuestion({});
-    runInBackground(m_store->updateVehicleMileage(m_vehicle->id, *value), QStringLiteral("mileage update"));
+    runInBackground(updateVehicleMileage(*m_store, m_vehicle->id, *value), QStringLiteral("mileage update"));
     return true;
 }
 

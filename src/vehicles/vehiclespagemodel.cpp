@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/format.h"
+#include "vehicles/vehicledeadlines.h"
 #include "vehicles/vehicleeditors.h"
 
 namespace orbitra {
@@ -94,7 +95,7 @@ void VehiclesPageModel::recompute()
     m_vehicleCount = QString::number(vehicles.size());
     m_recordedSpend = money(recordedSpend(vehicles));
 
-    const QList<VehicleAlert> alerts = store()->vehicleAlerts(vehicleAlertWindowDays);
+    const QList<VehicleAlert> alerts = vehicleAlerts(vehicles, now, vehicleAlertWindowDays);
     for (qsizetype i = 0; i < alerts.size() && i < vehicleAlertsShown; ++i) {
         const VehicleAlert &alert = alerts[i];
         m_alerts.append(QVariantMap{{QStringLiteral("vehicleId"), alert.vehicleId},

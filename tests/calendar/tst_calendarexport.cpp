@@ -2,6 +2,7 @@
 // text of what the calendar holds, and the user is told the outcome.
 
 #include "calendar/calendarexport.h"
+#include "calendar/reminderoperations.h"
 #include "fakes/fakefiledialogs.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
@@ -49,7 +50,7 @@ void TestCalendarExport::savesTheCalendarAndSaysSo()
     QPointer<QQuickItem> page = new QQuickItem(window.contentItem());
     OrbitraReminder dentist{.id = QStringLiteral("r1"), .title = QStringLiteral("Dentist, upstairs"),
                             .when = DateTime(QDate(2025, 3, 20), 14, 30)};
-    QCoro::waitFor(store.store.upsertReminder(dentist));
+    QCoro::waitFor(upsertReminder(store.store, dentist));
     dialogs.saveReplies = {reply};
 
     CalendarExport exporter;

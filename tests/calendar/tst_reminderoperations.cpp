@@ -1,6 +1,7 @@
 // The calendar item operations of the store: the notification keys cancelled and when,
 // completing one-off and repeating items, and operations interleaving at their cancels.
 
+#include "calendar/reminderoperations.h"
 #include "core/store.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
@@ -69,7 +70,7 @@ private slots:
         f.load(data);
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
         const DateTime when(QDate(2025, 3, 6), 9);
-        QCoro::waitFor(f.store.addReminder("Dentist", when, {1440, 15}, true, "Health", "Clinic", "Bring card", "weekly"));
+        QCoro::waitFor(addReminder(f.store, "Dentist", when, {1440, 15}, true, "Health", "Clinic", "Bring card", "weekly"));
 
         QCOMPARE(f.store.reminders().size(), 2);
         const OrbitraReminder added = f.store.reminders()[1];
@@ -98,13 +99,13 @@ private slots:
 
         OrbitraReminder edited = item("7", DateTime(QDate(2025, 4, 1), 8));
         edited.title = QStringLiteral("Moved");
-        QCoro::waitFor(f.store.upsertReminder(edited));
+        QCoro::waitFor(upsertReminder(f.store, edited));
         QCOMPARE(f.notifications.cancelled, keysFor("7"));
         QCOMPARE(idsOf(f.store.reminders()), (QStringList{"0", "7", "9"}));
         QCOMPARE(f.store.reminders()[1], edited);
 
         f.notifications.cancelled.clear();
-        QCoro::waitFor(f.store.upsertReminder(item("new")));
+        QCoro::waitFor(upsertReminder(f.store, item("new")));
         QVERIFY(f.notifications.cancelled.isEmpty());
         QCOMPARE(idsOf(f.store.reminders()), (QStringList{"0", "7", "9", "new"}));
         QCOMPARE(f.savedPayload()["reminders"][1]["title"].get<std::string>(), std::string("Moved"));
@@ -122,7 +123,7 @@ private slots:
         f.notifications.yieldOnCancel = true;
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
 
-        QCoro::Task<> deleting = f.store.deleteReminder("d");
+        QCoro::Task<> deleting = deleteReminder(f.store, "d");
         QCOMPARE(f.notifications.cancelled.size(), 1);  // waiting on the first cancel
         QCOMPARE(idsOf(f.store.reminders()), (QStringList{"d", "k", "d"}));
         QCoro::waitFor(std::move(deleting));
@@ -142,7 +143,7 @@ private slots:
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
         const qsizetype writesBefore = f.prefs.writes.size();
 
-        QCoro::waitFor(f.store.deleteReminder("nope"));
+        QCoro::waitFor(deleteReminder(f.store, "nope"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(f.prefs.writes.size(), writesBefore + 1);
         QCOMPARE(f.prefs.writes.last(), dataKey);
@@ -198,7 +199,7 @@ private slots:
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
 
         for (int i = 0; i < completions; ++i)
-            QCoro::waitFor(f.store.completeReminder("c"));
+            QCoro::waitFor(completeReminder(f.store, "c"));
 
         const OrbitraReminder after = f.store.reminders()[1];
         QCOMPARE(after.when, expectedWhen);
@@ -219,7 +220,7 @@ private slots:
         f.load(data);
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
         const qsizetype writesBefore = f.prefs.writes.size();
-        QCoro::waitFor(f.store.completeReminder("nope"));
+        QCoro::waitFor(completeReminder(f.store, "nope"));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(f.prefs.writes.size(), writesBefore);
         QVERIFY(f.notifications.cancelled.isEmpty());
@@ -246,12 +247,12 @@ private slots:
         OrbitraReminder edited = item("a");
         edited.title = QStringLiteral("Edited");
         if (editFirst) {
-            QCoro::Task<> editing = f.store.upsertReminder(edited);
-            QCoro::Task<> deleting = f.store.deleteReminder("a");
+            QCoro::Task<> editing = upsertReminder(f.store, edited);
+            QCoro::Task<> deleting = deleteReminder(f.store, "a");
             runTogether(std::move(editing), std::move(deleting));
         } else {
-            QCoro::Task<> deleting = f.store.deleteReminder("a");
-            QCoro::Task<> editing = f.store.upsertReminder(edited);
+            QCoro::Task<> deleting = deleteReminder(f.store, "a");
+            QCoro::Task<> editing = upsertReminder(f.store, edited);
             runTogether(std::move(deleting), std::move(editing));
         }
         QCOMPARE(f.store.reminders(), QList<OrbitraReminder>{item("z")});
@@ -272,9 +273,9 @@ private slots:
 
         OrbitraReminder editedB = b;
         editedB.title = QStringLiteral("Edited");
-        QCoro::Task<> deleting = f.store.deleteReminder("a");
-        QCoro::Task<> editing = f.store.upsertReminder(editedB);
-        QCoro::Task<> completing = f.store.completeReminder("c");
+        QCoro::Task<> deleting = deleteReminder(f.store, "a");
+        QCoro::Task<> editing = upsertReminder(f.store, editedB);
+        QCoro::Task<> completing = completeReminder(f.store, "c");
         QCoro::waitFor(std::move(deleting));
         QCoro::waitFor(std::move(editing));
         QCoro::waitFor(std::move(completing));

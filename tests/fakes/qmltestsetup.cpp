@@ -1,6 +1,7 @@
 #include "fakes/qmltestsetup.h"
 
 #include "calendar/remindereditor.h"
+#include "calendar/reminderoperations.h"
 #include "core/clock.h"
 #include "core/fieldlogic.h"
 #include "core/store.h"
@@ -162,7 +163,7 @@ QVariant QmlTestReminders::put(const QString &id, const QVariantMap &members)
         for (const QVariant &minutes : members.value(QStringLiteral("warningMinutes")).toList())
             reminder.warningMinutes.append(minutes.toInt());
     }
-    QCoro::waitFor(m_store->upsertReminder(reminder));
+    QCoro::waitFor(upsertReminder(*m_store, reminder));
     return reminderValue(reminder);
 }
 
@@ -190,7 +191,7 @@ QVariantMap QmlTestReminders::stored(const QString &id) const
 void QmlTestReminders::clear()
 {
     for (const QString &id : ids())
-        QCoro::waitFor(m_store->deleteReminder(id));
+        QCoro::waitFor(deleteReminder(*m_store, id));
 }
 
 }  // namespace orbitra::test

@@ -2,6 +2,7 @@
 // and at which moment; that a run and a record's cancel each reach the facility as one change;
 // and that a cancel removes what was really scheduled for the record.
 
+#include "calendar/reminderoperations.h"
 #include "core/clock.h"
 #include "core/store.h"
 #include "fakes/fakenotificationfacility.h"
@@ -11,6 +12,7 @@
 #include "notifications/notificationservice.h"
 #include "platform/desktopnotifications.h"
 #include "security/securityservice.h"
+#include "vehicles/vehicleoperations.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -319,11 +321,11 @@ private slots:
         if (kind == "bill")
             QCoro::waitFor(deleteBill(f.store, "x"));
         else if (kind == "reminder")
-            QCoro::waitFor(f.store.deleteReminder("x"));
+            QCoro::waitFor(deleteReminder(f.store, "x"));
         else if (kind == "income")
             QCoro::waitFor(deleteIncome(f.store, "x"));
         else if (kind == "vehicle")
-            QCoro::waitFor(f.store.deleteVehicle("x"));
+            QCoro::waitFor(deleteVehicle(f.store, "x"));
         else
             QCoro::waitFor(f.store.deleteDocument("x"));
 

@@ -4,6 +4,8 @@
 #include "core/store.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
+#include "vehicles/vehicledeadlines.h"
+#include "vehicles/vehicleoperations.h"
 
 #include <QTest>
 
@@ -152,8 +154,8 @@ private slots:
         Vehicle v = vehicle(QStringLiteral("1"));
         // Late in the evening: whole calendar days count, not 24-hour spans.
         v.taxDue = daysFromToday(taxInDays, 23);
-        QCoro::waitFor(f.store.upsertVehicle(v));
-        QCOMPARE(describe(f.store.vehicleAlerts(window)), alerts);
+        QCoro::waitFor(upsertVehicle(f.store, v));
+        QCOMPARE(describe(vehicleAlerts(f.store.vehicles(), f.clock.now(), window)), alerts);
     }
 
     void mileageAlert_data()
@@ -177,8 +179,8 @@ private slots:
         Vehicle v = vehicle(QStringLiteral("1"));
         v.mileage = mileage;
         v.serviceDueMileage = target;
-        QCoro::waitFor(f.store.upsertVehicle(v));
-        const QList<VehicleAlert> got = f.store.vehicleAlerts(60);
+        QCoro::waitFor(upsertVehicle(f.store, v));
+        const QList<VehicleAlert> got = vehicleAlerts(f.store.vehicles(), f.clock.now(), 60);
         QCOMPARE(describe(got), alerts);
         if (!got.isEmpty()) {
             QCOMPARE(got[0].daysLeft, -1);
@@ -205,9 +207,9 @@ private slots:
         Vehicle c = vehicle(QStringLiteral("c"), QStringLiteral("Bike"));
         c.taxDue = daysFromToday(-1);
         for (const Vehicle &v : {a, b, c})
-            QCoro::waitFor(f.store.upsertVehicle(v));
+            QCoro::waitFor(upsertVehicle(f.store, v));
 
-        QCOMPARE(describe(f.store.vehicleAlerts(60)),
+        QCOMPARE(describe(vehicleAlerts(f.store.vehicles(), f.clock.now(), 60)),
                  (QStringList{"Van Insurance 5d overdue", "Kia Sportage MOT 1d overdue",
                               "Kia Sportage Service mileage 5,000 mi over", "Bike Tax 1d overdue",
                               "Kia Sportage Tax 20d"}));
@@ -219,10 +221,10 @@ private slots:
         StoreFixture f;
         Vehicle v = vehicle(QStringLiteral("1"));
         v.motDue = daysFromToday(1, 0);
-        QCoro::waitFor(f.store.upsertVehicle(v));
-        QCOMPARE(describe(f.store.vehicleAlerts(60)), QStringList{"Family car MOT Tomorrow"});
+        QCoro::waitFor(upsertVehicle(f.store, v));
+        QCOMPARE(describe(vehicleAlerts(f.store.vehicles(), f.clock.now(), 60)), QStringList{"Family car MOT Tomorrow"});
         f.clock.set(DateTime(today.addDays(1), 0, 0, 1));
-        QCOMPARE(describe(f.store.vehicleAlerts(60)), QStringList{"Family car MOT Due today"});
+        QCOMPARE(describe(vehicleAlerts(f.store.vehicles(), f.clock.now(), 60)), QStringList{"Family car MOT Due today"});
     }
 };
 

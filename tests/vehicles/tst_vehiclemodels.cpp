@@ -6,6 +6,7 @@
 #include "fakes/testsupport.h"
 #include "vehicles/vehicledetailsmodel.h"
 #include "vehicles/vehicleeditors.h"
+#include "vehicles/vehicleoperations.h"
 #include "vehicles/vehiclespagemodel.h"
 
 #include <QSignalSpy>
@@ -141,7 +142,7 @@ private slots:
         VehiclesPageModel model;
         model.setStore(&f.store);
         QSignalSpy changed(&model, &VehiclesPageModel::changed);
-        QCoro::waitFor(f.store.upsertVehicle(car(QStringLiteral("n"), QStringLiteral("New"))));
+        QCoro::waitFor(upsertVehicle(f.store, car(QStringLiteral("n"), QStringLiteral("New"))));
         QVERIFY(changed.count() >= 1);
         QCOMPARE(model.vehicleCount(), QStringLiteral("1"));
     }
@@ -210,13 +211,13 @@ private slots:
         model.setVehicle(v);
         QVERIFY(model.history().isEmpty());
 
-        QCoro::waitFor(f.store.addServiceEntry(QStringLiteral("v"), job("j", today, 99)));
+        QCoro::waitFor(addServiceEntry(f.store, QStringLiteral("v"), job("j", today, 99)));
         QCOMPARE(model.historyTotal(), QStringLiteral("£99.00"));
-        QCoro::waitFor(f.store.updateVehicleMileage(QStringLiteral("v"), 60001));
+        QCoro::waitFor(updateVehicleMileage(f.store, QStringLiteral("v"), 60001));
         QCOMPARE(model.summary(), QStringLiteral("AB12 CDE • 60,001 miles"));
         QCOMPARE(vehicleFrom(model.current())->mileage, qint64(60001));
 
-        QCoro::waitFor(f.store.deleteVehicle(QStringLiteral("v")));
+        QCoro::waitFor(deleteVehicle(f.store, QStringLiteral("v")));
         QVERIFY(model.hasVehicle());
         QCOMPARE(model.title(), QStringLiteral("Family car"));
         QCOMPARE(model.summary(), QStringLiteral("AB12 CDE • 48,250 miles"));

@@ -4,6 +4,7 @@
 #include "core/store.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
+#include "vehicles/vehicleoperations.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -71,7 +72,7 @@ private slots:
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
         Vehicle v = vehicle(QStringLiteral("1"));
         v.motDue = DateTime(QDate(2025, 4, 1));
-        QCoro::waitFor(f.store.upsertVehicle(v));
+        QCoro::waitFor(upsertVehicle(f.store, v));
         QCOMPARE(f.store.vehicles(), QList<Vehicle>{v});
         QCOMPARE(changed.count(), 1);
         QVERIFY(f.notifications.cancelled.isEmpty());  // a new vehicle has nothing scheduled
@@ -98,7 +99,7 @@ private slots:
         edited.name = QStringLiteral("Renamed");
         QList<Vehicle> seenAtCancel;
         f.prefs.onWrite = [&](const QString &) { seenAtCancel = f.store.vehicles(); };
-        QCoro::waitFor(f.store.upsertVehicle(edited));
+        QCoro::waitFor(upsertVehicle(f.store, edited));
 
         QCOMPARE(f.notifications.cancelled, keysFor(QStringLiteral("7"), {"Tax", "MOT"}));
         QCOMPARE(idsOf(f.store.vehicles()), (QStringList{"0", "7", "9"}));
@@ -118,7 +119,7 @@ private slots:
         f.load(data);
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
 
-        QCoro::waitFor(f.store.deleteVehicle(QStringLiteral("d")));
+        QCoro::waitFor(deleteVehicle(f.store, QStringLiteral("d")));
         QCOMPARE(idsOf(f.store.vehicles()), QStringList{"k"});
         QCOMPARE(f.notifications.cancelled, keysFor(QStringLiteral("d"), {"Insurance"}));
         QCOMPARE(changed.count(), 1);
@@ -134,7 +135,7 @@ private slots:
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
         const qsizetype writesBefore = f.prefs.writes.size();
 
-        QCoro::waitFor(f.store.deleteVehicle(QStringLiteral("nope")));
+        QCoro::waitFor(deleteVehicle(f.store, QStringLiteral("nope")));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(f.prefs.writes.size(), writesBefore + 1);
         QVERIFY(f.notifications.cancelled.isEmpty());
@@ -162,7 +163,7 @@ private slots:
         f.load(data);
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
 
-        QCoro::waitFor(f.store.addServiceEntry(QStringLiteral("v"), entry(QStringLiteral("new"), entryMileage)));
+        QCoro::waitFor(addServiceEntry(f.store, QStringLiteral("v"), entry(QStringLiteral("new"), entryMileage)));
         const Vehicle &after = f.store.vehicles()[1];
         QCOMPARE(after.mileage, mileageAfter);
         QCOMPARE(after.serviceEntries.size(), 2);
@@ -181,7 +182,7 @@ private slots:
         StoreData data;
         data.vehicles = {v};
         f.load(data);
-        QCoro::waitFor(f.store.updateVehicleMileage(QStringLiteral("v"), 120));
+        QCoro::waitFor(updateVehicleMileage(f.store, QStringLiteral("v"), 120));
         QCOMPARE(f.store.vehicles()[0].mileage, qint64(120));
         QCOMPARE(f.store.vehicles()[0].serviceEntries, v.serviceEntries);
         QCOMPARE(f.savedPayload()["vehicles"][0]["mileage"].get<qint64>(), qint64(120));
@@ -196,8 +197,8 @@ private slots:
         f.load(data);
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
         const qsizetype writesBefore = f.prefs.writes.size();
-        QCoro::waitFor(f.store.addServiceEntry(QStringLiteral("b"), entry(QStringLiteral("e"), 60000)));
-        QCoro::waitFor(f.store.updateVehicleMileage(QStringLiteral("b"), 1));
+        QCoro::waitFor(addServiceEntry(f.store, QStringLiteral("b"), entry(QStringLiteral("e"), 60000)));
+        QCoro::waitFor(updateVehicleMileage(f.store, QStringLiteral("b"), 1));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(f.prefs.writes.size(), writesBefore);
         QCOMPARE(f.store.vehicles(), data.vehicles);
@@ -220,8 +221,8 @@ private slots:
 
         Vehicle editedB = b;
         editedB.name = QStringLiteral("Edited");
-        QCoro::Task<> deleting = f.store.deleteVehicle(QStringLiteral("a"));
-        QCoro::Task<> editing = f.store.upsertVehicle(editedB);
+        QCoro::Task<> deleting = deleteVehicle(f.store, QStringLiteral("a"));
+        QCoro::Task<> editing = upsertVehicle(f.store, editedB);
         runTogether(std::move(deleting), std::move(editing));
 
         QCOMPARE(idsOf(f.store.vehicles()), (QStringList{"b", "c"}));
@@ -255,12 +256,12 @@ private slots:
         Vehicle editedA = a;
         editedA.name = QStringLiteral("Edited");
         if (editFirst) {
-            QCoro::Task<> editing = f.store.upsertVehicle(editedA);
-            QCoro::Task<> deleting = f.store.deleteVehicle(QStringLiteral("a"));
+            QCoro::Task<> editing = upsertVehicle(f.store, editedA);
+            QCoro::Task<> deleting = deleteVehicle(f.store, QStringLiteral("a"));
             runTogether(std::move(editing), std::move(deleting));
         } else {
-            QCoro::Task<> deleting = f.store.deleteVehicle(QStringLiteral("a"));
-            QCoro::Task<> editing = f.store.upsertVehicle(editedA);
+            QCoro::Task<> deleting = deleteVehicle(f.store, QStringLiteral("a"));
+            QCoro::Task<> editing = upsertVehicle(f.store, editedA);
             runTogether(std::move(deleting), std::move(editing));
         }
 
@@ -274,7 +275,7 @@ private slots:
         StoreFixture f;
         f.load();
         f.prefs.failWrites = true;
-        QVERIFY(!test::writeErrorOf(f.store.upsertVehicle(vehicle(QStringLiteral("1")))).isEmpty());
+        QVERIFY(!test::writeErrorOf(upsertVehicle(f.store, vehicle(QStringLiteral("1")))).isEmpty());
         QCOMPARE(idsOf(f.store.vehicles()), QStringList{"1"});
     }
 };

@@ -4,6 +4,7 @@
 #include "shots.h"
 
 #include "calendar/remindereditor.h"
+#include "calendar/reminderoperations.h"
 #include "core/background.h"
 #include "core/clock.h"
 #include "core/store.h"
@@ -73,7 +74,7 @@ void addPictureItems(QQuickWindow *window)
     };
     items[2].allDay = true;
     for (const OrbitraReminder &r : items)
-        runInBackground(store->upsertReminder(r), QStringLiteral("picture calendar item"));
+        runInBackground(upsertReminder(*store, r), QStringLiteral("picture calendar item"));
     settle(150);
 }
 

@@ -4,11 +4,13 @@
 
 #include "shots.h"
 
+#include "calendar/reminderoperations.h"
 #include "core/background.h"
 #include "core/clock.h"
 #include "core/store.h"
 #include "money/moneyoperations.h"
 #include "search/documenttextindex.h"
+#include "vehicles/vehicleoperations.h"
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -44,9 +46,9 @@ void addPictureRecords(OrbitraStore *store)
                                          .category = "Rental income"}), QStringLiteral("picture income"));
     runInBackground(upsertSavingsGoal(*store, {.id = id, .name = "Harbour sailing course", .targetAmount = 900, .currentAmount = 340}),
                     QStringLiteral("picture goal"));
-    runInBackground(store->upsertReminder({.id = id, .title = "Walk round the harbour", .when = DateTime(now.date().addDays(3), 10)}),
+    runInBackground(upsertReminder(*store, {.id = id, .title = "Walk round the harbour", .when = DateTime(now.date().addDays(3), 10)}),
                     QStringLiteral("picture item"));
-    runInBackground(store->upsertVehicle({.id = id, .name = " ", .makeModel = "Harbour Marine trailer", .registration = "hb19 kte",
+    runInBackground(upsertVehicle(*store, {.id = id, .name = " ", .makeModel = "Harbour Marine trailer", .registration = "hb19 kte",
                                           .mileage = 4210}), QStringLiteral("picture vehicle"));
     settle(200);
     if (!store->documents().isEmpty()) {

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/store.h"
 #include "vehicles/vehicleeditors.h"
+#include "vehicles/vehicleoperations.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -93,7 +94,7 @@ void addPictureVehicles(QQuickWindow *window)
     longName.mileage = 123000;
 
     for (const Vehicle &v : {family, van, weekend, longName})
-        runInBackground(store->upsertVehicle(v), QStringLiteral("picture vehicle"));
+        runInBackground(upsertVehicle(*store, v), QStringLiteral("picture vehicle"));
     settle(100);
 }
 
