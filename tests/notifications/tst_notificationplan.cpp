@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/store.h"
+#include "documents/documentvault.h"
 #include "fakes/fakenotificationfacility.h"
 #include "fakes/fakepreferencestore.h"
 #include "fakes/testsupport.h"
@@ -324,7 +325,7 @@ private slots:
         else if (kind == "vehicle")
             QCoro::waitFor(f.store.deleteVehicle("x"));
         else
-            QCoro::waitFor(f.store.deleteDocument("x"));
+            QCoro::waitFor(DocumentVault::of(f.store).deleteDocument("x"));
 
         QCOMPARE(f.keys().filter(payload + QLatin1Char(':')), QStringList());
         QVERIFY(!f.keys().filter(kind + QStringLiteral(":keep:")).isEmpty());
