@@ -28,7 +28,9 @@
 #include "core/clock.h"
 #include "core/payload.h"
 #include "core/store.h"
+#include "documents/documentvault.h"
 #include "notifications/notificationservice.h"
+#include "profile/backupoperations.h"
 #include "security/securityservice.h"
 #include "benchsupport.h"
 #include "householdgenerator.h"
@@ -87,7 +89,7 @@ void enterProfile(const QString &profile)
 QCoro::Task<QString> exportTo(OrbitraStore &store, QString archive, int &files)
 {
     try {
-        files = co_await store.writePortableBackupArchive(archive);
+        files = co_await Backups::of(store).writePortableBackupArchive(archive);
     } catch (const std::exception &error) {
         co_return QString::fromUtf8(error.what());
     }
@@ -97,7 +99,7 @@ QCoro::Task<QString> exportTo(OrbitraStore &store, QString archive, int &files)
 QCoro::Task<QString> restoreFrom(OrbitraStore &store, QString archive)
 {
     try {
-        co_await store.restorePortableBackupArchive(archive);
+        co_await Backups::of(store).restorePortableBackupArchive(archive);
     } catch (const std::exception &error) {
         co_return QString::fromUtf8(error.what());
     }
@@ -144,7 +146,7 @@ int childMain(const QStringList &args)
         return 1;
     }
     if (restoring) {
-        const QString vault = store.documentVaultFolder() + QLatin1Char('/');
+        const QString vault = documentVaultFolder() + QLatin1Char('/');
         for (const OrbitraDocument &document : store.documents())
             files += document.managed && document.path.startsWith(vault) && QFileInfo(document.path).isFile();
     }

@@ -12,6 +12,7 @@
 #include "core/payload.h"
 #include "documents/documentfiles.h"
 #include "documents/documentspagemodel.h"
+#include "documents/documentvault.h"
 #include "notifications/notificationservice.h"
 #include "platform/preferencestore.h"
 #include "security/securityservice.h"
@@ -169,14 +170,14 @@ int main(int argc, char *argv[])
         meter.start();
         timer.start();
         const std::optional<OrbitraDocument> made =
-                QCoro::waitFor(store.importDocument(QStringLiteral("big.bin"), source));
+                QCoro::waitFor(DocumentVault::of(store).importDocument(QStringLiteral("big.bin"), source));
         importTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
         importGaps.push_back(meter.stopMs());
         if (!made || QFileInfo(made->path).size() != bigFileBytes) {
             std::printf("import failed\n");
             return 1;
         }
-        QCoro::waitFor(store.deleteDocument(made->id));
+        QCoro::waitFor(DocumentVault::of(store).deleteDocument(made->id));
     }
     report("importDocument (copy, fsync, rename)", median(importTimes), "cp of the same file", median(cpTimes), 1.5);
     report("importDocument (copy, fsync, rename)", median(importTimes), "cp, then sync of the copy",
@@ -186,7 +187,7 @@ int main(int argc, char *argv[])
                 median(idleGaps), frameMs, median(importGaps) < frameMs ? "met" : "MISSED");
 
     // --- 10,000 documents with files on disk ---
-    const QString vault = store.documentVaultFolder();
+    const QString vault = documentVaultFolder();
     QDir().mkpath(vault);
     QList<OrbitraDocument> documents;
     documents.reserve(documentCount);

@@ -12,6 +12,7 @@
 #include "money/moneyoperations.h"
 #include "notifications/notificationservice.h"
 #include "platform/filepreferencestore.h"
+#include "profile/backupoperations.h"
 #include "security/securityservice.h"
 
 #include <QCommandLineParser>
@@ -398,7 +399,7 @@ int main(int argc, char **argv)
         auto store = std::make_unique<OrbitraStore>(&notifications, &security, &memory, &clock);
         freshHeap();
         Stopwatch loadWatch;
-        finish(store->load(), "load");
+        finish(loadStore(*store), "load");
         loadMs.push_back(loadWatch.ms());
         // A payload the store refuses loads in no time and would flatter the figure.
         if (run == 0 && store->data() != data)
@@ -421,7 +422,7 @@ int main(int argc, char **argv)
     finish(prefs.setFlag(onboardingKey, true), "storing the onboarding flag");
     finish(prefs.setUtf8Text(dataKey, QByteArray::fromStdString(payload)), "storing the payload");
     OrbitraStore store(&notifications, &security, &prefs, &clock);
-    finish(store.load(), "loading from the preference file");
+    finish(loadStore(store), "loading from the preference file");
     if (store.data() != data)
         fail(QStringLiteral("the preference file did not give back the generated household"));
     const Json tree = dataPayload(store.data());

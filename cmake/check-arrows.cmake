@@ -40,6 +40,7 @@ set(allowed_crossings
   "core/startup.cpp -> platform/filepreferencestore.h"
   "core/startup.cpp -> platform/keychainsecurestore.h"
   "core/startup.cpp -> platform/pamauthenticator.h"
+  "core/startup.cpp -> profile/backupoperations.h"
   "core/startup.cpp -> security/lockmarker.h"
   "core/startup.cpp -> security/securityservice.h"
   "core/store.h -> money/moneyfigures.h"
@@ -47,7 +48,7 @@ set(allowed_crossings
   "core/store.h -> security/securityservice.h"
   "documents/documentoperations.cpp -> notifications/notificationplan.h"
   "documents/documentoperations.cpp -> notifications/notificationservice.h"
-  "documents/documentoperations.cpp -> search/documenttextindex.h"
+  "documents/documentvault.cpp -> search/documenttextindex.h"
   "money/moneyoperations.cpp -> notifications/notificationplan.h"
   "vehicles/vehicleoperations.cpp -> notifications/notificationplan.h"
   "vehicles/vehicleoperations.cpp -> notifications/notificationservice.h")

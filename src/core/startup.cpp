@@ -10,6 +10,7 @@
 #include "platform/notificationfacility.h"
 #include "platform/keychainsecurestore.h"
 #include "platform/pamauthenticator.h"
+#include "profile/backupoperations.h"
 #include "security/lockmarker.h"
 #include "security/securityservice.h"
 
@@ -81,7 +82,7 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
     QVariantMap properties{{QStringLiteral("store"), QVariant::fromValue(m_store)}};
     bool readable = true;
     try {
-        co_await m_store->load();
+        co_await loadStore(*m_store);
     } catch (const PreferenceReadError &error) {
         readable = false;
         // Data that cannot be read at all is not an empty household: say so, touch nothing.

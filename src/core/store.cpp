@@ -34,8 +34,6 @@ QCoro::Task<> OrbitraStore::load(std::function<void()> beforeRead)
     co_await m_prefs->open();
     if (beforeRead)
         beforeRead();
-    else
-        recoverInterruptedWork();  // legacy: moves to profile/ with the restore
     m_readOnly = m_prefs->readOnlyReason();
     if (const QString kept = m_prefs->keptAsideAtOpen(); !kept.isEmpty())
         m_notice = keptNotice(kept);

@@ -14,9 +14,6 @@
 // ---- legacy includes (go with the legacy blocks below) ----
 #include "notifications/notificationservice.h"
 #include "security/securityservice.h"
-#include <QHash>
-#include <QSet>
-namespace orbitra { struct BackupContents; }
 // ---- end legacy includes ----
 
 namespace orbitra {
@@ -153,72 +150,6 @@ public:
     QCoro::Task<> eraseStoredValues(std::function<void()> afterRecords);
 
 
-    // ---- legacy: documents (moves to documents/) ----
-    // The document vault (documents/documentoperations.cpp). Files are copied off the UI
-    // thread, in full or not at all; after every wait an operation finds its record again by
-    // id. Deleting a file only ever removes a managed record's own file inside the vault.
-    // The vault folder: the documents folder + /Orbitra/Documents; empty when the desktop
-    // has no documents folder (every operation that needs the vault then fails).
-    QString documentVaultFolder() const;
-    // The new record, or nothing when the save failed (the record stays in the list, and
-    // the failure shows in saveError). A file that cannot be copied in (missing, unreadable,
-    // a folder or anything but a regular file, a full disk) throws DocumentFileError saying
-    // why, with nothing changed; so do the next two.
-    QCoro::Task<std::optional<OrbitraDocument>> importDocument(QString name, QString source);
-    QCoro::Task<> moveDocumentIntoVault(QString id);
-    QCoro::Task<> replaceDocumentFile(QString id, QString source);
-    // A failed save is thrown to the caller, as for every record operation.
-    QCoro::Task<> deleteDocument(QString id);
-    QCoro::Task<> markDocumentOpened(QString id);
-    QCoro::Task<> updateDocument(OrbitraDocument document);
-
-    // ---- end legacy: documents ----
-
-    // ---- legacy: profile (moves to profile/, security/) ----
-    // Backups (profile/backupoperations.cpp). A restore reads and checks everything first,
-    // then saves the new records and settings in one write, and only then replaces them in
-    // memory and re-plans; one that fails throws BackupError or RecordError and changes
-    // nothing. The app-lock settings and the onboarding flag are never part of a backup.
-    QCoro::Task<> restoreBackupJson(QString text);
-    // Also restores the vault files as one transaction with the records: unpacked under
-    // temporary names, put in place once the new records are saved, and the old records'
-    // own files removed; a journal in the data folder lets the next start finish or undo a
-    // restore that was cut short. Only files of Orbitra's own records are ever removed: a
-    // file of the user's in the backup's way is moved into a folder of its own, and said so
-    // in restoreNote(). progress, when given, hears the share of the vault files written.
-    QCoro::Task<> restorePortableBackupArchive(QString path, std::function<void(double)> progress = {});
-    // What the last restore has to tell beyond its success; empty when nothing.
-    QString restoreNote() const { return m_restoreNote; }
-    // Where the journal of a restore and the notes of exports under way are kept: the
-    // preference store's data folder, unless set.
-    QString dataFolder() const;
-    void setDataFolder(const QString &folder) { m_dataFolder = folder; }
-    // Writes the records, the two display settings and every managed vault file that exists
-    // to a backup archive at `destination`, read and written one file at a time; answers how
-    // many vault files it holds. Throws BackupError; an earlier file there stays as it was.
-    // progress as for the restore.
-    QCoro::Task<int> writePortableBackupArchive(QString destination, std::function<void(double)> progress = {});
-
-    // Resets (profile/resetoperations.cpp). Both cancel every scheduled notification and
-    // delete the managed documents' files inside the vault; external files stay. reset()
-    // empties every list and the budget and saves; the preferences, onboarding and the PIN
-    // stay. factoryReset() also removes the stored data and the preferences (light theme,
-    // notifications off, onboarding shown again) and the app-lock settings.
-    QCoro::Task<> reset();
-    QCoro::Task<> factoryReset();
-
-    // ---- end legacy: profile ----
-
-    // ---- legacy: documents, continued ----
-    Q_PROPERTY(qint64 documentCopyDone READ documentCopyDone NOTIFY documentCopyProgressChanged)
-    Q_PROPERTY(qint64 documentCopyTotal READ documentCopyTotal NOTIFY documentCopyProgressChanged)
-    qint64 documentCopyDone() const;
-    qint64 documentCopyTotal() const;
-Q_SIGNALS:
-    void documentCopyProgressChanged();
-public:
-    // ---- end legacy: documents, continued ----
-
     // ---- legacy: profile, continued ----
     Q_PROPERTY(orbitra::OrbitraNotificationService *notificationService READ notificationService CONSTANT)
     Q_PROPERTY(orbitra::OrbitraSecurityService *securityService READ securityService CONSTANT)
@@ -268,40 +199,9 @@ private:
 
     // --- To be moved to the feature folders ---
     // ---- legacy: profile, private ----
-    void clearDataInMemory() { clearData(); }
-    // Deletes these records' own files in the vault (none that another record still holds).
-    void removeManagedFiles(const QList<OrbitraDocument> &documents);
-    QCoro::Task<> applyBackup(BackupContents contents);
-    // The restored records and settings in one write; throws BackupError, changes nothing then.
-    QCoro::Task<> writeRestoredValues(QByteArray payload, const BackupContents &contents, QString restoreId = {});
-    void switchToBackup(BackupContents contents);
-    QCoro::Task<> replanAfterRestore();
-    // Finishes or undoes a restore that was cut short, and removes an export's leftovers.
-    void recoverInterruptedWork();
     OrbitraNotificationService *m_notifications = nullptr;
     OrbitraSecurityService *m_security = nullptr;
-    QString m_restoreNote;
-    QString m_dataFolder;
-    bool m_restoring = false;
     // ---- end legacy: profile, private ----
-
-    // ---- legacy: documents, private ----
-    // A record's fixed cancel list, then every entry still scheduled under its payload (an
-    // offset outside that list, from older data), as one change of the schedule.
-    // The vault folder, created when missing; throws DocumentFileError.
-    QString documentVaultDirectory();
-    // Copies source into the vault under a fresh name and answers its path; throws
-    // DocumentFileError.
-    QCoro::Task<QString> copyIntoDocumentVault(QString source);
-    // Removes path when it is a file directly inside the vault folder that no managed record
-    // points at; anything else is left alone. Failures are ignored.
-    void removeVaultFile(const QString &path);
-    void setCopyProgress(quint64 copy, qint64 done, qint64 total);
-    // Per copy under way: bytes done and in all; and the temporaries they write.
-    QHash<quint64, std::pair<qint64, qint64>> m_copies;
-    QSet<QString> m_copyTemporaries;
-    quint64 m_nextCopy = 0;
-    // ---- end legacy: documents, private ----
 };
 
 template <typename Record>

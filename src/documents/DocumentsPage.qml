@@ -70,8 +70,8 @@ PageFrame {
     Card {
         id: copying
         objectName: "copyProgress"
-        readonly property real total: page.store ? page.store.documentCopyTotal : 0
-        readonly property real done: page.store ? page.store.documentCopyDone : 0
+        readonly property real total: pageModel.vault ? pageModel.vault.documentCopyTotal : 0
+        readonly property real done: pageModel.vault ? pageModel.vault.documentCopyDone : 0
         Layout.fillWidth: true
         visible: total > 0
         implicitHeight: copyColumn.implicitHeight + 32

@@ -8,6 +8,7 @@
 #include "documents/documentimport.h"
 #include "documents/documentspagemodel.h"
 #include "documents/documentvalue.h"
+#include "documents/documentvault.h"
 #include "documents/vaultcopy.h"
 #include "platform/documentlauncher.h"
 #include "platform/filedialogs.h"
@@ -23,8 +24,10 @@ namespace {
 QCoro::Task<> deleteAfterTurn(QPointer<OrbitraStore> store, QString id)
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (store)
-        co_await store->deleteDocument(id);
+    if (!store)
+        co_return;
+    QCoro::Task<> deleting = DocumentVault::of(*store).deleteDocument(id);
+    co_await std::move(deleting);
 }
 
 QCoro::Task<> flipFavorite(QPointer<OrbitraStore> store, QString id)
@@ -32,7 +35,8 @@ QCoro::Task<> flipFavorite(QPointer<OrbitraStore> store, QString id)
     for (const OrbitraDocument &document : store->documents()) {
         if (document.id == id) {
             const OrbitraDocument flipped = document.copyWith({.favorite = !document.favorite});
-            co_await store->updateDocument(flipped);
+            QCoro::Task<> updating = DocumentVault::of(*store).updateDocument(flipped);
+            co_await std::move(updating);
             co_return;
         }
     }
@@ -88,7 +92,8 @@ QCoro::Task<> DocumentActions::runShowDetails(QString id, QPointer<QQuickItem> s
 {
     const QPointer<DocumentActions> self(this);
     const QPointer<OrbitraStore> store = m_store;
-    co_await store->markDocumentOpened(id);
+    QCoro::Task<> marking = DocumentVault::of(*store).markDocumentOpened(id);
+    co_await std::move(marking);
     if (!self || !store || !stillShown(source))
         co_return;
     for (const OrbitraDocument &document : store->documents()) {
@@ -175,7 +180,8 @@ void DocumentActions::relink(const QString &id, QQuickItem *source)
 void DocumentActions::moveIntoVault(const QString &id, QQuickItem *source)
 {
     if (m_store)
-        runInBackground(runFileChange(m_store->moveDocumentIntoVault(id), documentMoveFailedPrefix, source),
+        runInBackground(runFileChange(DocumentVault::of(*m_store).moveDocumentIntoVault(id), documentMoveFailedPrefix,
+                                      source),
                         QStringLiteral("document move"));
 }
 

@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "core/store.h"
 #include "documents/documentvalue.h"
+#include "documents/documentvault.h"
 
 namespace orbitra {
 
@@ -300,7 +301,7 @@ bool DocumentEditor::save()
     const std::optional<OrbitraDocument> document = build();
     if (!document || !m_store)
         return false;
-    runInBackground(m_store->updateDocument(*document), QStringLiteral("document save"));
+    runInBackground(DocumentVault::of(*m_store).updateDocument(*document), QStringLiteral("document save"));
     return true;
 }
 
@@ -308,7 +309,7 @@ void DocumentEditor::discard()
 {
     if (!m_newDocument || !m_document || !m_store)
         return;
-    runInBackground(m_store->deleteDocument(m_document->id), QStringLiteral("import discard"));
+    runInBackground(DocumentVault::of(*m_store).deleteDocument(m_document->id), QStringLiteral("import discard"));
 }
 
 }  // namespace orbitra

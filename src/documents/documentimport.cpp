@@ -1,6 +1,7 @@
 #include "documents/documentimport.h"
 
 #include "core/store.h"
+#include "documents/documentvault.h"
 #include "platform/filedialogs.h"
 
 namespace orbitra {
@@ -26,14 +27,18 @@ QCoro::Task<std::optional<OrbitraDocument>> chooseAndImportDocument(OrbitraStore
     const std::optional<ChosenFile> chosen = co_await chooseAnyFile(dialogs);
     if (!chosen)
         co_return std::nullopt;
-    co_return co_await store->importDocument(chosen->name, chosen->path);
+    QCoro::Task<std::optional<OrbitraDocument>> importing =
+        DocumentVault::of(*store).importDocument(chosen->name, chosen->path);
+    co_return co_await std::move(importing);
 }
 
 QCoro::Task<> chooseAndRelinkDocument(OrbitraStore *store, FileDialogs *dialogs, QString id)
 {
     const std::optional<ChosenFile> chosen = co_await chooseAnyFile(dialogs);
-    if (chosen)
-        co_await store->replaceDocumentFile(id, chosen->path);
+    if (!chosen)
+        co_return;
+    QCoro::Task<> relinking = DocumentVault::of(*store).replaceDocumentFile(id, chosen->path);
+    co_await std::move(relinking);
 }
 
 }  // namespace orbitra

@@ -4,6 +4,7 @@
 #include "core/records.h"
 #include "core/rowsmodel.h"
 #include "core/storefollower.h"
+#include "documents/documentvault.h"
 
 #include <QObject>
 #include <QStringList>
@@ -62,6 +63,8 @@ class DocumentsPageModel : public StoreFollower {
     Q_PROPERTY(bool hasShown READ hasShown NOTIFY changed)
     Q_PROPERTY(QString emptyIcon READ emptyIcon NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
+    // The store's vault, for the progress of copies under way; null without a store.
+    Q_PROPERTY(orbitra::DocumentVault *vault READ vault NOTIFY storeChanged)
 
 public:
     explicit DocumentsPageModel(QObject *parent = nullptr);
@@ -86,6 +89,7 @@ public:
     bool hasShown() const { return m_rows.count() > 0; }
     QString emptyIcon() const;
     QString emptyText() const;
+    DocumentVault *vault() const { return store() ? &DocumentVault::of(*store()) : nullptr; }
 
     void recompute() override;
 

@@ -5,7 +5,7 @@ orbitra_sources(documents
     documenteditor.cpp
     documentfiles.cpp
     documentimport.cpp
-    documentoperations.cpp
+    documentvault.cpp
     documentspagemodel.cpp
     vaultcopy.cpp
   QML

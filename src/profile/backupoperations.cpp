@@ -1,14 +1,15 @@
-// The store's backup operations: restoring a JSON backup, restoring a portable archive with
-// its vault files, and writing such an archive.
+// The backups of a store: restoring a JSON backup, restoring a portable archive with its
+// vault files, and writing such an archive.
+
+#include "profile/backupoperations.h"
 
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/jsonread.h"
 #include "core/store.h"
 #include "documents/documentfiles.h"
+#include "documents/documentvault.h"
 #include "documents/vaultcopy.h"
-#include "notifications/notificationplan.h"
-#include "notifications/notificationservice.h"
 #include "platform/atomicfile.h"
 #include "platform/preferencestore.h"
 #include "profile/backup.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <QMetaObject>
+#include <QSet>
 #include <QStorageInfo>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -144,14 +146,35 @@ QString keptNote(int count, const QString &folder)
             .arg(where);
 }
 
-}  // namespace
-
-QString OrbitraStore::dataFolder() const
+StoreReplacement replacementOf(BackupContents contents, QString restoreId)
 {
-    return m_dataFolder.isEmpty() ? m_prefs->dataFolder() : m_dataFolder;
+    return {std::move(contents.data), contents.darkMode, contents.notificationsEnabled, std::move(restoreId)};
 }
 
-void OrbitraStore::recoverInterruptedWork()
+}  // namespace
+
+Backups::Backups(OrbitraStore &store) : QObject(&store), m_store(store) {}
+
+Backups &Backups::of(OrbitraStore &store)
+{
+    if (auto *backups = store.findChild<Backups *>(QString(), Qt::FindDirectChildrenOnly))
+        return *backups;
+    return *new Backups(store);
+}
+
+QCoro::Task<> loadStore(OrbitraStore &store)
+{
+    std::function<void()> recover = [backups = &Backups::of(store)] { backups->recoverInterruptedWork(); };
+    QCoro::Task<> loading = store.load(recover);
+    co_await std::move(loading);
+}
+
+QString Backups::dataFolder() const
+{
+    return m_dataFolder.isEmpty() ? m_store.preferences().dataFolder() : m_dataFolder;
+}
+
+void Backups::recoverInterruptedWork()
 {
     const QString folder = dataFolder();
     sweepInterruptedExports(folder);
@@ -168,7 +191,7 @@ void OrbitraStore::recoverInterruptedWork()
     bool committed = false;
     if (journal->state == RestoreJournal::State::Prepared) {
         committed = !journal->restoreId.isEmpty()
-                    && m_prefs->text(QString::fromLatin1(prefkeys::lastRestore)) == journal->restoreId;
+                    && m_store.preferences().text(QString::fromLatin1(prefkeys::lastRestore)) == journal->restoreId;
     }
     const QStringList failures = committed ? journal->rollForward() : journal->rollBack();
     if (!failures.isEmpty()) {
@@ -181,56 +204,45 @@ void OrbitraStore::recoverInterruptedWork()
                          : QStringLiteral("Orbitra undid a restore that was cut short; your records are as they were."));
 }
 
-QCoro::Task<> OrbitraStore::applyBackup(BackupContents contents)
+QCoro::Task<> Backups::applyBackup(BackupContents contents)
 {
     // Nothing changes, in memory or on disk, until the new records are saved.
-    const QByteArray payload = payloadBytesOf(contents.data);
-    co_await writeRestoredValues(payload, contents);
-    switchToBackup(std::move(contents));
+    const bool hasSettings = contents.hasSettings;
+    StoreReplacement replacement = replacementOf(std::move(contents), {});
+    co_await writeRestoredValues(replacement, hasSettings);
+    m_store.adoptReplacement(std::move(replacement));
     co_await replanAfterRestore();
 }
 
-QCoro::Task<> OrbitraStore::writeRestoredValues(QByteArray payload, const BackupContents &contents, QString restoreId)
+QCoro::Task<> Backups::writeRestoredValues(StoreReplacement replacement, bool hasSettings)
 {
-    if (!m_readOnly.isEmpty())
-        throw BackupError(m_readOnly);
-    QList<PreferenceValue> values{{QString::fromLatin1(prefkeys::data), std::move(payload)}};
-    if (!restoreId.isEmpty())
-        values.append({QString::fromLatin1(prefkeys::lastRestore), restoreId.toUtf8()});
-    if (contents.hasSettings) {
-        values.append({QString::fromLatin1(prefkeys::darkMode), contents.darkMode.value_or(m_darkMode)});
-        values.append({QString::fromLatin1(prefkeys::notificationsEnabled),
-                       contents.notificationsEnabled.value_or(m_notificationsEnabled)});
+    // A backup with settings writes both flags, the one in force where it names none; in
+    // memory only what it names changes (a switch flipped during the write stays).
+    if (hasSettings) {
+        replacement.darkMode = replacement.darkMode.value_or(m_store.darkMode());
+        replacement.notificationsEnabled = replacement.notificationsEnabled.value_or(m_store.notificationsEnabled());
     }
     try {
-        co_await persist(m_prefs->replaceValues(std::move(values)));
+        QCoro::Task<> saving = m_store.saveReplacement(replacement);
+        co_await std::move(saving);
     } catch (const PreferenceWriteError &error) {
         throw BackupError(error.reason());
     }
 }
 
-void OrbitraStore::switchToBackup(BackupContents contents)
-{
-    m_data = std::move(contents.data);
-    if (contents.darkMode)
-        m_darkMode = *contents.darkMode;
-    if (contents.notificationsEnabled)
-        m_notificationsEnabled = *contents.notificationsEnabled;
-    emit changed();
-}
-
-QCoro::Task<> OrbitraStore::replanAfterRestore()
+QCoro::Task<> Backups::replanAfterRestore()
 {
     // The old records' warnings go and the new ones come in one change of the schedule, and
     // background delivery follows the switch the backup brought.
-    if (m_notificationsEnabled)
-        co_await m_planner->planAll(m_data, m_clock->nowUsecSinceEpoch(), true);
+    NotificationPlanner &planner = m_store.planner();
+    if (m_store.notificationsEnabled())
+        co_await planner.planAll(m_store.data(), m_store.clock().nowUsecSinceEpoch(), true);
     else
-        co_await m_planner->cancelAll();
-    co_await m_planner->setBackgroundDelivery(m_notificationsEnabled);
+        co_await planner.cancelAll();
+    co_await planner.setBackgroundDelivery(m_store.notificationsEnabled());
 }
 
-QCoro::Task<> OrbitraStore::restoreBackupJson(QString text)
+QCoro::Task<> Backups::restoreBackupJson(QString text)
 {
     // Read and checked in full before anything changes.
     BackupContents contents = readBackupJson(text.toStdString());
@@ -238,7 +250,7 @@ QCoro::Task<> OrbitraStore::restoreBackupJson(QString text)
     co_await applyBackup(std::move(contents));
 }
 
-QCoro::Task<> OrbitraStore::restorePortableBackupArchive(QString path, std::function<void(double)> progress)
+QCoro::Task<> Backups::restorePortableBackupArchive(QString path, std::function<void(double)> progress)
 {
     if (m_restoring)
         throw BackupError(QStringLiteral("Another restore is still under way."));
@@ -248,7 +260,7 @@ QCoro::Task<> OrbitraStore::restorePortableBackupArchive(QString path, std::func
 
     QString folder;
     try {
-        folder = documentVaultDirectory();
+        folder = DocumentVault::of(m_store).documentVaultDirectory();
     } catch (const DocumentFileError &error) {
         throw BackupError(QStringLiteral("%1: %2").arg(error.message(), error.path()));
     }
@@ -257,7 +269,7 @@ QCoro::Task<> OrbitraStore::restorePortableBackupArchive(QString path, std::func
     RestoreJournal journal;
     journal.vault = folder;
     journal.prefix = QStringLiteral(".restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'-';
-    journal.keptFolder = folder + QLatin1Char('/') + keptFolderName(m_clock->now().toQDateTime());
+    journal.keptFolder = folder + QLatin1Char('/') + keptFolderName(m_store.clock().now().toQDateTime());
     // Written first, so that temporaries a killed restore leaves are found and removed.
     if (!makePrivateFolder(data))
         throw BackupError(QStringLiteral("The folder %1 cannot be created.").arg(data));
@@ -275,12 +287,13 @@ QCoro::Task<> OrbitraStore::restorePortableBackupArchive(QString path, std::func
     }
 
     BackupContents &backup = unpacked.contents.backup;
+    StoreReplacement replacement;
     int keptFiles = 0;
     try {
         reachRestoreStep(RestoreStep::Unpacked);
         // The plan: each unpacked file's place, what is in its way, and which old files go.
         QSet<QString> oldManaged;
-        for (const OrbitraDocument &document : std::as_const(m_data.documents))
+        for (const OrbitraDocument &document : m_store.documents())
             if (document.managed)
                 oldManaged.insert(cleanPath(document.path));
         QSet<QString> targets;
@@ -321,7 +334,9 @@ QCoro::Task<> OrbitraStore::restorePortableBackupArchive(QString path, std::func
         if (const QString error = journal.write(journalPath); !error.isEmpty())
             throw BackupError(error);
         reachRestoreStep(RestoreStep::Prepared);
-        co_await writeRestoredValues(payloadBytesOf(backup.data), backup, journal.restoreId);
+        const bool hasSettings = backup.hasSettings;
+        replacement = replacementOf(std::move(backup), journal.restoreId);
+        co_await writeRestoredValues(replacement, hasSettings);
     } catch (...) {
         // Before the commit point: the vault goes back to how it was, and nothing else changed.
         journal.rollBack();
@@ -338,7 +353,7 @@ QCoro::Task<> OrbitraStore::restorePortableBackupArchive(QString path, std::func
         RestoreJournal::remove(journalPath);
     else
         diagnostic(QStringLiteral("Orbitra could not yet finish the restore's vault files: ") + failures.join(u"; "));
-    switchToBackup(std::move(backup));
+    m_store.adoptReplacement(std::move(replacement));
     QStringList notes;
     if (const QString kept = keptNote(keptFiles, journal.keptFolder); !kept.isEmpty())
         notes.append(kept);
@@ -351,12 +366,12 @@ QCoro::Task<> OrbitraStore::restorePortableBackupArchive(QString path, std::func
     reachRestoreStep(RestoreStep::Done);
 }
 
-QCoro::Task<int> OrbitraStore::writePortableBackupArchive(QString destination, std::function<void(double)> progress)
+QCoro::Task<int> Backups::writePortableBackupArchive(QString destination, std::function<void(double)> progress)
 {
     QList<std::pair<QString, QString>> files;  // entry name, file
     QList<std::pair<QString, QString>> vaultFiles;  // id, entry name
     QStringList missing;
-    for (const OrbitraDocument &document : m_data.documents) {
+    for (const OrbitraDocument &document : m_store.documents()) {
         if (!document.managed)
             continue;
         if (!QFileInfo(document.path).isFile()) {
@@ -367,8 +382,8 @@ QCoro::Task<int> OrbitraStore::writePortableBackupArchive(QString destination, s
         files.append({name, document.path});
         vaultFiles.append({document.id, name});
     }
-    BackupManifest manifest = backupManifest(m_data, m_darkMode, m_notificationsEnabled,
-                                                m_clock->now().toIsoText(), vaultFiles, missing);
+    BackupManifest manifest = backupManifest(m_store.data(), m_store.darkMode(), m_store.notificationsEnabled(),
+                                             m_store.clock().now().toIsoText(), vaultFiles, missing);
     QFuture<QString> writing = QtConcurrent::run([destination, files, manifest = std::move(manifest), data = dataFolder(),
                                                   relay = ProgressRelay(std::move(progress))]() mutable {
         QString error;

@@ -9,6 +9,8 @@
 #include "platform/filedialogs.h"
 #include "platform/preferencestore.h"
 #include "platform/regularfile.h"
+#include "profile/backupoperations.h"
+#include "profile/resetoperations.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -50,7 +52,7 @@ QCoro::Task<> exportBackupFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore>
         if (!path || !store)
             co_return;
         progress(0);
-        QCoro::Task<int> writing = store->writePortableBackupArchive(*path, progress);
+        QCoro::Task<int> writing = Backups::of(*store).writePortableBackupArchive(*path, progress);
         files = co_await std::move(writing);
     } catch (const std::exception &error) {
         failure = describe(error);
@@ -112,7 +114,7 @@ QCoro::Task<> restoreFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore> stor
     try {
         if (archive) {
             progress(0);
-            QCoro::Task<> restoring = store->restorePortableBackupArchive(path, progress);
+            QCoro::Task<> restoring = Backups::of(*store).restorePortableBackupArchive(path, progress);
             co_await std::move(restoring);
         } else {
             QFuture<TextFile> reading = QtConcurrent::run(readTextFile, path);
@@ -121,7 +123,7 @@ QCoro::Task<> restoreFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore> stor
                 throw std::runtime_error(file.error.toStdString());
             if (!store)
                 co_return;
-            QCoro::Task<> restoring = store->restoreBackupJson(file.text);
+            QCoro::Task<> restoring = Backups::of(*store).restoreBackupJson(file.text);
             co_await std::move(restoring);
         }
     } catch (const std::exception &error) {
@@ -135,7 +137,7 @@ QCoro::Task<> restoreFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore> stor
     }
     QString message = archive ? QStringLiteral("Orbitra data and vault documents restored.")
                               : QStringLiteral("Legacy Orbitra backup restored.");
-    if (const QString note = store ? store->restoreNote() : QString(); !note.isEmpty())
+    if (const QString note = store ? Backups::of(*store).restoreNote() : QString(); !note.isEmpty())
         message += u' ' + note;
     show(message);
 }
@@ -172,7 +174,7 @@ QCoro::Task<> factoryResetFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore>
     }
     if (!store)
         co_return;
-    QCoro::Task<> resetting = store->factoryReset();
+    QCoro::Task<> resetting = factoryReset(*store, store->securityService());
     co_await std::move(resetting);
 }
 
@@ -316,7 +318,7 @@ void ProfilePageModel::restore(const QString &path, bool archive, QQuickItem *pa
 void ProfilePageModel::reset(QQuickItem *)
 {
     if (m_store)
-        runInBackground(m_store->reset(), QStringLiteral("reset"));
+        runInBackground(orbitra::reset(*m_store), QStringLiteral("reset"));
 }
 
 void ProfilePageModel::factoryReset(QQuickItem *page)

@@ -83,10 +83,12 @@ public:
 
     static SearchCache &of(const OrbitraStore &store)
     {
-        auto *cache = store.findChild<SearchCache *>(QString(), Qt::FindDirectChildrenOnly);
-        if (!cache)
-            cache = new SearchCache(const_cast<OrbitraStore *>(&store));
-        return *cache;
+        // Without a meta-object of its own, findChild would take any child of the store for it.
+        for (QObject *child : store.children()) {
+            if (auto *cache = dynamic_cast<SearchCache *>(child))
+                return *cache;
+        }
+        return *new SearchCache(const_cast<OrbitraStore *>(&store));
     }
 
     void refresh()

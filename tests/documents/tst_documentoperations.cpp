@@ -7,6 +7,7 @@
 #include "documents/documentfiles.h"
 #include "documents/documentimport.h"
 #include "documents/documentvalue.h"
+#include "documents/documentvault.h"
 #include "documents/vaultcopy.h"
 #include "fakes/fakefiledialogs.h"
 #include "fakes/storefixture.h"
@@ -37,6 +38,7 @@ const DateTime addedLongAgo(QDate(2024, 1, 2), 9);
 // A store over fakes whose documents folder is a fresh folder of its own.
 struct VaultFixture : test::StoreFixture {
     QTemporaryDir home;
+    DocumentVault &documents = DocumentVault::of(store);
 
     VaultFixture()
     {
@@ -207,7 +209,7 @@ private slots:
         const QString name = QFileInfo(path).fileName();
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
 
-        const std::optional<OrbitraDocument> made = QCoro::waitFor(f.store.importDocument(name, path));
+        const std::optional<OrbitraDocument> made = QCoro::waitFor(f.documents.importDocument(name, path));
 
         QVERIFY(made);
         QCOMPARE(f.store.documents(), QList<OrbitraDocument>{*made});
@@ -302,14 +304,14 @@ private slots:
         }
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
 
-        QCOMPARE(failureOf(f.store.importDocument(QStringLiteral("big.bin"), source)), reason);
+        QCOMPARE(failureOf(f.documents.importDocument(QStringLiteral("big.bin"), source)), reason);
 
         QCOMPARE(f.store.documents(), QList<OrbitraDocument>{kept});
         QCOMPARE(changed.count(), 0);
         QVERIFY(f.prefs.writes.isEmpty());
         QCOMPARE(f.vaultEntries(), QStringList());  // no half file, no temporary
-        QCOMPARE(f.store.documentCopyDone(), qint64(0));
-        QCOMPARE(f.store.documentCopyTotal(), qint64(0));
+        QCOMPARE(f.documents.documentCopyDone(), qint64(0));
+        QCOMPARE(f.documents.documentCopyTotal(), qint64(0));
     }
 
     // The record stays, the save bar says why, and the caller is told nothing was imported.
@@ -319,7 +321,7 @@ private slots:
         f.load({});
         f.prefs.failWrites = true;
         const QString source = f.file(QStringLiteral("receipt.jpg"));
-        QVERIFY(!QCoro::waitFor(f.store.importDocument(QStringLiteral("receipt.jpg"), source)));
+        QVERIFY(!QCoro::waitFor(f.documents.importDocument(QStringLiteral("receipt.jpg"), source)));
         QCOMPARE(f.store.documents().size(), 1);
         QVERIFY(QFile::exists(f.store.documents()[0].path));
         QVERIFY(!f.store.saveError().isEmpty());
@@ -332,9 +334,9 @@ private slots:
         const qint64 size = 20 << 20;
         const QString source = f.file(QStringLiteral("scan.tiff"), QByteArray(size, 's'));
         QList<std::pair<qint64, qint64>> seen;
-        connect(&f.store, &OrbitraStore::documentCopyProgressChanged, this,
-                [&] { seen.append({f.store.documentCopyDone(), f.store.documentCopyTotal()}); });
-        QVERIFY(QCoro::waitFor(f.store.importDocument(QStringLiteral("scan.tiff"), source)));
+        connect(&f.documents, &DocumentVault::documentCopyProgressChanged, this,
+                [&] { seen.append({f.documents.documentCopyDone(), f.documents.documentCopyTotal()}); });
+        QVERIFY(QCoro::waitFor(f.documents.importDocument(QStringLiteral("scan.tiff"), source)));
         QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
         QCOMPARE(seen.first(), std::make_pair(qint64(0), size));
         QVERIFY(seen.contains(std::make_pair(size, size)));
@@ -348,7 +350,7 @@ private slots:
         const OrbitraDocument before = f.record(QStringLiteral("e"), external, false);
         f.load({before});
 
-        QCoro::waitFor(f.store.moveDocumentIntoVault(QStringLiteral("e")));
+        QCoro::waitFor(f.documents.moveDocumentIntoVault(QStringLiteral("e")));
 
         const OrbitraDocument after = f.store.documents()[0];
         QVERIFY(after.managed);
@@ -360,7 +362,7 @@ private slots:
         QCOMPARE(f.prefs.writes.size(), 1);
 
         // Already managed: nothing is copied or written.
-        QCoro::waitFor(f.store.moveDocumentIntoVault(QStringLiteral("e")));
+        QCoro::waitFor(f.documents.moveDocumentIntoVault(QStringLiteral("e")));
         QCOMPARE(f.vaultEntries().size(), 1);
         QCOMPARE(f.prefs.writes.size(), 1);
     }
@@ -370,8 +372,8 @@ private slots:
         VaultFixture f;
         const OrbitraDocument before = f.record(QStringLiteral("e"), f.home.filePath(QStringLiteral("gone.pdf")), false);
         f.load({before});
-        QCOMPARE(failureOf(f.store.moveDocumentIntoVault(QStringLiteral("e"))), QStringLiteral("the file was not found"));
-        QCOMPARE(failureOf(f.store.moveDocumentIntoVault(QStringLiteral("no such id"))), QString());
+        QCOMPARE(failureOf(f.documents.moveDocumentIntoVault(QStringLiteral("e"))), QStringLiteral("the file was not found"));
+        QCOMPARE(failureOf(f.documents.moveDocumentIntoVault(QStringLiteral("no such id"))), QString());
         QCOMPARE(f.store.documents(), QList<OrbitraDocument>{before});
         QVERIFY(f.prefs.writes.isEmpty());
     }
@@ -401,7 +403,7 @@ private slots:
         f.load({before});
         const QString replacement = f.file(QStringLiteral("Scans/new policy.PNG"), "new");
 
-        QCoro::waitFor(f.store.replaceDocumentFile(QStringLiteral("r"), replacement));
+        QCoro::waitFor(f.documents.replaceDocumentFile(QStringLiteral("r"), replacement));
 
         const OrbitraDocument after = f.store.documents()[0];
         QVERIFY(after.managed);
@@ -424,12 +426,12 @@ private slots:
         const QString replacement = f.file(QStringLiteral("Scans/new.pdf"), QByteArray(1 << 20, 'n'));
         {
             ScopedCopyChunk full(diskFillsChunk);
-            QCOMPARE(failureOf(f.store.replaceDocumentFile(QStringLiteral("r"), replacement)),
+            QCOMPARE(failureOf(f.documents.replaceDocumentFile(QStringLiteral("r"), replacement)),
                      QStringLiteral("cannot copy the file: No space left on device"));
         }
-        QCOMPARE(failureOf(f.store.replaceDocumentFile(QStringLiteral("r"), f.home.filePath(QStringLiteral("gone.pdf")))),
+        QCOMPARE(failureOf(f.documents.replaceDocumentFile(QStringLiteral("r"), f.home.filePath(QStringLiteral("gone.pdf")))),
                  QStringLiteral("the file was not found"));
-        QCOMPARE(failureOf(f.store.replaceDocumentFile(QStringLiteral("r"), f.home.path())),
+        QCOMPARE(failureOf(f.documents.replaceDocumentFile(QStringLiteral("r"), f.home.path())),
                  QStringLiteral("it is a folder"));
         QCOMPARE(f.store.documents(), QList<OrbitraDocument>{before});
         QCOMPARE(f.vaultEntries(), QStringList{QStringLiteral("1.pdf")});
@@ -444,7 +446,7 @@ private slots:
         const QString old = f.file(QStringLiteral("Documents/Orbitra/Documents/1.pdf"), "old");
         f.load({f.record(QStringLiteral("r"), old, true)});
         f.prefs.failWrites = true;
-        QCoro::waitFor(f.store.replaceDocumentFile(QStringLiteral("r"), f.file(QStringLiteral("new.pdf"))));
+        QCoro::waitFor(f.documents.replaceDocumentFile(QStringLiteral("r"), f.file(QStringLiteral("new.pdf"))));
         QVERIFY(QFile::exists(old));
         QVERIFY(f.store.documents()[0].path != old);
         QVERIFY(QFile::exists(f.store.documents()[0].path));
@@ -481,7 +483,7 @@ private slots:
         f.load({f.record(QStringLiteral("x"), f.home.filePath(stored), managed), other});
         QSignalSpy changed(&f.store, &OrbitraStore::changed);
 
-        QCoro::waitFor(f.store.deleteDocument(QStringLiteral("x")));
+        QCoro::waitFor(f.documents.deleteDocument(QStringLiteral("x")));
 
         QCOMPARE(f.store.documents(), QList<OrbitraDocument>{other});
         QCOMPARE(f.notifications.cancelled, documentKeys(QStringLiteral("x")));
@@ -501,7 +503,7 @@ private slots:
         const QString link = f.vault() + QStringLiteral("/9.txt");
         QVERIFY(QFile::link(target, link));
         f.load({f.record(QStringLiteral("x"), link, true)});
-        QCoro::waitFor(f.store.deleteDocument(QStringLiteral("x")));
+        QCoro::waitFor(f.documents.deleteDocument(QStringLiteral("x")));
         QVERIFY(!QFileInfo(link).isSymLink());
         QCOMPARE(contentOf(target), QByteArray("mine"));
     }
@@ -512,7 +514,7 @@ private slots:
         const QString copy = f.file(QStringLiteral("Documents/Orbitra/Documents/1.pdf"));
         f.load({f.record(QStringLiteral("x"), copy, true)});
         f.prefs.failWrites = true;
-        QVERIFY(!test::writeErrorOf(f.store.deleteDocument(QStringLiteral("x"))).isEmpty());
+        QVERIFY(!test::writeErrorOf(f.documents.deleteDocument(QStringLiteral("x"))).isEmpty());
         QVERIFY(f.store.documents().isEmpty());
         QVERIFY(QFile::exists(copy));
     }
@@ -533,7 +535,7 @@ private slots:
         VaultFixture f;
         f.load({});
         const QString source = f.file(QStringLiteral("Scans/lease.pdf"), "%PDF-1.7 lease");
-        const std::optional<OrbitraDocument> made = QCoro::waitFor(f.store.importDocument(QStringLiteral("lease.pdf"), source));
+        const std::optional<OrbitraDocument> made = QCoro::waitFor(f.documents.importDocument(QStringLiteral("lease.pdf"), source));
         QVERIFY(made);
         const QString copy = QFileInfo(made->path).fileName();
         QCOMPARE(f.vaultEntries(), QStringList{copy});
@@ -564,19 +566,19 @@ private slots:
         const OrbitraDocument second = f.record(QStringLiteral("b"), f.file(QStringLiteral("b.pdf")), false);
         f.load({first, second});
 
-        QCoro::waitFor(f.store.markDocumentOpened(QStringLiteral("b")));
+        QCoro::waitFor(f.documents.markDocumentOpened(QStringLiteral("b")));
         QCOMPARE(f.store.documents()[1], second.copyWith({.lastOpenedAt = f.clock.now()}));
         QVERIFY(f.notifications.cancelled.isEmpty());
 
         OrbitraDocument edited = f.store.documents()[0];
         edited.name = QStringLiteral("Renamed");
         edited.expiryDate = DateTime(QDate(2026, 1, 1));
-        QCoro::waitFor(f.store.updateDocument(edited));
+        QCoro::waitFor(f.documents.updateDocument(edited));
         QCOMPARE(f.store.documents()[0], edited);
         QCOMPARE(f.notifications.cancelled, documentKeys(QStringLiteral("a")));
 
         OrbitraDocument added = f.record(QStringLiteral("c"), f.file(QStringLiteral("c.pdf")), false);
-        QCoro::waitFor(f.store.updateDocument(added));
+        QCoro::waitFor(f.documents.updateDocument(added));
         QCOMPARE(f.store.documents().last(), added);
         QCOMPARE(f.prefs.writes.size(), 3);
     }
@@ -599,13 +601,13 @@ private slots:
         f.load({f.record(QStringLiteral("e"), external, false), other});
         ScopedCopyChunk held(heldChunk);
 
-        QCoro::Task<> move = f.store.moveDocumentIntoVault(QStringLiteral("e"));
+        QCoro::Task<> move = f.documents.moveDocumentIntoVault(QStringLiteral("e"));
         OrbitraDocument edited = f.store.documents()[0];
         edited.notes = QStringLiteral("edited while the copy ran");
         if (deleteMeanwhile)
-            QCoro::waitFor(f.store.deleteDocument(QStringLiteral("e")));
+            QCoro::waitFor(f.documents.deleteDocument(QStringLiteral("e")));
         else
-            QCoro::waitFor(f.store.updateDocument(edited));
+            QCoro::waitFor(f.documents.updateDocument(edited));
         copyMayGoOn.release();
         QCoro::waitFor(std::move(move));
 
@@ -629,8 +631,8 @@ private slots:
         f.load({f.record(QStringLiteral("r"), old, true)});
         ScopedCopyChunk held(heldChunk);
 
-        QCoro::Task<> relink = f.store.replaceDocumentFile(QStringLiteral("r"), f.file(QStringLiteral("new.pdf")));
-        QCoro::waitFor(f.store.deleteDocument(QStringLiteral("r")));
+        QCoro::Task<> relink = f.documents.replaceDocumentFile(QStringLiteral("r"), f.file(QStringLiteral("new.pdf")));
+        QCoro::waitFor(f.documents.deleteDocument(QStringLiteral("r")));
         copyMayGoOn.release();
         QCoro::waitFor(std::move(relink));
 
@@ -646,10 +648,10 @@ private slots:
         f.load({f.record(QStringLiteral("r"), old, true)});
         OrbitraDocument inEditor = f.store.documents()[0];
 
-        QCoro::waitFor(f.store.replaceDocumentFile(QStringLiteral("r"), f.file(QStringLiteral("new.pdf"))));
+        QCoro::waitFor(f.documents.replaceDocumentFile(QStringLiteral("r"), f.file(QStringLiteral("new.pdf"))));
         const QString relinked = f.store.documents()[0].path;
         inEditor.name = QStringLiteral("Renamed");
-        QCoro::waitFor(f.store.updateDocument(inEditor));
+        QCoro::waitFor(f.documents.updateDocument(inEditor));
 
         QCOMPARE(f.store.documents()[0].name, QStringLiteral("Renamed"));
         QCOMPARE(f.store.documents()[0].path, relinked);

@@ -7,6 +7,7 @@
 #include "documents/documentspagemodel.h"
 #include "documents/documentvalue.h"
 #include "documents/documentfiles.h"
+#include "documents/documentvault.h"
 #include "fakes/fakefiledialogs.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
@@ -425,7 +426,7 @@ private slots:
         QTRY_VERIFY(details.favorite());
         QCOMPARE(details.name(), QStringLiteral("Warranty"));
 
-        QCoro::waitFor(f.store.markDocumentOpened("d"));
+        QCoro::waitFor(DocumentVault::of(f.store).markDocumentOpened("d"));
         QCOMPARE(field(details.pills(), "text").last(), QStringLiteral("Opened 5 Mar"));
 
         actions.deleteSoon("d");

@@ -8,8 +8,10 @@
 #include "core/theme.h"
 #include "fakes/fakepreferencestore.h"
 #include "documents/documentvalue.h"
+#include "documents/documentvault.h"
 #include "fakes/testsupport.h"
 #include "notifications/notificationservice.h"
+#include "profile/backupoperations.h"
 #include "security/securityservice.h"
 
 #include <QCoroTask>
@@ -37,7 +39,7 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     auto *notifications = new OrbitraNotificationService(engine);
     auto *security = new OrbitraSecurityService(nullptr, nullptr, nullptr, engine);
     auto *store = new OrbitraStore(notifications, security, prefs, clock, engine);
-    QCoro::waitFor(store->load());
+    QCoro::waitFor(loadStore(*store));
     engine->rootContext()->setContextProperty(QStringLiteral("testStore"), store);
     engine->rootContext()->setContextProperty(QStringLiteral("testDocuments"), new QmlTestDocuments(store, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("testReminders"), new QmlTestReminders(store, engine));
@@ -112,7 +114,7 @@ QVariant QmlTestDocuments::put(const QString &id, const QVariantMap &members)
         for (const QVariant &day : members.value(QStringLiteral("warningDays")).toList())
             document.warningDays.append(day.toInt());
     }
-    QCoro::waitFor(m_store->updateDocument(document));
+    QCoro::waitFor(DocumentVault::of(*m_store).updateDocument(document));
     return documentValue(document);
 }
 

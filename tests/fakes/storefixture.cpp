@@ -1,5 +1,7 @@
 #include "fakes/storefixture.h"
 
+#include "profile/backupoperations.h"
+
 #include <QCoroTimer>
 
 #include <chrono>
@@ -29,7 +31,7 @@ QCoro::Task<> RecordingNotificationService::apply(NotificationBatch batch)
 
 void StoreFixture::load()
 {
-    QCoro::waitFor(store.load());
+    QCoro::waitFor(loadStore(store));
 }
 
 void StoreFixture::load(const StoreData &data)

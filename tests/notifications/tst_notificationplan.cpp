@@ -5,6 +5,7 @@
 #include "calendar/reminderoperations.h"
 #include "core/clock.h"
 #include "core/store.h"
+#include "documents/documentvault.h"
 #include "fakes/fakenotificationfacility.h"
 #include "fakes/fakepreferencestore.h"
 #include "fakes/testsupport.h"
@@ -327,7 +328,7 @@ private slots:
         else if (kind == "vehicle")
             QCoro::waitFor(deleteVehicle(f.store, "x"));
         else
-            QCoro::waitFor(f.store.deleteDocument("x"));
+            QCoro::waitFor(DocumentVault::of(f.store).deleteDocument("x"));
 
         QCOMPARE(f.keys().filter(payload + QLatin1Char(':')), QStringList());
         QVERIFY(!f.keys().filter(kind + QStringLiteral(":keep:")).isEmpty());

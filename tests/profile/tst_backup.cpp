@@ -8,6 +8,7 @@
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 #include "profile/backup.h"
+#include "profile/backupoperations.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -232,7 +233,7 @@ void TestBackup::archiveRoundTrip()
     QCoro::waitFor(source.store.setDarkMode(true));
 
     const QString archive = source.home.filePath(QStringLiteral("backup.zip"));
-    QCOMPARE(QCoro::waitFor(source.store.writePortableBackupArchive(archive)), 2);
+    QCOMPARE(QCoro::waitFor(Backups::of(source.store).writePortableBackupArchive(archive)), 2);
     QCOMPARE(entriesOf(archive), (QStringList{"vault/d1.pdf", "vault/d2", "orbitra.json"}));
     const ArchiveContents read = readBackupArchive(archive);
     QCOMPARE(read.vault.size(), 2);
@@ -243,7 +244,7 @@ void TestBackup::archiveRoundTrip()
     StoreData before;
     before.bills = {{.id = QStringLiteral("old"), .name = QStringLiteral("Old bill"), .dueDate = DateTime(QDate(2025, 3, 1))}};
     target.load(before);
-    QCOMPARE(QCoro::waitFor(failureOf(target.store.restorePortableBackupArchive(archive))), QString());
+    QCOMPARE(QCoro::waitFor(failureOf(Backups::of(target.store).restorePortableBackupArchive(archive))), QString());
 
     const QList<OrbitraDocument> &restored = target.store.documents();
     QCOMPARE(restored.size(), 4);
@@ -308,7 +309,7 @@ void TestBackup::failedRestoresChangeNothing()
     const QString archive = makeArchive(profile.home.filePath(QStringLiteral("bad.zip")), pairsOf(entries));
     const QStringList treeBefore = profile.tree();
 
-    const QString told = QCoro::waitFor(failureOf(profile.store.restorePortableBackupArchive(archive)));
+    const QString told = QCoro::waitFor(failureOf(Backups::of(profile.store).restorePortableBackupArchive(archive)));
     QVERIFY2(!told.isEmpty(), "the restore should fail");
     if (!message.isEmpty())
         QCOMPARE(told, message);
@@ -353,7 +354,7 @@ void TestBackup::hostileArchivesWriteOnlyIntoTheVault()
         return files;
     }();
 
-    QCOMPARE(QCoro::waitFor(failureOf(profile.store.restorePortableBackupArchive(archive))), QString());
+    QCOMPARE(QCoro::waitFor(failureOf(Backups::of(profile.store).restorePortableBackupArchive(archive))), QString());
 
     // Only the good file and the first of the twins (whose names meet without case) land.
     QCOMPARE(QDir(profile.vault()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"Twin.pdf", "good.pdf"}));
@@ -417,7 +418,7 @@ void TestBackup::lyingSizes()
         return files;
     };
 
-    const QString told = QCoro::waitFor(failureOf(profile.store.restorePortableBackupArchive(archive)));
+    const QString told = QCoro::waitFor(failureOf(Backups::of(profile.store).restorePortableBackupArchive(archive)));
     if (skipped) {
         QCOMPARE(told, QString());
         QCOMPARE(QDir(profile.vault()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList{"good.pdf"});
@@ -470,7 +471,7 @@ void TestBackup::duplicateEntriesTakeTheFirst()
     renameEntry(archive, standIn, name);
     QCOMPARE(entriesOf(archive).count(QString::fromLatin1(name)), 2);
 
-    QCOMPARE(QCoro::waitFor(failureOf(profile.store.restorePortableBackupArchive(archive))), QString());
+    QCOMPARE(QCoro::waitFor(failureOf(Backups::of(profile.store).restorePortableBackupArchive(archive))), QString());
     QCOMPARE(profile.store.bills().size(), 1);
     QCOMPARE(profile.store.bills()[0].name, QStringLiteral("First"));
     QCOMPARE(QDir(profile.vault()).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList{"good.pdf"});
@@ -484,14 +485,14 @@ void TestBackup::legacyPayloadKeepsTheSettings()
     Profile profile;
     profile.load(StoreData{});
     QCoro::waitFor(profile.store.setDarkMode(true));
-    QCOMPARE(QCoro::waitFor(failureOf(profile.store.restoreBackupJson(QStringLiteral(
+    QCOMPARE(QCoro::waitFor(failureOf(Backups::of(profile.store).restoreBackupJson(QStringLiteral(
                  R"({"bills":[{"id":"b","name":"Gas","amount":40,"dueDate":"2025-03-10T09:00:00.000"}]})")))),
              QString());
     QCOMPARE(profile.store.bills().size(), 1);
     QVERIFY(profile.store.darkMode());
     // Settings alone, or nothing at all, are no backup: they would empty the household.
     for (const char *text : {R"({"data":null,"settings":{"darkMode":false}})", "{}"}) {
-        QCOMPARE(QCoro::waitFor(failureOf(profile.store.restoreBackupJson(QString::fromLatin1(text)))),
+        QCOMPARE(QCoro::waitFor(failureOf(Backups::of(profile.store).restoreBackupJson(QString::fromLatin1(text)))),
                  QString::fromLatin1(backuptexts::notABackup));
         QCOMPARE(profile.store.bills().size(), 1);
         QVERIFY(profile.store.darkMode());

@@ -9,6 +9,8 @@
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 #include "platform/memorysecurestore.h"
+#include "profile/backupoperations.h"
+#include "profile/resetoperations.h"
 #include "security/securityservice.h"
 
 #include <QDir>
@@ -51,7 +53,7 @@ struct Household {
         prefs.values.insert(QString::fromLatin1(prefkeys::onboardingComplete), true);
         prefs.values.insert(QString::fromLatin1(prefkeys::darkMode), true);
         prefs.values.insert(QString::fromLatin1(prefkeys::notificationsEnabled), true);
-        QCoro::waitFor(store.load());
+        QCoro::waitFor(loadStore(store));
         QCoro::waitFor(security.enablePin(QStringLiteral("2468")));
         QCoro::waitFor(security.unlockWithPin(QStringLiteral("1111")));  // one wrong try, counted
     }
@@ -96,7 +98,7 @@ private slots:
         QCOMPARE(h.security.failedTries(), 1);
         const QHash<QString, QString> keyringBefore = h.keyring.values;
 
-        QCoro::waitFor(factory ? h.store.factoryReset() : h.store.reset());
+        QCoro::waitFor(factory ? factoryReset(h.store, &h.security) : reset(h.store));
 
         // Both: every record and the budget gone, warnings cancelled, the managed copy in
         // the vault deleted, every other file kept.
@@ -153,7 +155,7 @@ private slots:
         QCoro::waitFor([&]() -> QCoro::Task<> {
             try {
                 // In a statement of its own: GCC 12 destroys a temporary inside co_await twice.
-                QCoro::Task<> resetting = factory ? h.store.factoryReset() : h.store.reset();
+                QCoro::Task<> resetting = factory ? factoryReset(h.store, &h.security) : reset(h.store);
                 co_await std::move(resetting);
             } catch (const PreferenceWriteError &) {
                 threw = true;

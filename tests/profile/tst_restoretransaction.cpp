@@ -12,6 +12,7 @@
 #include "fakes/testsupport.h"
 #include "notifications/notificationservice.h"
 #include "platform/filepreferencestore.h"
+#include "profile/backupoperations.h"
 #include "profile/backup.h"
 #include "profile/restorejournal.h"
 #include "security/securityservice.h"
@@ -106,7 +107,7 @@ struct Household {
         QDir().mkpath(home + QStringLiteral("/data"));
     }
     QString vault() const { return home + QStringLiteral("/Documents/Orbitra/Documents"); }
-    void load() { QCoro::waitFor(store.load()); }
+    void load() { QCoro::waitFor(loadStore(store)); }
     QStringList vaultTree() const { return treeOf(vault()); }
 };
 
@@ -143,7 +144,7 @@ QString makeBackup(const QString &folder)
     QCoro::waitFor(source.prefs.setFlag(QString::fromLatin1(prefkeys::notificationsEnabled), true));
     source.load();
     const QString archive = folder + QStringLiteral("/backup.zip");
-    QCoro::waitFor(source.store.writePortableBackupArchive(archive));
+    QCoro::waitFor(Backups::of(source.store).writePortableBackupArchive(archive));
     return archive;
 }
 
@@ -185,7 +186,8 @@ int runChild()
         if (int(step) == stopAt)
             ::_exit(9);  // as kill -9: nothing more reaches the disk
     });
-    const QString failed = QCoro::waitFor(failureOf(h.store.restorePortableBackupArchive(qEnvironmentVariable("RESTORE_ARCHIVE"))));
+    const QString failed =
+        QCoro::waitFor(failureOf(Backups::of(h.store).restorePortableBackupArchive(qEnvironmentVariable("RESTORE_ARCHIVE"))));
     return failed.isEmpty() ? 3 : 2;
 }
 
@@ -219,11 +221,12 @@ private slots:
         Household h(dir.filePath(QStringLiteral("home")));
         h.load();
 
-        QCOMPARE(QCoro::waitFor(failureOf(h.store.restorePortableBackupArchive(archive))), QString());
+        QCOMPARE(QCoro::waitFor(failureOf(Backups::of(h.store).restorePortableBackupArchive(archive))), QString());
         verifyNew(h);
-        QVERIFY2(h.store.restoreNote().startsWith(QStringLiteral("1 file of your own was in the way; it is in the vault's "
-                                                                "folder \u201cKept aside by a restore 2025-03-05 12.00.00\u201d")),
-                 qPrintable(h.store.restoreNote()));
+        QVERIFY2(Backups::of(h.store).restoreNote().startsWith(
+                         QStringLiteral("1 file of your own was in the way; it is in the vault's "
+                                        "folder \u201cKept aside by a restore 2025-03-05 12.00.00\u201d")),
+                 qPrintable(Backups::of(h.store).restoreNote()));
         QCOMPARE(QFileInfo(h.vault() + QStringLiteral("/d1.pdf")).permissions() & 0x0077, QFileDevice::Permissions());
         // The backup's switch holds, with the schedule replaced and delivery while closed on.
         QVERIFY(h.store.notificationsEnabled());
@@ -231,9 +234,9 @@ private slots:
 
         // Restoring the same backup again replaces Orbitra's files and nothing else.
         const QStringList before = h.vaultTree();
-        QCOMPARE(QCoro::waitFor(failureOf(h.store.restorePortableBackupArchive(archive))), QString());
+        QCOMPARE(QCoro::waitFor(failureOf(Backups::of(h.store).restorePortableBackupArchive(archive))), QString());
         QCOMPARE(h.vaultTree(), before);
-        QCOMPARE(h.store.restoreNote(), QString());
+        QCOMPARE(Backups::of(h.store).restoreNote(), QString());
     }
 
     // The vault moved to another disk and linked back: the linked folder's other files stay.
@@ -248,7 +251,7 @@ private slots:
         QVERIFY(QFile::link(elsewhere, h.vault()));
         h.load();
 
-        QCOMPARE(QCoro::waitFor(failureOf(h.store.restorePortableBackupArchive(archive))), QString());
+        QCOMPARE(QCoro::waitFor(failureOf(Backups::of(h.store).restorePortableBackupArchive(archive))), QString());
         QCOMPARE(treeOf(elsewhere), (QStringList{"d1.pdf: new d1", "d3.pdf: new d3", "holiday.jpg: photo"}));
         QVERIFY(QFileInfo(h.vault()).isSymLink());
     }
@@ -268,7 +271,7 @@ private slots:
         QTemporaryDir dir;
         const QString archive = makeBackup(dir.path());
         test::StoreFixture f;
-        f.store.setDataFolder(dir.filePath(QStringLiteral("data")));
+        Backups::of(f.store).setDataFolder(dir.filePath(QStringLiteral("data")));
         qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(dir.filePath(QStringLiteral("home/Documents"))));
         const QString vault = dir.filePath(QStringLiteral("home/Documents/Orbitra/Documents"));
         StoreData data;
@@ -285,7 +288,7 @@ private slots:
         else
             f.prefs.failWrites = true;
 
-        QVERIFY(!QCoro::waitFor(failureOf(f.store.restorePortableBackupArchive(archive))).isEmpty());
+        QVERIFY(!QCoro::waitFor(failureOf(Backups::of(f.store).restorePortableBackupArchive(archive))).isEmpty());
         QCOMPARE(treeOf(vault), before);
         QCOMPARE(f.store.bills()[0].name, QStringLiteral("Old bill"));
         QCOMPARE(f.store.documents().size(), 1);
@@ -355,10 +358,10 @@ private slots:
 
         for (const QString &path : {bomb, fifo}) {
             test::StoreFixture f;
-            f.store.setDataFolder(dir.filePath(QStringLiteral("data")));
+            Backups::of(f.store).setDataFolder(dir.filePath(QStringLiteral("data")));
             qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(dir.filePath(QStringLiteral("Documents"))));
             f.load(StoreData{});
-            const QString told = QCoro::waitFor(failureOf(f.store.restorePortableBackupArchive(path)));
+            const QString told = QCoro::waitFor(failureOf(Backups::of(f.store).restorePortableBackupArchive(path)));
             QVERIFY2(told.contains(path == bomb ? QLatin1String("far more than it can honestly hold")
                                                 : QLatin1String("not a regular file")),
                      qPrintable(told));
@@ -385,7 +388,7 @@ private slots:
         write(work + QStringLiteral("/backup.zip.a1b2c3"), "half an archive");
 
         test::StoreFixture f;
-        f.store.setDataFolder(data);
+        Backups::of(f.store).setDataFolder(data);
         f.load(StoreData{});
         QVERIFY(!QFileInfo::exists(work));
         QCOMPARE(QDir(data).entryList(QDir::Files | QDir::Hidden), QStringList());

@@ -3,6 +3,7 @@
 // rebuilt from the vault when it is missing or damaged.
 
 #include "core/store.h"
+#include "documents/documentvault.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 #include "money/moneyoperations.h"
@@ -69,7 +70,7 @@ struct IndexFixture : test::StoreFixture {
 
     QString import(const QString &name, const QString &source)
     {
-        const std::optional<OrbitraDocument> made = QCoro::waitFor(store.importDocument(name, source));
+        const std::optional<OrbitraDocument> made = QCoro::waitFor(DocumentVault::of(store).importDocument(name, source));
         return made ? made->id : QString();
     }
 
@@ -160,13 +161,13 @@ private slots:
         const QString id = f.import("Lease", f.pdf("old.pdf", {"Landlord Marsh"}));
         QVERIFY(f.settle());
         QCOMPARE(f.search("marsh").size(), 1);
-        QCoro::waitFor(f.store.replaceDocumentFile(id, f.pdf("new.pdf", {"Landlord Okafor"})));
+        QCoro::waitFor(DocumentVault::of(f.store).replaceDocumentFile(id, f.pdf("new.pdf", {"Landlord Okafor"})));
         QVERIFY(f.settle());
         QCOMPARE(f.search("marsh").size(), 0);
         QCOMPARE(f.search("okafor").size(), 1);
 
         // A deleted document's text goes from the file too.
-        QCoro::waitFor(f.store.deleteDocument(id));
+        QCoro::waitFor(DocumentVault::of(f.store).deleteDocument(id));
         QCOMPARE(f.search("okafor").size(), 0);
         QVERIFY(f.settle());
         QFile indexFile(f.index.filePath());

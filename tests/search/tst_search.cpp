@@ -226,6 +226,20 @@ private slots:
         QCOMPARE(keys(searchOrbitra(f.store, QStringLiteral("broadband"), QStringLiteral("All"))), QStringList());
     }
 
+    // Other features keep helpers of their own beside the store too: search finds its own
+    // cache among them, and never takes one of theirs for it.
+    void cacheAmongOtherHelpers()
+    {
+        test::StoreFixture f;
+        f.load(household());
+        QObject otherHelper(&f.store);
+        const auto helpers = [&f] { return f.store.findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly).size(); };
+        QCOMPARE(keys(searchOrbitra(f.store, QStringLiteral("water"), QStringLiteral("All"))), QStringList{"bill:b2"});
+        const qsizetype withCache = helpers();
+        QCOMPARE(keys(searchOrbitra(f.store, QStringLiteral("lunch"), QStringLiteral("All"))), QStringList{"expense:e1"});
+        QCOMPARE(helpers(), withCache);  // the same cache again
+    }
+
     // The day turns while the store stays the same: expiry texts count from the new day.
     void expiryTextFollowsTheClock()
     {

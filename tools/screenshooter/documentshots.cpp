@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/store.h"
 #include "documents/documentvalue.h"
+#include "documents/documentvault.h"
 #include "platform/documentlauncher.h"
 
 #include <QDir>
@@ -124,7 +125,7 @@ void addPictureDocuments(QQuickWindow *window)
     for (const OrbitraDocument &document : store->documents())
         sampleIds.append(document.id);
     for (const QString &id : sampleIds)
-        runInBackground(store->deleteDocument(id), QStringLiteral("picture document"));
+        runInBackground(DocumentVault::of(*store).deleteDocument(id), QStringLiteral("picture document"));
     settle(100);
 
     const QDir folder(sourceFolder());
@@ -185,20 +186,20 @@ void addPictureDocuments(QQuickWindow *window)
     for (OrbitraDocument *document : {&policy, &passport, &warranty, &council}) {
         const QString source = document->path;
         auto import = [](OrbitraStore *s, OrbitraDocument d, QString from) -> QCoro::Task<> {
-            const std::optional<OrbitraDocument> made = co_await s->importDocument(d.name, from);
+            const std::optional<OrbitraDocument> made = co_await DocumentVault::of(*s).importDocument(d.name, from);
             if (!made)
                 co_return;
             OrbitraDocument kept = d;
             kept.id = made->id;
             kept.path = made->path;
             kept.managed = true;
-            co_await s->updateDocument(kept);
+            co_await DocumentVault::of(*s).updateDocument(kept);
         };
         runInBackground(import(store, *document, source), QStringLiteral("picture document"));
         settle(150);
     }
     for (const OrbitraDocument &document : {v5c, taxReturn, pension})
-        runInBackground(store->updateDocument(document), QStringLiteral("picture document"));
+        runInBackground(DocumentVault::of(*store).updateDocument(document), QStringLiteral("picture document"));
     settle(200);
 }
 

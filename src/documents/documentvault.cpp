@@ -1,0 +1,233 @@
+#include "documents/documentvault.h"
+
+#include "core/categories.h"
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/recordlists.h"
+#include "core/store.h"
+#include "documents/documentfiles.h"
+#include "documents/vaultcopy.h"
+#include "platform/atomicfile.h"
+#include "platform/documentsfolder.h"
+#include "platform/preferencestore.h"
+#include "search/documenttextindex.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orbitra {
+
+QString documentVaultFolder()
+{
+    const QString documents = documentsFolder();
+    return documents.isEmpty() ? QString() : documents + QStringLiteral("/Orbitra/Documents");
+}
+
+DocumentVault::DocumentVault(OrbitraStore &store) : QObject(&store), m_store(store) {}
+
+DocumentVault &DocumentVault::of(OrbitraStore &store)
+{
+    if (auto *vault = store.findChild<DocumentVault *>(QString(), Qt::FindDirectChildrenOnly))
+        return *vault;
+    return *new DocumentVault(store);
+}
+
+QString DocumentVault::documentVaultDirectory() const
+{
+    const QString folder = documentVaultFolder();
+    if (folder.isEmpty())
+        throw DocumentFileError(QStringLiteral("there is no documents folder"), folder);
+    if (QString why; !makePrivateFolder(folder, &why))
+        throw DocumentFileError(QStringLiteral("cannot create the document vault folder: ") + why, folder);
+    return folder;
+}
+
+QCoro::Task<QString> DocumentVault::copyIntoDocumentVault(QString source)
+{
+    const QString folder = documentVaultDirectory();
+    const QString id = newId(m_store.clock());
+    const QString destination = folder + QLatin1Char('/') + id + documentFileSuffix(source);
+    // Hidden and named by the identifier alone, so that no part of the source's name decides
+    // more than the extension of what lands in the vault.
+    const QString temporary = folder + QStringLiteral("/.") + id + QStringLiteral(".part");
+
+    const quint64 copy = ++m_nextCopy;
+    setCopyProgress(copy, 0, QFileInfo(source).size());
+    CopyProgress progress = [this, copy](qint64 done, qint64 total) {
+        QMetaObject::invokeMethod(
+                this, [this, copy, done, total] { setCopyProgress(copy, done, total); }, Qt::QueuedConnection);
+    };
+    const QString error = co_await QtConcurrent::run(copyFileAtomically, source, temporary, destination, progress);
+    m_copies.remove(copy);
+    emit documentCopyProgressChanged();
+    if (!error.isEmpty())
+        throw DocumentFileError(error, source);
+    co_return destination;
+}
+
+void DocumentVault::setCopyProgress(quint64 copy, qint64 done, qint64 total)
+{
+    // A late report of a copy that has ended does not bring it back.
+    if (done > 0 && !m_copies.contains(copy))
+        return;
+    m_copies.insert(copy, {done, total});
+    emit documentCopyProgressChanged();
+}
+
+qint64 DocumentVault::documentCopyDone() const
+{
+    qint64 sum = 0;
+    for (const auto &[done, total] : m_copies)
+        sum += done;
+    return sum;
+}
+
+qint64 DocumentVault::documentCopyTotal() const
+{
+    qint64 sum = 0;
+    for (const auto &[done, total] : m_copies)
+        sum += total;
+    return sum;
+}
+
+void DocumentVault::removeVaultFile(const QString &path) const
+{
+    const QString entry = entryDirectlyIn(documentVaultFolder(), path);
+    if (entry.isEmpty())
+        return;
+    // Another record may hold the same file (a duplicated record): it stays while one does.
+    for (const OrbitraDocument &document : m_store.documents())
+        if (document.managed && document.path == path)
+            return;
+    const QByteArray target = QFile::encodeName(entry);
+    struct stat st {};
+    if (::lstat(target.constData(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        return;
+    if (::unlink(target.constData()) == 0)
+        syncFolder(QFileInfo(entry).absolutePath());
+}
+
+void DocumentVault::removeManagedFiles(const QList<OrbitraDocument> &documents) const
+{
+    for (const OrbitraDocument &document : documents) {
+        if (document.managed)
+            removeVaultFile(document.path);
+    }
+}
+
+QCoro::Task<std::optional<OrbitraDocument>> DocumentVault::importDocument(QString name, QString source)
+{
+    const QString path = co_await copyIntoDocumentVault(source);
+    OrbitraDocument document;
+    document.id = newId(m_store.clock());
+    document.name = name;
+    document.path = path;
+    document.addedAt = m_store.clock().now();
+    document.category = inferDocumentCategory(name);
+    document.warningDays = {30, 7, 0};
+    document.managed = true;
+    indexDocumentText(document.id, path);
+    try {
+        QCoro::Task<> appending = m_store.appendRecord(document, Replan::No);
+        co_await std::move(appending);
+    } catch (const PreferenceWriteError &) {
+        co_return std::nullopt;
+    }
+    co_return document;
+}
+
+QCoro::Task<> DocumentVault::moveDocumentIntoVault(QString id)
+{
+    const qsizetype found = indexOfId(m_store.documents(), id);
+    if (found < 0 || m_store.documents()[found].managed)
+        co_return;
+    const QString source = m_store.documents()[found].path;
+    const QString path = co_await copyIntoDocumentVault(source);
+    // The record may have been deleted, moved in or relinked while the file was copied: then
+    // this copy belongs to nobody.
+    bool taken = false;
+    std::function<std::optional<OrbitraDocument>(const OrbitraDocument &)> moveIn =
+        [&](const OrbitraDocument &now) -> std::optional<OrbitraDocument> {
+        if (now.managed || now.path != source)
+            return std::nullopt;
+        taken = true;
+        indexDocumentText(id, path);
+        return now.copyWith({.managed = true, .path = path});
+    };
+    try {
+        QCoro::Task<bool> changing = m_store.changeRecord(id, moveIn, Replan::No);
+        co_await std::move(changing);
+    } catch (const PreferenceWriteError &) {
+        // Shown by the save bar until a later save carries the change.
+    }
+    if (!taken)
+        removeVaultFile(path);
+}
+
+QCoro::Task<> DocumentVault::replaceDocumentFile(QString id, QString source)
+{
+    if (indexOfId(m_store.documents(), id) < 0)
+        co_return;
+    const QString path = co_await copyIntoDocumentVault(source);
+    std::optional<OrbitraDocument> old;
+    std::function<std::optional<OrbitraDocument>(const OrbitraDocument &)> relink =
+        [&](const OrbitraDocument &now) -> std::optional<OrbitraDocument> {
+        old = now;
+        indexDocumentText(id, path);
+        return now.copyWith({.managed = true, .path = path});
+    };
+    try {
+        QCoro::Task<bool> changing = m_store.changeRecord(id, relink, Replan::No);
+        co_await std::move(changing);
+    } catch (const PreferenceWriteError &) {
+        // The stored data still names the old copy: it stays until a save no longer does.
+        co_return;
+    }
+    if (!old) {
+        removeVaultFile(path);  // deleted while the file was copied
+        co_return;
+    }
+    // Only once the record on disk names the new copy, so that a crash never leaves it
+    // pointing at a file that is gone.
+    if (old->managed && old->path != path)
+        removeVaultFile(old->path);
+}
+
+QCoro::Task<> DocumentVault::deleteDocument(QString id)
+{
+    QCoro::Task<std::optional<OrbitraDocument>> deleting =
+        m_store.deleteRecord<OrbitraDocument>(id, Replan::Yes, OrbitraStore::IfMissing::Skip);
+    const std::optional<OrbitraDocument> removed = co_await std::move(deleting);
+    // After the save, for the same reason as a relink; a failed save leaves the file.
+    if (removed && removed->managed)
+        removeVaultFile(removed->path);
+}
+
+QCoro::Task<> DocumentVault::markDocumentOpened(QString id)
+{
+    std::function<std::optional<OrbitraDocument>(const OrbitraDocument &)> opened =
+        [this](const OrbitraDocument &now) -> std::optional<OrbitraDocument> {
+        return now.copyWith({.lastOpenedAt = m_store.clock().now()});
+    };
+    QCoro::Task<bool> changing = m_store.changeRecord(id, opened, Replan::No);
+    co_await std::move(changing);
+}
+
+QCoro::Task<> DocumentVault::updateDocument(OrbitraDocument document)
+{
+    // The file is the vault's business, not the editor's: an editor opened before a relink or
+    // a move finished must not point the record back at the old file.
+    std::function<OrbitraDocument(const OrbitraDocument &, OrbitraDocument)> keepFile =
+        [](const OrbitraDocument &stored, OrbitraDocument incoming) {
+            return incoming.copyWith({.managed = stored.managed, .path = stored.path});
+        };
+    QCoro::Task<> upserting = m_store.upsertRecord(std::move(document), Replan::Yes, keepFile);
+    co_await std::move(upserting);
+}
+
+}  // namespace orbitra
