@@ -170,7 +170,8 @@ void OrbitraStore::adoptReplacement(StoreReplacement replacement)
     emit changed();
 }
 
-QCoro::Task<> OrbitraStore::eraseStoredValues(std::function<void()> afterRecords)
+QCoro::Task<> OrbitraStore::eraseStoredValues(std::function<void()> afterRecords,
+                                              std::function<QCoro::Task<>()> finish)
 {
     clearData();
     m_darkMode = false;
@@ -182,6 +183,10 @@ QCoro::Task<> OrbitraStore::eraseStoredValues(std::function<void()> afterRecords
             co_await persist(m_prefs->remove(key(name)));
             if (name == prefkeys::data && afterRecords)
                 afterRecords();
+        }
+        if (finish) {
+            QCoro::Task<> finishing = finish();
+            co_await std::move(finishing);
         }
     } catch (...) {
         // What is done stays done, and the screens must show it.

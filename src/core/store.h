@@ -145,9 +145,11 @@ public:
     // Empties every list and the budget in memory (no save).
     void clearData();
     // Returns every stored value to a first start: records, theme, notifications and onboarding,
-    // on disk and in memory. afterRecords runs once the records are gone from the disk.
-    // Announces, whether it fails (throws PreferenceWriteError) or not.
-    QCoro::Task<> eraseStoredValues(std::function<void()> afterRecords);
+    // on disk and in memory. afterRecords runs once the records are gone from the disk, and
+    // finish last, so that what it clears is gone before the screens hear of the reset.
+    // Announces, whether it fails (throws PreferenceWriteError or what finish throws) or not.
+    QCoro::Task<> eraseStoredValues(std::function<void()> afterRecords,
+                                    std::function<QCoro::Task<>()> finish = {});
 
 
     // ---- legacy: profile, continued ----

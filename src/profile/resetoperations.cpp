@@ -30,10 +30,14 @@ QCoro::Task<> factoryReset(OrbitraStore &store, OrbitraSecurityService *security
     // The files go once the records are gone from the disk; a failed write ends the reset
     // there, announced, with the PIN untouched.
     std::function<void()> removeFiles = [&vault, documents] { vault.removeManagedFiles(documents); };
-    QCoro::Task<> erasing = store.eraseStoredValues(removeFiles);
+    // The app lock goes before the screens hear of the reset, so that onboarding never shows
+    // over a lock still in force.
+    std::function<QCoro::Task<>()> clearLock = [security]() -> QCoro::Task<> {
+        if (security)
+            co_await security->clearForFactoryReset();
+    };
+    QCoro::Task<> erasing = store.eraseStoredValues(removeFiles, clearLock);
     co_await std::move(erasing);
-    if (security)
-        co_await security->clearForFactoryReset();
 }
 
 }  // namespace orbitra
