@@ -3,9 +3,9 @@
 // rebuilt from the vault when it is missing or damaged.
 
 #include "core/store.h"
+#include "documents/documenttextindex.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
-#include "search/documenttextindex.h"
 #include "search/search.h"
 
 #include <QDir>

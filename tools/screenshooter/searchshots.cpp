@@ -7,7 +7,7 @@
 #include "core/background.h"
 #include "core/clock.h"
 #include "core/store.h"
-#include "search/documenttextindex.h"
+#include "documents/documenttextindex.h"
 
 #include <QPointer>
 #include <QQmlComponent>

@@ -1,4 +1,4 @@
-#include "search/documenttextfile.h"
+#include "documents/documenttextfile.h"
 
 #include "core/json.h"
 #include "core/jsonform.h"
