@@ -48,7 +48,6 @@ set(allowed_crossings
   "core/store.h -> security/securityservice.h"
   "documents/documentoperations.cpp -> notifications/notificationplan.h"
   "documents/documentoperations.cpp -> notifications/notificationservice.h"
-  "documents/documentvault.cpp -> search/documenttextindex.h"
   "money/moneyoperations.cpp -> notifications/notificationplan.h"
   "vehicles/vehicleoperations.cpp -> notifications/notificationplan.h"
   "vehicles/vehicleoperations.cpp -> notifications/notificationservice.h")

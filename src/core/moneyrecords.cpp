@@ -1,6 +1,6 @@
 #include "core/categories.h"
 #include "core/format.h"
-#include "core/jsonread.h"
+#include "core/jsonform.h"
 #include "core/payload.h"
 #include "core/records.h"
 

@@ -1,6 +1,6 @@
 #include "core/payload.h"
 
-#include "core/jsonread.h"
+#include "core/jsonform.h"
 
 #include <array>
 #include <optional>
@@ -242,10 +242,8 @@ private:
         if (state.error)
             return;  // the list is unreadable already; the rest of it is only parsed
         try {
-            if (!element.is_object()) {
-                throw RecordError(QStringLiteral("Payload \"%1\" holds an element that is not an object")
-                                          .arg(QLatin1StringView(listKeys[size_t(list)])));
-            }
+            if (!element.is_object())
+                throw fieldError("Payload", listKeys[size_t(list)], "holds an element that is not an object");
             switch (list) {
             case 0: append(m_data.bills, element); break;
             case 1: append(m_data.reminders, element); break;

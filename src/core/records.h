@@ -10,9 +10,10 @@
 
 namespace orbitra {
 
-// Records are immutable values: a change builds a new record (often with copyWith) that
-// takes the old one's place in the store. fromJson throws RecordError for a record that
-// cannot be read; toJson writes the keys in the stored order.
+// Records are plain values with public fields. The store never changes one in place: a change
+// replaces it by a changed copy (often made with copyWith) at the same position. An editor
+// keeps a working copy of its own and changes its fields until it saves. fromJson throws
+// RecordError for a record that cannot be read; toJson writes the keys in the stored order.
 //
 // Each stored record keeps in `extra` the members of its object that this version does not
 // read (written by a newer one), in their order, and writes them back after its own keys:

@@ -8,21 +8,23 @@ orbitra_sources(core
     clock.cpp
     datetime.cpp
     diagnostics.cpp
+    documentrecords.cpp
     fieldlogic.cpp
     fileexport.cpp
     format.cpp
-    jsonread.cpp
+    jsonform.cpp
     listhead.cpp
     listquery.cpp
     moneyrecords.cpp
-    otherrecords.cpp
     payload.cpp
     platformwords.cpp
+    reminderrecords.cpp
     rowsmodel.cpp
     startup.cpp
     store.cpp
     storefollower.cpp
     theme.cpp
+    vehiclerecords.cpp
   QML
     BottomSheet.qml
     Card.qml

@@ -3,7 +3,7 @@
 #include "core/background.h"
 #include "core/clock.h"
 #include "core/diagnostics.h"
-#include "core/jsonread.h"
+#include "core/jsonform.h"
 #include "platform/preferencestore.h"
 
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "platform/atomicfile.h"
 #include "platform/documentsfolder.h"
 #include "platform/preferencestore.h"
-#include "search/documenttextindex.h"
+#include "documents/documenttextindex.h"
 
 #include <QCoroFuture>
 #include <QFile>

@@ -5,8 +5,10 @@ orbitra_sources(documents
     documenteditor.cpp
     documentfiles.cpp
     documentimport.cpp
-    documentvault.cpp
     documentspagemodel.cpp
+    documenttextfile.cpp
+    documenttextindex.cpp
+    documentvault.cpp
     vaultcopy.cpp
   QML
     DocumentDetailsDialog.qml

@@ -1,7 +1,7 @@
 #include "profile/backup.h"
 
 #include "core/json.h"
-#include "core/jsonread.h"
+#include "core/jsonform.h"
 #include "documents/documentfiles.h"
 #include "platform/atomicfile.h"
 #include "platform/regularfile.h"

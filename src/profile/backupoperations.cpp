@@ -5,7 +5,7 @@
 
 #include "core/clock.h"
 #include "core/diagnostics.h"
-#include "core/jsonread.h"
+#include "core/jsonform.h"
 #include "core/store.h"
 #include "documents/documentfiles.h"
 #include "documents/documentvault.h"

@@ -5,7 +5,7 @@
 #include "core/format.h"
 #include "core/store.h"
 #include "documents/documentfiles.h"
-#include "search/documenttextindex.h"
+#include "documents/documenttextindex.h"
 
 #include <QPointer>
 

@@ -3,8 +3,8 @@
 #include "calendar/remindereditor.h"
 #include "core/recordlists.h"
 #include "core/store.h"
+#include "documents/documenttextindex.h"
 #include "documents/documentvalue.h"
-#include "search/documenttextindex.h"
 
 #include <memory>
 

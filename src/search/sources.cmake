@@ -1,8 +1,6 @@
 # Search over every record and the documents' text.
 orbitra_sources(search
   CPP
-    documenttextfile.cpp
-    documenttextindex.cpp
     search.cpp
     searchpagemodel.cpp
   QML

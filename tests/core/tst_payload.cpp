@@ -1,4 +1,4 @@
-#include "core/jsonread.h"
+#include "core/jsonform.h"
 #include "core/payload.h"
 #include "fakes/testsupport.h"
 #include "householdgenerator.h"

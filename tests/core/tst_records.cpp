@@ -1,5 +1,5 @@
 #include "core/clock.h"
-#include "core/jsonread.h"
+#include "core/jsonform.h"
 #include "core/payload.h"
 #include "core/records.h"
 #include "fakes/testsupport.h"

@@ -12,7 +12,7 @@
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 #include "platform/documentlauncher.h"
-#include "search/documenttextindex.h"
+#include "documents/documenttextindex.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,7 +14,7 @@
 
 #include "fuzzsupport.h"
 
-#include "core/jsonread.h"
+#include "core/jsonform.h"
 #include "profile/backup.h"
 
 #include <QFileInfo>

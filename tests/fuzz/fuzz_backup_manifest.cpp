@@ -16,7 +16,7 @@
 
 #include "fuzzsupport.h"
 
-#include "core/jsonread.h"
+#include "core/jsonform.h"
 #include "core/payload.h"
 #include "profile/backup.h"
 

@@ -21,7 +21,7 @@
 #include "fuzzsupport.h"
 
 #include "core/json.h"
-#include "search/documenttextindex.h"
+#include "documents/documenttextindex.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

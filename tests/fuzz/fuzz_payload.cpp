@@ -27,7 +27,7 @@
 #include "core/categories.h"
 #include "core/datetime.h"
 #include "core/format.h"
-#include "core/jsonread.h"
+#include "core/jsonform.h"
 #include "core/payload.h"
 #include "core/records.h"
 #include "platform/preferencefile.h"

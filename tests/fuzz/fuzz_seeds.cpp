@@ -7,9 +7,9 @@
 // corpus's full_payload.json for real records.
 
 #include "core/payload.h"
+#include "documents/documenttextindex.h"
 #include "platform/notificationschedule.h"
 #include "profile/backup.h"
-#include "search/documenttextindex.h"
 
 #include <QCoreApplication>
 #include <QDir>

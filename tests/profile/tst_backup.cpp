@@ -3,7 +3,7 @@
 // as they were; and hostile archives, whose unsafe parts are refused or skipped without a
 // byte written outside the vault.
 
-#include "core/jsonread.h"
+#include "core/jsonform.h"
 #include "core/payload.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"

@@ -3,11 +3,11 @@
 // rebuilt from the vault when it is missing or damaged.
 
 #include "core/store.h"
+#include "documents/documenttextindex.h"
 #include "documents/documentvault.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 #include "money/moneyoperations.h"
-#include "search/documenttextindex.h"
 #include "search/search.h"
 
 #include <QDir>

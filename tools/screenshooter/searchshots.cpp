@@ -8,8 +8,8 @@
 #include "core/background.h"
 #include "core/clock.h"
 #include "core/store.h"
+#include "documents/documenttextindex.h"
 #include "money/moneyoperations.h"
-#include "search/documenttextindex.h"
 #include "vehicles/vehicleoperations.h"
 
 #include <QPointer>

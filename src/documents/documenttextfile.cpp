@@ -1,7 +1,7 @@
-#include "search/documenttextfile.h"
+#include "documents/documenttextfile.h"
 
 #include "core/json.h"
-#include "core/jsonread.h"
+#include "core/jsonform.h"
 #include "core/payload.h"
 #include "platform/regularfile.h"
 

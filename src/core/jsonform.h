@@ -14,6 +14,10 @@
 
 namespace orbitra {
 
+// The JSON form of records, both ways: FieldReader reads an object's fields by the record
+// rules, and the field writers below write them back, as a tree (toJson) or as compact text
+// (appendJson) that is byte for byte the tree's dump().
+
 // A record (or a payload) that cannot be read. The message names the record, the key and
 // what is wrong with it.
 class RecordError : public std::runtime_error {
@@ -21,6 +25,9 @@ public:
     explicit RecordError(const QString &message) : std::runtime_error(toStd(message)) {}
     QString message() const { return QString::fromUtf8(what()); }
 };
+
+// The error for a field of a record, worded as every reader words it: record "key" problem.
+RecordError fieldError(const char *record, const char *key, const char *problem);
 
 // While one lives on a thread, texts that FieldReader reads there share one QString per
 // distinct short text. A household repeats a handful of categories and recurrences in

@@ -1,4 +1,4 @@
-#include "search/documenttextindex.h"
+#include "documents/documenttextindex.h"
 
 #include "core/json.h"
 #include "core/store.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/records.h"
-#include "search/documenttextfile.h"
+#include "documents/documenttextfile.h"
 
 #include <QHash>
 #include <QList>

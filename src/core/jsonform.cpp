@@ -1,4 +1,4 @@
-#include "core/jsonread.h"
+#include "core/jsonform.h"
 
 #include "core/format.h"
 
@@ -125,10 +125,15 @@ Json FieldReader::unreadMembers() const
     return unread;
 }
 
+RecordError fieldError(const char *record, const char *key, const char *problem)
+{
+    return RecordError(QStringLiteral("%1 \"%2\" %3").arg(QLatin1StringView(record), QLatin1StringView(key),
+                                                          QLatin1StringView(problem)));
+}
+
 void FieldReader::fail(const char *key, const char *problem) const
 {
-    throw RecordError(QStringLiteral("%1 \"%2\" %3").arg(QLatin1StringView(m_record), QLatin1StringView(key),
-                                                         QLatin1StringView(problem)));
+    throw fieldError(m_record, key, problem);
 }
 
 QString FieldReader::requiredText(const char *key) const
