@@ -72,21 +72,7 @@ QStringList parseDocumentTags(const QString &text)
     return tags;
 }
 
-DocumentEditor::DocumentEditor(QObject *parent) : QObject(parent) {}
-
-DateTime DocumentEditor::now() const
-{
-    return (m_store ? m_store->clock() : appClock()).now();
-}
-
-void DocumentEditor::setStore(OrbitraStore *store)
-{
-    if (store == m_store)
-        return;
-    m_store = store;
-    emit storeChanged();
-    emit changed();  // the picker's range follows the store's clock
-}
+DocumentEditor::DocumentEditor(QObject *parent) : RecordEditor(parent) {}
 
 QVariant DocumentEditor::document() const
 {
@@ -109,7 +95,8 @@ void DocumentEditor::setDocument(const std::optional<OrbitraDocument> &document)
     m_favorite = start.favorite;
     m_expiry = start.expiryDate;
     m_warningDays = distinct(start.warningDays);
-    emit documentChanged();
+    setAttempted(false);
+    emit loaded();
     emit changed();
 }
 
@@ -118,12 +105,17 @@ void DocumentEditor::setNewDocument(bool value)
     if (value == m_newDocument)
         return;
     m_newDocument = value;
-    emit newDocumentChanged();
+    emit loaded();
 }
 
 QString DocumentEditor::title() const
 {
     return m_newDocument ? QStringLiteral("Document details") : QStringLiteral("Edit document");
+}
+
+QString DocumentEditor::saveText() const
+{
+    return QStringLiteral("Save");
 }
 
 void DocumentEditor::setName(const QString &value)
@@ -295,10 +287,10 @@ std::optional<OrbitraDocument> DocumentEditor::build() const
     return document;
 }
 
-bool DocumentEditor::save()
+bool DocumentEditor::commit()
 {
     const std::optional<OrbitraDocument> document = build();
-    if (!document || !m_store)
+    if (!document)
         return false;
     runInBackground(m_store->updateDocument(*document), QStringLiteral("document save"));
     return true;
