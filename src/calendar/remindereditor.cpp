@@ -3,7 +3,6 @@
 #include "calendar/reminderoperations.h"
 #include "core/background.h"
 #include "core/clock.h"
-#include "core/diagnostics.h"
 #include "core/fieldlogic.h"
 #include "core/format.h"
 #include "core/store.h"
@@ -62,23 +61,9 @@ const QStringList &reminderCategories()
     return categories;
 }
 
-ReminderEditor::ReminderEditor(QObject *parent) : QObject(parent)
+ReminderEditor::ReminderEditor(QObject *parent) : RecordEditor(parent)
 {
     setExisting(std::nullopt);
-}
-
-DateTime ReminderEditor::now() const
-{
-    return (m_store ? m_store->clock() : appClock()).now();
-}
-
-void ReminderEditor::setStore(OrbitraStore *store)
-{
-    if (store == m_store)
-        return;
-    m_store = store;
-    emit storeChanged();
-    emit changed();  // the default day and the picker's range follow the store's clock
 }
 
 QVariant ReminderEditor::existing() const
@@ -117,7 +102,8 @@ void ReminderEditor::setExisting(const std::optional<OrbitraReminder> &reminder)
         m_recurrence = QStringLiteral("none");
         m_warnings = {60};
     }
-    emit existingChanged();
+    setAttempted(false);
+    emit loaded();
     emit changed();
 }
 
@@ -197,12 +183,12 @@ QString ReminderEditor::dateText() const
 
 QDateTime ReminderEditor::pickerFirstDay() const
 {
-    return datePickerFirstDay(m_store ? m_store->clock() : appClock()).toQDateTime();
+    return datePickerFirstDay(storeClock()).toQDateTime();
 }
 
 QDateTime ReminderEditor::pickerLastDay() const
 {
-    return datePickerLastDay(m_store ? m_store->clock() : appClock()).toQDateTime();
+    return datePickerLastDay(storeClock()).toQDateTime();
 }
 
 QDateTime ReminderEditor::pickerPreset() const
@@ -339,10 +325,10 @@ std::optional<OrbitraReminder> ReminderEditor::build() const
     return reminder;
 }
 
-bool ReminderEditor::save()
+bool ReminderEditor::commit()
 {
     const std::optional<OrbitraReminder> reminder = build();
-    if (!reminder || !m_store)
+    if (!reminder)
         return false;
     if (editing()) {
         runInBackground(upsertReminder(*m_store, *reminder), QStringLiteral("calendar item save"));
@@ -357,23 +343,10 @@ bool ReminderEditor::save()
 
 QCoro::Task<> ReminderEditor::removeAndWait()
 {
-    if (!m_store || !m_existing || m_busy)
+    if (!m_store || !m_existing || busy())
         co_return;
-    QPointer<ReminderEditor> self(this);
-    m_busy = true;
-    emit busyChanged();
-    try {
-        QCoro::Task<> deleting = deleteReminder(*m_store, m_existing->id);
-        co_await std::move(deleting);
-    } catch (const std::exception &error) {
-        diagnostic(QStringLiteral("Orbitra calendar item delete failed: %1").arg(QString::fromUtf8(error.what())));
-    }
-    // The dialog may have closed while the store saved.
-    if (!self)
-        co_return;
-    self->m_busy = false;
-    emit self->busyChanged();
-    emit self->removed();
+    QCoro::Task<> removal = orbitra::deleteReminder(*m_store, m_existing->id);
+    co_await awaitRemoval(std::move(removal), QStringLiteral("calendar item delete"));
 }
 
 void ReminderEditor::remove()

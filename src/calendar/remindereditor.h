@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/datetime.h"
+#include "core/recordeditor.h"
 #include "core/records.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -14,8 +14,6 @@
 #include <optional>
 
 namespace orbitra {
-
-class OrbitraStore;
 
 // A calendar item crossing to QML and back: screens hand it on as an opaque value.
 QVariant reminderValue(const OrbitraReminder &reminder);
@@ -27,15 +25,10 @@ const QStringList &reminderCategories();
 // The working values of the calendar item dialog. Adding starts tomorrow (by the store's
 // clock) at 09:00 with a one-hour warning; editing starts from the record, and a save keeps
 // its id and whether it is done.
-class ReminderEditor : public QObject {
+class ReminderEditor : public RecordEditor {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("core/store.h")
-    Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
-    Q_PROPERTY(QVariant existing READ existing WRITE setExisting NOTIFY existingChanged)
-    Q_PROPERTY(bool editing READ editing NOTIFY existingChanged)
-    Q_PROPERTY(QString title READ title NOTIFY existingChanged)
-    Q_PROPERTY(QString saveText READ saveText NOTIFY existingChanged)
+    Q_PROPERTY(QVariant existing READ existing WRITE setExisting NOTIFY loaded)
     Q_PROPERTY(QString itemTitle READ itemTitle WRITE setItemTitle NOTIFY changed)
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY changed)
     Q_PROPERTY(QString shownCategory READ shownCategory NOTIFY changed)
@@ -57,21 +50,17 @@ class ReminderEditor : public QObject {
     Q_PROPERTY(QString warningTitle READ warningTitle CONSTANT)
     Q_PROPERTY(QString warningSubtitle READ warningSubtitle CONSTANT)
     Q_PROPERTY(QVariantList warningChoices READ warningChoices CONSTANT)
-    Q_PROPERTY(bool valid READ valid NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
     explicit ReminderEditor(QObject *parent = nullptr);
 
-    OrbitraStore *store() const { return m_store; }
-    void setStore(OrbitraStore *store);
     QVariant existing() const;
     // Starts the working values over: from the record, or the defaults of a new item.
     void setExisting(const QVariant &value);
     void setExisting(const std::optional<OrbitraReminder> &reminder);
-    bool editing() const { return m_existing.has_value(); }
-    QString title() const;
-    QString saveText() const;
+    bool editing() const override { return m_existing.has_value(); }
+    QString title() const override;
+    QString saveText() const override;
 
     QString itemTitle() const { return m_title; }
     void setItemTitle(const QString &value);
@@ -115,29 +104,20 @@ public:
     QString warningSubtitle() const;
     QVariantList warningChoices() const;  // [{value, label}]
 
-    bool valid() const { return build().has_value(); }
-    bool busy() const { return m_busy; }
+    // A blank title is refused without a line: the dialog just stays open.
+    bool valid() const override { return build().has_value(); }
     // The item a save would store now, or none while the title is blank. A new item has no
     // id yet: the store gives it one.
     std::optional<OrbitraReminder> build() const;
-    // Starts addReminder or upsertReminder without waiting and answers true, or answers
-    // false and changes nothing (the dialog stays open).
-    Q_INVOKABLE bool save();
     // Deletes the item being edited; removed() follows once the store has saved.
     Q_INVOKABLE void remove();
     QCoro::Task<> removeAndWait();
 
-signals:
-    void storeChanged();
-    void existingChanged();
-    void changed();
-    void busyChanged();
-    void removed();
+protected:
+    // Starts addReminder or upsertReminder.
+    bool commit() override;
 
 private:
-    DateTime now() const;
-
-    QPointer<OrbitraStore> m_store;
     std::optional<OrbitraReminder> m_existing;
     QString m_title;
     QString m_category;
@@ -150,7 +130,6 @@ private:
     int m_minute = 0;
     QString m_recurrence;
     QList<int> m_warnings;
-    bool m_busy = false;
 };
 
 }  // namespace orbitra

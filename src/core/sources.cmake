@@ -18,6 +18,7 @@ orbitra_sources(core
     moneyrecords.cpp
     payload.cpp
     platformwords.cpp
+    recordeditor.cpp
     reminderrecords.cpp
     rowsmodel.cpp
     startup.cpp

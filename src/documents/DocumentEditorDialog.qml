@@ -381,7 +381,7 @@ DialogFrame {
 
             DialogButton {
                 objectName: "saveButton"
-                text: "Save"
+                text: editor.saveText
                 filled: true
                 onClicked: dialog.save()
             }

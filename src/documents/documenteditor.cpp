@@ -73,21 +73,7 @@ QStringList parseDocumentTags(const QString &text)
     return tags;
 }
 
-DocumentEditor::DocumentEditor(QObject *parent) : QObject(parent) {}
-
-DateTime DocumentEditor::now() const
-{
-    return (m_store ? m_store->clock() : appClock()).now();
-}
-
-void DocumentEditor::setStore(OrbitraStore *store)
-{
-    if (store == m_store)
-        return;
-    m_store = store;
-    emit storeChanged();
-    emit changed();  // the picker's range follows the store's clock
-}
+DocumentEditor::DocumentEditor(QObject *parent) : RecordEditor(parent) {}
 
 QVariant DocumentEditor::document() const
 {
@@ -110,7 +96,8 @@ void DocumentEditor::setDocument(const std::optional<OrbitraDocument> &document)
     m_favorite = start.favorite;
     m_expiry = start.expiryDate;
     m_warningDays = distinct(start.warningDays);
-    emit documentChanged();
+    setAttempted(false);
+    emit loaded();
     emit changed();
 }
 
@@ -119,12 +106,17 @@ void DocumentEditor::setNewDocument(bool value)
     if (value == m_newDocument)
         return;
     m_newDocument = value;
-    emit newDocumentChanged();
+    emit loaded();
 }
 
 QString DocumentEditor::title() const
 {
     return m_newDocument ? QStringLiteral("Document details") : QStringLiteral("Edit document");
+}
+
+QString DocumentEditor::saveText() const
+{
+    return QStringLiteral("Save");
 }
 
 void DocumentEditor::setName(const QString &value)
@@ -296,10 +288,10 @@ std::optional<OrbitraDocument> DocumentEditor::build() const
     return document;
 }
 
-bool DocumentEditor::save()
+bool DocumentEditor::commit()
 {
     const std::optional<OrbitraDocument> document = build();
-    if (!document || !m_store)
+    if (!document)
         return false;
     runInBackground(DocumentVault::of(*m_store).updateDocument(*document), QStringLiteral("document save"));
     return true;

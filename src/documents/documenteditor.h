@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/datetime.h"
+#include "core/recordeditor.h"
 #include "core/records.h"
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -13,8 +13,6 @@
 #include <optional>
 
 namespace orbitra {
-
-class OrbitraStore;
 
 // The categories a document can be filed under, in the order the drop-down lists them.
 const QStringList &documentCategories();
@@ -26,14 +24,11 @@ QStringList parseDocumentTags(const QString &text);
 // The working values of the document editor dialog: naming and describing a document
 // record. The file itself is not the editor's business: the path, the managed flag and the
 // added and last-opened times go back as the record had them.
-class DocumentEditor : public QObject {
+class DocumentEditor : public RecordEditor {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("core/store.h")
-    Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
-    Q_PROPERTY(QVariant document READ document WRITE setDocument NOTIFY documentChanged)
-    Q_PROPERTY(bool newDocument READ newDocument WRITE setNewDocument NOTIFY newDocumentChanged)
-    Q_PROPERTY(QString title READ title NOTIFY newDocumentChanged)
+    Q_PROPERTY(QVariant document READ document WRITE setDocument NOTIFY loaded)
+    Q_PROPERTY(bool newDocument READ newDocument WRITE setNewDocument NOTIFY loaded)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY changed)
     Q_PROPERTY(QString tagsText READ tagsText WRITE setTagsText NOTIFY changed)
@@ -51,7 +46,6 @@ class DocumentEditor : public QObject {
     Q_PROPERTY(QVariantList warningDays READ warningDays WRITE setWarningDays NOTIFY changed)
     Q_PROPERTY(QString warningTitle READ warningTitle CONSTANT)
     Q_PROPERTY(QVariantList warningChoices READ warningChoices CONSTANT)
-    Q_PROPERTY(bool valid READ valid NOTIFY changed)
 
 public:
     // The expiry picker reaches ten years back and fifty ahead, and with no date yet opens
@@ -62,15 +56,16 @@ public:
 
     explicit DocumentEditor(QObject *parent = nullptr);
 
-    OrbitraStore *store() const { return m_store; }
-    void setStore(OrbitraStore *store);
     QVariant document() const;
     // Starts the working values over from the record.
     void setDocument(const QVariant &value);
     void setDocument(const std::optional<OrbitraDocument> &document);
+    // The details that follow an import, rather than an edit of a document the user had.
     bool newDocument() const { return m_newDocument; }
     void setNewDocument(bool value);
-    QString title() const;
+    bool editing() const override { return !m_newDocument; }
+    QString title() const override;
+    QString saveText() const override;
 
     QString name() const { return m_name; }
     void setName(const QString &value);
@@ -111,27 +106,20 @@ public:
     QString warningTitle() const;
     QVariantList warningChoices() const;  // [{value, label}]
 
-    bool valid() const { return build().has_value(); }
+    // A blank name is refused without a line: the dialog just stays open.
+    bool valid() const override { return build().has_value(); }
     // The record a save would store now, or none while the name is blank.
     std::optional<OrbitraDocument> build() const;
-    // Starts updateDocument without waiting and answers true, or answers false and changes
-    // nothing (the dialog stays open).
-    Q_INVOKABLE bool save();
     // Closing without a save. The details that follow an import give the import back: its
     // record goes and, through the store's removal of a managed vault file, the copy it
     // made. An existing document's details leave everything as it was.
     Q_INVOKABLE void discard();
 
-signals:
-    void storeChanged();
-    void documentChanged();
-    void newDocumentChanged();
-    void changed();
+protected:
+    // Starts updateDocument.
+    bool commit() override;
 
 private:
-    DateTime now() const;
-
-    QPointer<OrbitraStore> m_store;
     std::optional<OrbitraDocument> m_document;
     bool m_newDocument = false;
     QString m_name;

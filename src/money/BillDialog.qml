@@ -23,8 +23,8 @@ DialogFrame {
         existing: dialog.existing
     }
 
-    function confirm() {
-        if (editor.confirm())
+    function save() {
+        if (editor.save())
             dialog.close()
         else
             dialog.focusField(editor.errorField)
@@ -34,7 +34,7 @@ DialogFrame {
 
     contentItem: MoneyDialogLayout {
         title: editor.title
-        onConfirmRequested: dialog.confirm()
+        onConfirmRequested: dialog.save()
 
         MoneyTextField {
             id: nameField
@@ -102,9 +102,9 @@ DialogFrame {
             },
             DialogButton {
                 objectName: "confirmButton"
-                text: editor.confirmText
+                text: editor.saveText
                 filled: true
-                onClicked: dialog.confirm()
+                onClicked: dialog.save()
             }
         ]
     }

@@ -20,8 +20,8 @@ DialogFrame {
         store: dialog.store
     }
 
-    function confirm() {
-        if (editor.confirm())
+    function save() {
+        if (editor.save())
             dialog.close()
         else
             dialog.focusField(editor.errorField)
@@ -30,8 +30,8 @@ DialogFrame {
     onOpened: amountField.focusInput()
 
     contentItem: MoneyDialogLayout {
-        title: "Monthly budget"
-        onConfirmRequested: dialog.confirm()
+        title: editor.title
+        onConfirmRequested: dialog.save()
 
         Text {
             Layout.fillWidth: true
@@ -82,9 +82,9 @@ DialogFrame {
             },
             DialogButton {
                 objectName: "confirmButton"
-                text: "Save"
+                text: editor.saveText
                 filled: true
-                onClicked: dialog.confirm()
+                onClicked: dialog.save()
             }
         ]
     }

@@ -21,8 +21,8 @@ DialogFrame {
         existing: dialog.existing
     }
 
-    function confirm() {
-        if (editor.confirm())
+    function save() {
+        if (editor.save())
             dialog.close()
         else
             dialog.focusField(editor.errorField)
@@ -32,7 +32,7 @@ DialogFrame {
 
     contentItem: MoneyDialogLayout {
         title: editor.title
-        onConfirmRequested: dialog.confirm()
+        onConfirmRequested: dialog.save()
 
         MoneyTextField {
             id: amountField
@@ -71,9 +71,9 @@ DialogFrame {
             },
             DialogButton {
                 objectName: "confirmButton"
-                text: "Add contribution"
+                text: editor.saveText
                 filled: true
-                onClicked: dialog.confirm()
+                onClicked: dialog.save()
             }
         ]
     }

@@ -23,8 +23,8 @@ DialogFrame {
         onRemoved: if (dialog.opened) dialog.close()
     }
 
-    function confirm() {
-        if (!editor.busy && editor.confirm())
+    function save() {
+        if (!editor.busy && editor.save())
             dialog.close()
         else
             dialog.focusField(editor.errorField)
@@ -34,7 +34,7 @@ DialogFrame {
 
     contentItem: MoneyDialogLayout {
         title: editor.title
-        onConfirmRequested: dialog.confirm()
+        onConfirmRequested: dialog.save()
 
         MoneyTextField {
             id: descriptionField
@@ -82,7 +82,7 @@ DialogFrame {
             lines: 2
             text: editor.notes
             onEdited: text => editor.notes = text
-            onSubmitted: dialog.confirm()
+            onSubmitted: dialog.save()
         }
 
         actions: [
@@ -102,10 +102,10 @@ DialogFrame {
             },
             DialogButton {
                 objectName: "confirmButton"
-                text: editor.confirmText
+                text: editor.saveText
                 filled: true
                 enabled: !editor.busy
-                onClicked: dialog.confirm()
+                onClicked: dialog.save()
             }
         ]
     }

@@ -24,8 +24,8 @@ DialogFrame {
         onRemoved: if (dialog.opened) dialog.close()
     }
 
-    function confirm() {
-        if (!editor.busy && editor.confirm())
+    function save() {
+        if (!editor.busy && editor.save())
             dialog.close()
         else
             dialog.focusField(editor.errorField)
@@ -35,7 +35,7 @@ DialogFrame {
 
     contentItem: MoneyDialogLayout {
         title: editor.title
-        onConfirmRequested: dialog.confirm()
+        onConfirmRequested: dialog.save()
 
         MoneyTextField {
             id: nameField
@@ -112,10 +112,10 @@ DialogFrame {
             },
             DialogButton {
                 objectName: "confirmButton"
-                text: editor.confirmText
+                text: editor.saveText
                 filled: true
                 enabled: !editor.busy
-                onClicked: dialog.confirm()
+                onClicked: dialog.save()
             }
         ]
     }

@@ -3,7 +3,6 @@
 #include "core/background.h"
 #include "core/categories.h"
 #include "core/clock.h"
-#include "core/diagnostics.h"
 #include "core/fieldlogic.h"
 #include "core/format.h"
 #include "core/store.h"
@@ -11,7 +10,6 @@
 #include "money/moneyoperations.h"
 
 #include <cmath>
-#include <exception>
 
 namespace orbitra {
 
@@ -108,16 +106,7 @@ const QStringList &incomeTypes()
 
 // ---- MoneyEditor
 
-MoneyEditor::MoneyEditor(QObject *parent) : QObject(parent) {}
-
-void MoneyEditor::setStore(OrbitraStore *store)
-{
-    if (store == m_store)
-        return;
-    m_store = store;
-    emit storeChanged();
-    reload();
-}
+MoneyEditor::MoneyEditor(QObject *parent) : RecordEditor(parent) {}
 
 void MoneyEditor::setExisting(const QVariant &existing)
 {
@@ -133,23 +122,10 @@ void MoneyEditor::reload()
     if (!m_store)
         return;
     m_editing = false;
+    setAttempted(false);
     setErrors({});
     load();
     emit loaded();
-}
-
-void MoneyEditor::setErrors(const FieldErrors &errors)
-{
-    if (errors == m_errors)
-        return;
-    m_errors = errors;
-    emit errorsChanged();
-}
-
-void MoneyEditor::clearError(const QString &field)
-{
-    if (m_errors.remove(field))
-        emit errorsChanged();
 }
 
 std::optional<double> MoneyEditor::checkAmount(const QString &text, AmountRule rule, const QString &field,
@@ -181,32 +157,9 @@ QString MoneyEditor::existingId() const
     return {};
 }
 
-DateTime MoneyEditor::now() const
-{
-    return m_store ? m_store->clock().now() : appClock().now();
-}
-
 QString MoneyEditor::amountText(double amount)
 {
     return QString::number(amount, 'f', 2);
-}
-
-QCoro::Task<> MoneyEditor::awaitRemoval(QCoro::Task<> task, QString what)
-{
-    QPointer<MoneyEditor> self(this);
-    m_busy = true;
-    emit busyChanged();
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &error) {
-        diagnostic(QStringLiteral("Orbitra %1 failed: %2").arg(what, QString::fromUtf8(error.what())));
-    }
-    // The dialog may have closed while the store saved.
-    if (!self)
-        co_return;
-    self->m_busy = false;
-    emit self->busyChanged();
-    emit self->removed();
 }
 
 // ---- DatedMoneyEditor
@@ -256,14 +209,14 @@ void BillEditor::setName(const QString &text)
 {
     m_name = text;
     clearError(QStringLiteral("name"));
-    emit valuesChanged();
+    emit changed();
 }
 
 void BillEditor::setAmountText(const QString &text)
 {
     m_amountText = text;
     clearError(QStringLiteral("amountText"));
-    emit valuesChanged();
+    emit changed();
 }
 
 QString BillEditor::title() const
@@ -271,7 +224,7 @@ QString BillEditor::title() const
     return editing() ? QStringLiteral("Edit bill") : QStringLiteral("Add bill");
 }
 
-QString BillEditor::confirmText() const
+QString BillEditor::saveText() const
 {
     return editing() ? QStringLiteral("Save changes") : QStringLiteral("Add");
 }
@@ -279,13 +232,13 @@ QString BillEditor::confirmText() const
 void BillEditor::setCategory(const QString &category)
 {
     m_category = category.isEmpty() ? QStringLiteral("Other") : category;
-    emit valuesChanged();
+    emit changed();
 }
 
 void BillEditor::setRecurrence(const QString &recurrence)
 {
     m_recurrence = recurrence.isEmpty() ? QStringLiteral("none") : recurrence;
-    emit valuesChanged();
+    emit changed();
 }
 
 QVariantList BillEditor::warningDays() const
@@ -296,7 +249,7 @@ QVariantList BillEditor::warningDays() const
 void BillEditor::setWarningDays(const QVariantList &days)
 {
     m_warningDays = toInts(days);
-    emit valuesChanged();
+    emit changed();
 }
 
 QVariantList BillEditor::categoryOptions() const
@@ -336,20 +289,23 @@ void BillEditor::load()
         m_warningDays = {3, 0};
         setWorkingDate(daysLater(now(), 7));
     }
-    emit valuesChanged();
+    emit changed();
 }
 
-bool BillEditor::confirm()
+FieldErrors BillEditor::checks() const
 {
-    const QString name = m_name.trimmed();
     FieldErrors errors;
-    if (name.isEmpty())
+    if (m_name.trimmed().isEmpty())
         errors.add(QStringLiteral("name"), fieldmessages::enterName());
     // Any amount that reads as a number is a bill's, zero and negative included.
-    const std::optional<double> amount = checkAmount(m_amountText, AmountRule::Any, QStringLiteral("amountText"), errors);
-    setErrors(errors);
-    if (!m_store || !errors.isEmpty())
-        return false;
+    checkAmount(m_amountText, AmountRule::Any, QStringLiteral("amountText"), errors);
+    return errors;
+}
+
+bool BillEditor::commit()
+{
+    const QString name = m_name.trimmed();
+    const std::optional<double> amount = readAmount(m_amountText).value;  // checked
     const QList<int> warnings = sortedLargestFirst(m_warningDays);
     if (!m_bill) {
         runInBackground(addBill(*m_store, name, *amount, m_date, m_recurrence, warnings, m_category),
@@ -377,14 +333,14 @@ void IncomeEditor::setName(const QString &text)
 {
     m_name = text;
     clearError(QStringLiteral("name"));
-    emit valuesChanged();
+    emit changed();
 }
 
 void IncomeEditor::setAmountText(const QString &text)
 {
     m_amountText = text;
     clearError(QStringLiteral("amountText"));
-    emit valuesChanged();
+    emit changed();
 }
 
 QString IncomeEditor::title() const
@@ -392,7 +348,7 @@ QString IncomeEditor::title() const
     return editing() ? QStringLiteral("Edit income / payday") : QStringLiteral("Add income / payday");
 }
 
-QString IncomeEditor::confirmText() const
+QString IncomeEditor::saveText() const
 {
     return editing() ? QStringLiteral("Save changes") : QStringLiteral("Add income");
 }
@@ -400,13 +356,13 @@ QString IncomeEditor::confirmText() const
 void IncomeEditor::setCategory(const QString &category)
 {
     m_category = category.isEmpty() ? QStringLiteral("Other income") : category;
-    emit valuesChanged();
+    emit changed();
 }
 
 void IncomeEditor::setRecurrence(const QString &recurrence)
 {
     m_recurrence = recurrence.isEmpty() ? QStringLiteral("none") : recurrence;
-    emit valuesChanged();
+    emit changed();
 }
 
 QVariantList IncomeEditor::warningDays() const
@@ -417,7 +373,7 @@ QVariantList IncomeEditor::warningDays() const
 void IncomeEditor::setWarningDays(const QVariantList &days)
 {
     m_warningDays = toInts(days);
-    emit valuesChanged();
+    emit changed();
 }
 
 QVariantList IncomeEditor::typeOptions() const
@@ -461,20 +417,22 @@ void IncomeEditor::load()
         m_warningDays = {1, 0};
         setWorkingDate(daysLater(now(), 7));
     }
-    emit valuesChanged();
+    emit changed();
 }
 
-bool IncomeEditor::confirm()
+FieldErrors IncomeEditor::checks() const
+{
+    FieldErrors errors;
+    if (m_name.trimmed().isEmpty())
+        errors.add(QStringLiteral("name"), fieldmessages::enterName());
+    checkAmount(m_amountText, AmountRule::AboveZero, QStringLiteral("amountText"), errors);
+    return errors;
+}
+
+bool IncomeEditor::commit()
 {
     const QString name = m_name.trimmed();
-    FieldErrors errors;
-    if (name.isEmpty())
-        errors.add(QStringLiteral("name"), fieldmessages::enterName());
-    const std::optional<double> amount =
-        checkAmount(m_amountText, AmountRule::AboveZero, QStringLiteral("amountText"), errors);
-    setErrors(errors);
-    if (!m_store || !errors.isEmpty())
-        return false;
+    const std::optional<double> amount = readAmount(m_amountText).value;  // checked
     // An edit starts from the stored record, so members a newer version wrote stay with it.
     IncomeSource source = m_income.value_or(IncomeSource{});
     source.id = m_income ? m_income->id : newId(m_store->clock());
@@ -512,21 +470,21 @@ void ExpenseEditor::setDescription(const QString &text)
 {
     m_description = text;
     clearError(QStringLiteral("description"));
-    emit valuesChanged();
+    emit changed();
 }
 
 void ExpenseEditor::setAmountText(const QString &text)
 {
     m_amountText = text;
     clearError(QStringLiteral("amountText"));
-    emit valuesChanged();
+    emit changed();
 }
 
 void ExpenseEditor::setNotes(const QString &text)
 {
     m_notes = text;
     clearError(QStringLiteral("notes"));
-    emit valuesChanged();
+    emit changed();
 }
 
 QString ExpenseEditor::title() const
@@ -534,7 +492,7 @@ QString ExpenseEditor::title() const
     return editing() ? QStringLiteral("Edit expense") : QStringLiteral("Add expense");
 }
 
-QString ExpenseEditor::confirmText() const
+QString ExpenseEditor::saveText() const
 {
     return editing() ? QStringLiteral("Save changes") : QStringLiteral("Add expense");
 }
@@ -542,7 +500,7 @@ QString ExpenseEditor::confirmText() const
 void ExpenseEditor::setCategory(const QString &category)
 {
     m_category = category.isEmpty() ? QStringLiteral("Other") : category;
-    emit valuesChanged();
+    emit changed();
 }
 
 QVariantList ExpenseEditor::categoryOptions() const
@@ -567,20 +525,22 @@ void ExpenseEditor::load()
         m_notes.clear();
         setWorkingDate(now());
     }
-    emit valuesChanged();
+    emit changed();
 }
 
-bool ExpenseEditor::confirm()
+FieldErrors ExpenseEditor::checks() const
+{
+    FieldErrors errors;
+    if (m_description.trimmed().isEmpty())
+        errors.add(QStringLiteral("description"), QStringLiteral("Enter what you spent on"));
+    checkAmount(m_amountText, AmountRule::AboveZero, QStringLiteral("amountText"), errors);
+    return errors;
+}
+
+bool ExpenseEditor::commit()
 {
     const QString description = m_description.trimmed();
-    FieldErrors errors;
-    if (description.isEmpty())
-        errors.add(QStringLiteral("description"), QStringLiteral("Enter what you spent on"));
-    const std::optional<double> amount =
-        checkAmount(m_amountText, AmountRule::AboveZero, QStringLiteral("amountText"), errors);
-    setErrors(errors);
-    if (!m_store || !errors.isEmpty())
-        return false;
+    const std::optional<double> amount = readAmount(m_amountText).value;  // checked
     DailyExpense expense = m_expense.value_or(DailyExpense{});
     expense.id = m_expense ? m_expense->id : newId(m_store->clock());
     expense.description = description;
@@ -613,21 +573,21 @@ void SavingsGoalEditor::setName(const QString &text)
 {
     m_name = text;
     clearError(QStringLiteral("name"));
-    emit valuesChanged();
+    emit changed();
 }
 
 void SavingsGoalEditor::setTargetText(const QString &text)
 {
     m_targetText = text;
     clearError(QStringLiteral("targetText"));
-    emit valuesChanged();
+    emit changed();
 }
 
 void SavingsGoalEditor::setCurrentText(const QString &text)
 {
     m_currentText = text;
     clearError(QStringLiteral("currentText"));
-    emit valuesChanged();
+    emit changed();
 }
 
 QString SavingsGoalEditor::title() const
@@ -635,7 +595,7 @@ QString SavingsGoalEditor::title() const
     return editing() ? QStringLiteral("Edit savings goal") : QStringLiteral("New savings goal");
 }
 
-QString SavingsGoalEditor::confirmText() const
+QString SavingsGoalEditor::saveText() const
 {
     return editing() ? QStringLiteral("Save changes") : QStringLiteral("Create goal");
 }
@@ -649,7 +609,7 @@ void SavingsGoalEditor::setTargetDate(const QVariant &date)
 {
     const DateTime value = FieldLogic::toDateTime(date);
     m_targetDate = value.isNull() ? std::nullopt : std::optional<DateTime>(value);
-    emit valuesChanged();
+    emit changed();
 }
 
 void SavingsGoalEditor::load()
@@ -667,28 +627,27 @@ void SavingsGoalEditor::load()
         m_currentText.clear();
         m_targetDate.reset();
     }
-    emit valuesChanged();
+    emit changed();
 }
 
-bool SavingsGoalEditor::confirm()
+FieldErrors SavingsGoalEditor::checks() const
 {
-    const QString name = m_name.trimmed();
     FieldErrors errors;
-    if (name.isEmpty())
+    if (m_name.trimmed().isEmpty())
         errors.add(QStringLiteral("name"), fieldmessages::enterName());
-    const std::optional<double> target =
-        checkAmount(m_targetText, AmountRule::AboveZero, QStringLiteral("targetText"), errors);
+    checkAmount(m_targetText, AmountRule::AboveZero, QStringLiteral("targetText"), errors);
     // An empty "currently saved" counts as nothing saved yet; one that is not a number is
     // refused rather than saved as 0.
-    double current = 0;
-    if (!m_currentText.trimmed().isEmpty()) {
-        if (const std::optional<double> typed =
-                checkAmount(m_currentText, AmountRule::NotNegative, QStringLiteral("currentText"), errors))
-            current = *typed;
-    }
-    setErrors(errors);
-    if (!m_store || !errors.isEmpty())
-        return false;
+    if (!m_currentText.trimmed().isEmpty())
+        checkAmount(m_currentText, AmountRule::NotNegative, QStringLiteral("currentText"), errors);
+    return errors;
+}
+
+bool SavingsGoalEditor::commit()
+{
+    const QString name = m_name.trimmed();
+    const std::optional<double> target = readAmount(m_targetText).value;  // checked
+    const double current = m_currentText.trimmed().isEmpty() ? 0 : *readAmount(m_currentText).value;
     SavingsGoal goal = m_goal.value_or(SavingsGoal{});
     goal.id = m_goal ? m_goal->id : newId(m_store->clock());
     goal.name = name;
@@ -722,12 +681,17 @@ void ContributionEditor::setAmountText(const QString &text)
 {
     m_amountText = text;
     clearError(QStringLiteral("amountText"));
-    emit valuesChanged();
+    emit changed();
 }
 
 QString ContributionEditor::title() const
 {
     return QStringLiteral("Add to ") + (m_goal ? m_goal->name : QString());
+}
+
+QString ContributionEditor::saveText() const
+{
+    return QStringLiteral("Add contribution");
 }
 
 QString ContributionEditor::summary() const
@@ -743,17 +707,21 @@ void ContributionEditor::load()
     setEditing(m_goal.has_value());
     m_amountText.clear();
     setWorkingDate(now());
-    emit valuesChanged();
+    emit changed();
 }
 
-bool ContributionEditor::confirm()
+FieldErrors ContributionEditor::checks() const
 {
     FieldErrors errors;
-    const std::optional<double> amount =
-        checkAmount(m_amountText, AmountRule::AboveZero, QStringLiteral("amountText"), errors);
-    setErrors(errors);
-    if (!m_store || !m_goal || !errors.isEmpty())
+    checkAmount(m_amountText, AmountRule::AboveZero, QStringLiteral("amountText"), errors);
+    return errors;
+}
+
+bool ContributionEditor::commit()
+{
+    if (!m_goal)
         return false;
+    const std::optional<double> amount = readAmount(m_amountText).value;  // checked
     SavingsContribution contribution;
     contribution.id = newId(m_store->clock());
     contribution.date = m_date;
@@ -770,7 +738,17 @@ void BudgetEditor::setAmountText(const QString &text)
 {
     m_amountText = text;
     clearError(QStringLiteral("amountText"));
-    emit valuesChanged();
+    emit changed();
+}
+
+QString BudgetEditor::title() const
+{
+    return QStringLiteral("Monthly budget");
+}
+
+QString BudgetEditor::saveText() const
+{
+    return QStringLiteral("Save");
 }
 
 void BudgetEditor::load()
@@ -781,17 +759,19 @@ void BudgetEditor::load()
     m_commitmentsLine = m_hasBudget ? QStringLiteral("Current recurring commitments: ")
                                           + money(monthlyRecurringCommitments(m_store->data()))
                                     : QString();
-    emit valuesChanged();
+    emit changed();
 }
 
-bool BudgetEditor::confirm()
+FieldErrors BudgetEditor::checks() const
 {
     FieldErrors errors;
-    const std::optional<double> amount =
-        checkAmount(m_amountText, AmountRule::NotNegative, QStringLiteral("amountText"), errors);
-    setErrors(errors);
-    if (!m_store || !errors.isEmpty())
-        return false;
+    checkAmount(m_amountText, AmountRule::NotNegative, QStringLiteral("amountText"), errors);
+    return errors;
+}
+
+bool BudgetEditor::commit()
+{
+    const std::optional<double> amount = readAmount(m_amountText).value;  // checked
     runInBackground(setMonthlyBudget(*m_store, *amount), QStringLiteral("budget save"));
     return true;
 }

@@ -6,7 +6,7 @@ import Orbitra
 DialogFrame {
     id: dialog
     objectName: "mileageDialog"
-    title: "Update mileage"
+    title: editor.title
 
     required property OrbitraStore store
     property var vehicle
@@ -45,7 +45,7 @@ DialogFrame {
         Text {
             objectName: "dialogTitle"
             Layout.fillWidth: true
-            text: "Update mileage"
+            text: editor.title
             color: Style.text
             font.pixelSize: 22
             font.weight: Font.ExtraBold
@@ -96,7 +96,7 @@ DialogFrame {
 
             DialogButton {
                 objectName: "saveButton"
-                text: "Update"
+                text: editor.saveText
                 filled: true
                 onClicked: dialog.save()
             }

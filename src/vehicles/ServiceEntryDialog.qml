@@ -8,7 +8,7 @@ import Orbitra
 DialogFrame {
     id: dialog
     objectName: "serviceEntryDialog"
-    title: "Add maintenance"
+    title: editor.title
 
     required property OrbitraStore store
     property var vehicle
@@ -53,7 +53,7 @@ DialogFrame {
         Text {
             objectName: "dialogTitle"
             Layout.fillWidth: true
-            text: "Add maintenance"
+            text: editor.title
             color: Style.text
             font.pixelSize: 22
             font.weight: Font.ExtraBold
@@ -233,7 +233,7 @@ DialogFrame {
 
             DialogButton {
                 objectName: "saveButton"
-                text: "Add"
+                text: editor.saveText
                 filled: true
                 onClicked: dialog.save()
             }

@@ -13,11 +13,6 @@ namespace orbitra {
 
 namespace {
 
-const Clock &clockOf(const OrbitraStore *store)
-{
-    return store ? store->clock() : appClock();
-}
-
 std::optional<DateTime> optionalDate(const QVariant &value)
 {
     const DateTime date = FieldLogic::toDateTime(value);
@@ -131,31 +126,45 @@ std::optional<Vehicle> vehicleFrom(const QVariant &value)
     return value.value<Vehicle>();
 }
 
+// --- MileageQuestionEditor ---
+
+MileageQuestionEditor::MileageQuestionEditor(QObject *parent) : RecordEditor(parent) {}
+
+bool MileageQuestionEditor::saveAnyway()
+{
+    m_anyway = true;
+    const bool saved = save();
+    m_anyway = false;
+    return saved;
+}
+
+void MileageQuestionEditor::keepEditing()
+{
+    setQuestion({});
+}
+
+void MileageQuestionEditor::setQuestion(const QString &question)
+{
+    if (question == m_question)
+        return;
+    m_question = question;
+    emit questionChanged();
+}
+
+bool MileageQuestionEditor::askFirst(const Vehicle &vehicle, qint64 mileage, bool unchanged)
+{
+    if (!m_anyway && !unchanged) {
+        setQuestion(orbitra::lowMileageQuestion(vehicle, mileage));
+        if (!m_question.isEmpty())
+            return true;
+    }
+    setQuestion({});
+    return false;
+}
+
 // --- VehicleEditor ---
 
-VehicleEditor::VehicleEditor(QObject *parent) : QObject(parent) {}
-
-void VehicleEditor::setErrors(const FieldErrors &errors)
-{
-    if (errors == m_errors)
-        return;
-    m_errors = errors;
-    emit errorsChanged();
-}
-
-void VehicleEditor::clearError(const QString &field)
-{
-    if (m_errors.remove(field))
-        emit errorsChanged();
-}
-
-void VehicleEditor::setStore(OrbitraStore *store)
-{
-    if (store == m_store)
-        return;
-    m_store = store;
-    emit storeChanged();
-}
+VehicleEditor::VehicleEditor(QObject *parent) : MileageQuestionEditor(parent) {}
 
 QVariant VehicleEditor::existing() const
 {
@@ -190,10 +199,10 @@ void VehicleEditor::setExisting(const std::optional<Vehicle> &vehicle)
         m_motDue = m_taxDue = m_insuranceDue = m_serviceDue = std::nullopt;
         m_warningDays = {30, 7, 0};
     }
-    m_attempted = false;
+    setAttempted(false);
     setErrors({});
     setQuestion({});
-    emit existingChanged();
+    emit loaded();
     emit changed();
 }
 
@@ -328,7 +337,7 @@ std::optional<Vehicle> VehicleEditor::build() const
 
     // An edit starts from the stored record, so members a newer version wrote stay with it.
     Vehicle vehicle = m_existing.value_or(Vehicle{});
-    vehicle.id = m_existing ? m_existing->id : newId(clockOf(m_store));
+    vehicle.id = m_existing ? m_existing->id : newId(storeClock());
     vehicle.name = m_nickname.trimmed();
     vehicle.makeModel = m_makeModel.trimmed();
     vehicle.registration = m_registration.trimmed().toUpper();
@@ -355,83 +364,37 @@ FieldErrors VehicleEditor::checks() const
     return errors;
 }
 
-bool VehicleEditor::save()
+bool VehicleEditor::commit()
 {
-    return save(false);
-}
-
-bool VehicleEditor::saveAnyway()
-{
-    return save(true);
-}
-
-void VehicleEditor::keepEditing()
-{
-    setQuestion({});
-}
-
-void VehicleEditor::setQuestion(const QString &question)
-{
-    if (question == m_question)
-        return;
-    m_question = question;
-    emit questionChanged();
-}
-
-bool VehicleEditor::save(bool anyway)
-{
-    if (!m_attempted) {
-        m_attempted = true;
-        emit changed();
-    }
-    setErrors(checks());
     const std::optional<Vehicle> vehicle = build();
-    if (!vehicle || !m_store) {
+    if (!vehicle) {
         setQuestion({});
         return false;
     }
     // A reading kept as it was has been answered for already.
-    if (!anyway && !(m_existing && m_existing->mileage == vehicle->mileage)) {
-        setQuestion(orbitra::lowMileageQuestion(*vehicle, vehicle->mileage));
-        if (!m_question.isEmpty())
-            return false;
-    }
-    setQuestion({});
+    if (askFirst(*vehicle, vehicle->mileage, m_existing && m_existing->mileage == vehicle->mileage))
+        return false;
     runInBackground(upsertVehicle(*m_store, *vehicle), QStringLiteral("vehicle save"));
     return true;
 }
 
 // --- ServiceEntryEditor ---
 
-ServiceEntryEditor::ServiceEntryEditor(QObject *parent) : QObject(parent) {}
+ServiceEntryEditor::ServiceEntryEditor(QObject *parent) : RecordEditor(parent) {}
 
-void ServiceEntryEditor::setErrors(const FieldErrors &errors)
+QString ServiceEntryEditor::title() const
 {
-    if (errors == m_errors)
-        return;
-    m_errors = errors;
-    emit errorsChanged();
+    return QStringLiteral("Add maintenance");
 }
 
-void ServiceEntryEditor::clearError(const QString &field)
+QString ServiceEntryEditor::saveText() const
 {
-    if (m_errors.remove(field))
-        emit errorsChanged();
+    return QStringLiteral("Add");
 }
 
-DateTime ServiceEntryEditor::now() const
+void ServiceEntryEditor::storeSet()
 {
-    return clockOf(m_store).now();
-}
-
-void ServiceEntryEditor::setStore(OrbitraStore *store)
-{
-    if (store == m_store)
-        return;
-    m_store = store;
-    // The date starts at the moment the dialog opens, by the store's clock.
     m_date = now();
-    emit storeChanged();
     emit changed();
 }
 
@@ -572,7 +535,7 @@ std::optional<ServiceEntry> ServiceEntryEditor::build() const
     if (!mileage)
         return std::nullopt;
     ServiceEntry entry;
-    entry.id = newId(clockOf(m_store));
+    entry.id = newId(storeClock());
     entry.date = m_date.isNull() ? now() : m_date;
     entry.description = m_description.trimmed();
     entry.cost = *cost;
@@ -599,15 +562,10 @@ FieldErrors ServiceEntryEditor::checks() const
     return errors;
 }
 
-bool ServiceEntryEditor::save()
+bool ServiceEntryEditor::commit()
 {
-    if (!m_attempted) {
-        m_attempted = true;
-        emit changed();
-    }
-    setErrors(checks());
     const std::optional<ServiceEntry> entry = build();
-    if (!entry || !m_store)
+    if (!entry)
         return false;
     runInBackground(addServiceEntry(*m_store, m_vehicle->id, *entry), QStringLiteral("maintenance save"));
     return true;
@@ -615,28 +573,16 @@ bool ServiceEntryEditor::save()
 
 // --- MileageEditor ---
 
-MileageEditor::MileageEditor(QObject *parent) : QObject(parent) {}
+MileageEditor::MileageEditor(QObject *parent) : MileageQuestionEditor(parent) {}
 
-void MileageEditor::setErrors(const FieldErrors &errors)
+QString MileageEditor::title() const
 {
-    if (errors == m_errors)
-        return;
-    m_errors = errors;
-    emit errorsChanged();
+    return QStringLiteral("Update mileage");
 }
 
-void MileageEditor::clearError(const QString &field)
+QString MileageEditor::saveText() const
 {
-    if (m_errors.remove(field))
-        emit errorsChanged();
-}
-
-void MileageEditor::setStore(OrbitraStore *store)
-{
-    if (store == m_store)
-        return;
-    m_store = store;
-    emit storeChanged();
+    return QStringLiteral("Update");
 }
 
 QVariant MileageEditor::vehicle() const
@@ -688,47 +634,15 @@ FieldErrors MileageEditor::checks() const
     return errors;
 }
 
-bool MileageEditor::save()
+bool MileageEditor::commit()
 {
-    return save(false);
-}
-
-bool MileageEditor::saveAnyway()
-{
-    return save(true);
-}
-
-void MileageEditor::keepEditing()
-{
-    setQuestion({});
-}
-
-void MileageEditor::setQuestion(const QString &question)
-{
-    if (question == m_question)
-        return;
-    m_question = question;
-    emit questionChanged();
-}
-
-bool MileageEditor::save(bool anyway)
-{
-    if (!m_attempted) {
-        m_attempted = true;
-        emit changed();
-    }
-    setErrors(checks());
     const std::optional<qint64> value = mileage();
-    if (!value || !m_vehicle || !m_store) {
+    if (!value || !m_vehicle) {
         setQuestion({});
         return false;
     }
-    if (!anyway && *value != m_vehicle->mileage) {
-        setQuestion(orbitra::lowMileageQuestion(*m_vehicle, *value));
-        if (!m_question.isEmpty())
-            return false;
-    }
-    setQuestion({});
+    if (askFirst(*m_vehicle, *value, *value == m_vehicle->mileage))
+        return false;
     runInBackground(updateVehicleMileage(*m_store, m_vehicle->id, *value), QStringLiteral("mileage update"));
     return true;
 }

@@ -2,19 +2,17 @@
 
 #include "core/fielderrors.h"
 #include "core/format.h"
+#include "core/recordeditor.h"
 #include "core/records.h"
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 namespace orbitra {
-
-class OrbitraStore;
 
 // A whole number as typed: an optional sign and decimal digits, white space at the ends
 // ignored. "48,250", "4.5" and "" are not whole numbers.
@@ -33,19 +31,41 @@ QString lowMileageQuestion(const Vehicle &vehicle, qint64 mileage);
 QVariant vehicleValue(const Vehicle &vehicle);
 std::optional<Vehicle> vehicleFrom(const QVariant &value);
 
+// An editor that asks before it saves a mileage below the vehicle's logged services, more
+// likely a typing slip than a new odometer: such a save sets lowMileageQuestion and answers
+// false; the dialog asks it, then saveAnyway() saves and keepEditing() goes back to the form.
+class MileageQuestionEditor : public RecordEditor {
+    Q_OBJECT
+    Q_PROPERTY(QString lowMileageQuestion READ lowMileageQuestion NOTIFY questionChanged)
+
+public:
+    explicit MileageQuestionEditor(QObject *parent = nullptr);
+
+    QString lowMileageQuestion() const { return m_question; }
+    Q_INVOKABLE bool saveAnyway();
+    Q_INVOKABLE void keepEditing();
+
+signals:
+    void questionChanged();
+
+protected:
+    void refused() override { setQuestion({}); }
+    void setQuestion(const QString &question);
+    // Asks about `mileage` unless it was answered (saveAnyway) or is `unchanged`; answers
+    // whether the save has to wait for the answer.
+    bool askFirst(const Vehicle &vehicle, qint64 mileage, bool unchanged);
+
+private:
+    QString m_question;
+    bool m_anyway = false;
+};
+
 // The working values and checks of the add/edit vehicle dialog. A refused save leaves the
-// dialog open with what was typed and, in `errors`, a short line per field at fault (keyed
-// by the field's property name; `errorField` is the first in the dialog's order). Editing a
-// field drops its line. The mileage and maintenance editors below work the same way.
-class VehicleEditor : public QObject {
+// dialog open with what was typed. The mileage and maintenance editors below work the same way.
+class VehicleEditor : public MileageQuestionEditor {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("core/store.h")
-    Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
-    Q_PROPERTY(QVariant existing READ existing WRITE setExisting NOTIFY existingChanged)
-    Q_PROPERTY(bool editing READ editing NOTIFY existingChanged)
-    Q_PROPERTY(QString title READ title NOTIFY existingChanged)
-    Q_PROPERTY(QString saveText READ saveText NOTIFY existingChanged)
+    Q_PROPERTY(QVariant existing READ existing WRITE setExisting NOTIFY loaded)
     Q_PROPERTY(QString nickname READ nickname WRITE setNickname NOTIFY changed)
     Q_PROPERTY(QString makeModel READ makeModel WRITE setMakeModel NOTIFY changed)
     Q_PROPERTY(QString registration READ registration WRITE setRegistration NOTIFY changed)
@@ -59,23 +79,16 @@ class VehicleEditor : public QObject {
     Q_PROPERTY(QString warningTitle READ warningTitle CONSTANT)
     Q_PROPERTY(QString warningSubtitle READ warningSubtitle CONSTANT)
     Q_PROPERTY(QVariantList warningChoices READ warningChoices CONSTANT)
-    Q_PROPERTY(bool valid READ valid NOTIFY changed)
-    Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
-    Q_PROPERTY(QVariantMap errors READ errors NOTIFY errorsChanged)
-    Q_PROPERTY(QString errorField READ errorField NOTIFY errorsChanged)
-    Q_PROPERTY(QString lowMileageQuestion READ lowMileageQuestion NOTIFY questionChanged)
 
 public:
     explicit VehicleEditor(QObject *parent = nullptr);
 
-    OrbitraStore *store() const { return m_store; }
-    void setStore(OrbitraStore *store);
     QVariant existing() const;
     void setExisting(const QVariant &value);
     void setExisting(const std::optional<Vehicle> &vehicle);
-    bool editing() const { return m_existing.has_value(); }
-    QString title() const;
-    QString saveText() const;
+    bool editing() const override { return m_existing.has_value(); }
+    QString title() const override;
+    QString saveText() const override;
 
     QString nickname() const { return m_nickname; }
     void setNickname(const QString &value);
@@ -102,39 +115,18 @@ public:
     QString warningSubtitle() const;
     QVariantList warningChoices() const;
 
-    bool valid() const;
-    bool attempted() const { return m_attempted; }
-    QVariantMap errors() const { return m_errors.toMap(); }
-    QString errorField() const { return m_errors.first(); }
-    QString errorFor(const QString &field) const { return m_errors.message(field); }
-    // The lines a save would give now, without showing them.
-    FieldErrors checks() const;
-
+    bool valid() const override;
+    FieldErrors checks() const override;
     // The vehicle the dialog would save now, or none while a check fails.
     std::optional<Vehicle> build() const;
-    // Starts upsertVehicle without waiting and answers true, or answers false and changes
-    // nothing.
-    Q_INVOKABLE bool save();
-    // Set by a save that would store a mileage below the logged services': the dialog asks
-    // it, then saveAnyway() saves and keepEditing() goes back to the form.
-    QString lowMileageQuestion() const { return m_question; }
-    Q_INVOKABLE bool saveAnyway();
-    Q_INVOKABLE void keepEditing();
 
-signals:
-    void storeChanged();
-    void existingChanged();
-    void changed();
-    void errorsChanged();
-    void questionChanged();
+protected:
+    // Starts upsertVehicle.
+    bool commit() override;
 
 private:
-    bool save(bool anyway);
-    void setQuestion(const QString &question);
-    QString m_question;
     void setDate(std::optional<DateTime> &field, const QVariant &value);
 
-    QPointer<OrbitraStore> m_store;
     std::optional<Vehicle> m_existing;
     QString m_nickname;
     QString m_makeModel;
@@ -146,18 +138,12 @@ private:
     std::optional<DateTime> m_insuranceDue;
     std::optional<DateTime> m_serviceDue;
     QList<int> m_warningDays{30, 7, 0};
-    bool m_attempted = false;
-    void setErrors(const FieldErrors &errors);
-    void clearError(const QString &field);
-    FieldErrors m_errors;
 };
 
 // The working values and checks of the maintenance entry dialog.
-class ServiceEntryEditor : public QObject {
+class ServiceEntryEditor : public RecordEditor {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("core/store.h")
-    Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QVariant vehicle READ vehicle WRITE setVehicle NOTIFY vehicleChanged)
     Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY changed)
     Q_PROPERTY(QString costText READ costText WRITE setCostText NOTIFY changed)
@@ -169,10 +155,6 @@ class ServiceEntryEditor : public QObject {
     Q_PROPERTY(QDateTime pickerLastDay READ pickerLastDay NOTIFY changed)
     Q_PROPERTY(QDateTime pickerPreset READ pickerPreset NOTIFY changed)
     Q_PROPERTY(QDateTime today READ today NOTIFY changed)
-    Q_PROPERTY(bool valid READ valid NOTIFY changed)
-    Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
-    Q_PROPERTY(QVariantMap errors READ errors NOTIFY errorsChanged)
-    Q_PROPERTY(QString errorField READ errorField NOTIFY errorsChanged)
 
 public:
     // A job is dated at most ten years back and one year ahead.
@@ -181,8 +163,8 @@ public:
 
     explicit ServiceEntryEditor(QObject *parent = nullptr);
 
-    OrbitraStore *store() const { return m_store; }
-    void setStore(OrbitraStore *store);
+    QString title() const override;
+    QString saveText() const override;
     QVariant vehicle() const;
     void setVehicle(const QVariant &value);
     void setVehicle(const Vehicle &vehicle);
@@ -206,101 +188,63 @@ public:
     Q_INVOKABLE void pickDate(const QVariant &day);
     void pickDate(const DateTime &day);
 
-    bool valid() const;
-    bool attempted() const { return m_attempted; }
-    QVariantMap errors() const { return m_errors.toMap(); }
-    QString errorField() const { return m_errors.first(); }
-    QString errorFor(const QString &field) const { return m_errors.message(field); }
-    // The lines a save would give now, without showing them.
-    FieldErrors checks() const;
-
+    bool valid() const override;
+    FieldErrors checks() const override;
     std::optional<ServiceEntry> build() const;
-    // Starts addServiceEntry without waiting and answers true, or answers false and changes
-    // nothing.
-    Q_INVOKABLE bool save();
 
 signals:
-    void storeChanged();
     void vehicleChanged();
-    void changed();
-    void errorsChanged();
+
+protected:
+    // The date starts at the moment the dialog opens, by the store's clock.
+    void storeSet() override;
+    // Starts addServiceEntry.
+    bool commit() override;
 
 private:
-    DateTime now() const;
     std::optional<qint64> entryMileage() const;
 
-    QPointer<OrbitraStore> m_store;
     std::optional<Vehicle> m_vehicle;
     QString m_description;
     QString m_costText;
     QString m_mileageText;
     QString m_notes;
     DateTime m_date;
-    bool m_attempted = false;
-    void setErrors(const FieldErrors &errors);
-    void clearError(const QString &field);
-    FieldErrors m_errors;
 };
 
 // The working value and check of the mileage dialog.
-class MileageEditor : public QObject {
+class MileageEditor : public MileageQuestionEditor {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("core/store.h")
-    Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QVariant vehicle READ vehicle WRITE setVehicle NOTIFY vehicleChanged)
     Q_PROPERTY(QString mileageText READ mileageText WRITE setMileageText NOTIFY changed)
-    Q_PROPERTY(bool valid READ valid NOTIFY changed)
-    Q_PROPERTY(bool attempted READ attempted NOTIFY changed)
-    Q_PROPERTY(QVariantMap errors READ errors NOTIFY errorsChanged)
-    Q_PROPERTY(QString errorField READ errorField NOTIFY errorsChanged)
-    Q_PROPERTY(QString lowMileageQuestion READ lowMileageQuestion NOTIFY questionChanged)
 
 public:
     explicit MileageEditor(QObject *parent = nullptr);
 
-    OrbitraStore *store() const { return m_store; }
-    void setStore(OrbitraStore *store);
+    QString title() const override;
+    QString saveText() const override;
     QVariant vehicle() const;
     void setVehicle(const QVariant &value);
     void setVehicle(const Vehicle &vehicle);
     QString mileageText() const { return m_mileageText; }
     void setMileageText(const QString &value);
 
-    bool valid() const { return mileage().has_value(); }
-    bool attempted() const { return m_attempted; }
-    QVariantMap errors() const { return m_errors.toMap(); }
-    QString errorField() const { return m_errors.first(); }
-    QString errorFor(const QString &field) const { return m_errors.message(field); }
-    // The lines a save would give now, without showing them.
-    FieldErrors checks() const;
+    bool valid() const override { return mileage().has_value(); }
+    FieldErrors checks() const override;
     // The reading to store: a whole number of at least 0.
     std::optional<qint64> mileage() const;
-    Q_INVOKABLE bool save();
-    // Set by a save that would store a mileage below the logged services': the dialog asks
-    // it, then saveAnyway() saves and keepEditing() goes back to the form.
-    QString lowMileageQuestion() const { return m_question; }
-    Q_INVOKABLE bool saveAnyway();
-    Q_INVOKABLE void keepEditing();
 
 signals:
-    void storeChanged();
     void vehicleChanged();
-    void changed();
-    void errorsChanged();
-    void questionChanged();
+
+protected:
+    // Starts updateVehicleMileage.
+    bool commit() override;
 
 private:
-    bool save(bool anyway);
-    void setQuestion(const QString &question);
-    QString m_question;
-    QPointer<OrbitraStore> m_store;
     std::optional<Vehicle> m_vehicle;
     QString m_mileageText;
-    bool m_attempted = false;
-    void setErrors(const FieldErrors &errors);
-    void clearError(const QString &field);
-    FieldErrors m_errors;
 };
 
 }  // namespace orbitra

@@ -125,7 +125,7 @@ private slots:
         open(editor, store);
         QVERIFY(!editor.editing());
         QCOMPARE(editor.title(), QStringLiteral("Add bill"));
-        QCOMPARE(editor.confirmText(), QStringLiteral("Add"));
+        QCOMPARE(editor.saveText(), QStringLiteral("Add"));
         QCOMPARE(editor.name(), QString());
         QCOMPARE(editor.amountTextValue(), QString());
         QCOMPARE(editor.category(), QStringLiteral("Other"));
@@ -187,7 +187,7 @@ private slots:
         editor.setWarningDays({0, 14, 3});
         editor.setRecurrence("yearly");
         editor.setCategory("Housing");
-        QCOMPARE(editor.confirm(), accepted);
+        QCOMPARE(editor.save(), accepted);
         if (!accepted) {
             QTest::qWait(10);
             QCOMPARE(store.store.bills().size(), 0);
@@ -225,7 +225,7 @@ private slots:
         open(editor, store, QVariantMap{{"id", "b1"}});  // a map with an id works as well as the id
         QVERIFY(editor.editing());
         QCOMPARE(editor.title(), QStringLiteral("Edit bill"));
-        QCOMPARE(editor.confirmText(), QStringLiteral("Save changes"));
+        QCOMPARE(editor.saveText(), QStringLiteral("Save changes"));
         QCOMPARE(editor.name(), QStringLiteral("Boiler repair"));
         QCOMPARE(editor.amountTextValue(), QStringLiteral("12.50"));
         QCOMPARE(editor.category(), QStringLiteral("Housing"));
@@ -236,7 +236,7 @@ private slots:
 
         editor.setRecurrence(recurrence);
         editor.setName("Boiler service");
-        QVERIFY(editor.confirm());
+        QVERIFY(editor.save());
         QTRY_COMPARE(store.store.bills().first().name, QStringLiteral("Boiler service"));
         const Bill &bill = store.store.bills().first();
         QCOMPARE(store.store.bills().size(), 1);
@@ -290,7 +290,7 @@ private slots:
         IncomeEditor editor;
         open(editor, store);
         QCOMPARE(editor.title(), QStringLiteral("Add income / payday"));
-        QCOMPARE(editor.confirmText(), QStringLiteral("Add income"));
+        QCOMPARE(editor.saveText(), QStringLiteral("Add income"));
         QCOMPARE(editor.category(), QStringLiteral("Salary"));
         QCOMPARE(editor.recurrence(), QStringLiteral("monthly"));
         QCOMPARE(editor.warningDayList(), (QList<int>{1, 0}));
@@ -321,7 +321,7 @@ private slots:
         open(editor, store);
         editor.setName("Salary");
         editor.setAmountText(amount);
-        QCOMPARE(editor.confirm(), accepted);
+        QCOMPARE(editor.save(), accepted);
         QTRY_COMPARE(store.store.incomeSources().size(), accepted ? 1 : 0);
         if (accepted) {
             const IncomeSource &source = store.store.incomeSources().first();
@@ -347,7 +347,7 @@ private slots:
         editor.setRecurrence("monthly");
         editor.setWarningDays({0, 3});
         editor.setAmountText("550");
-        QVERIFY(editor.confirm());
+        QVERIFY(editor.save());
         QTRY_COMPARE(store.store.incomeSources().first().amount, 550.0);
         const IncomeSource &source = store.store.incomeSources().first();
         QCOMPARE(source.id, QStringLiteral("i1"));
@@ -401,7 +401,7 @@ private slots:
         ExpenseEditor editor;
         open(editor, store);
         QCOMPARE(editor.title(), QStringLiteral("Add expense"));
-        QCOMPARE(editor.confirmText(), QStringLiteral("Add expense"));
+        QCOMPARE(editor.saveText(), QStringLiteral("Add expense"));
         QCOMPARE(editor.category(), QStringLiteral("Shopping"));
         QCOMPARE(editor.workingDate(), fixtureNow);
         QCOMPARE(editor.pickerFirstDay(), midnight(2015, 3, 8));
@@ -430,7 +430,7 @@ private slots:
         editor.setDescription(description);
         editor.setAmountText(amount);
         editor.setNotes("  ");
-        QCOMPARE(editor.confirm(), accepted);
+        QCOMPARE(editor.save(), accepted);
         QTRY_COMPARE(store.store.expenses().size(), accepted ? 1 : 0);
         if (accepted) {
             const DailyExpense &e = store.store.expenses().first();
@@ -455,7 +455,7 @@ private slots:
         QCOMPARE(editor.notes(), QStringLiteral("Cafe"));
         editor.setNotes("  Corner cafe \n");
         editor.pickDate(QDateTime(QDate(2025, 3, 3), QTime(0, 0)));
-        QVERIFY(editor.confirm());
+        QVERIFY(editor.save());
         QTRY_COMPARE(store.store.expenses().first().notes, QStringLiteral("Corner cafe"));
         QCOMPARE(store.store.expenses().size(), 1);
         QCOMPARE(store.store.expenses().first().id, QStringLiteral("e1"));
@@ -486,12 +486,12 @@ private slots:
         SavingsGoalEditor editor;
         open(editor, store);
         QCOMPARE(editor.title(), QStringLiteral("New savings goal"));
-        QCOMPARE(editor.confirmText(), QStringLiteral("Create goal"));
+        QCOMPARE(editor.saveText(), QStringLiteral("Create goal"));
         QVERIFY(editor.targetDate().isNull() || editor.targetDate().metaType().id() == QMetaType::Nullptr);
         editor.setName("Emergency fund");
         editor.setTargetText(target);
         editor.setCurrentText(current);
-        QCOMPARE(editor.confirm(), accepted);
+        QCOMPARE(editor.save(), accepted);
         QTRY_COMPARE(store.store.savingsGoals().size(), accepted ? 1 : 0);
         if (accepted) {
             const SavingsGoal &g = store.store.savingsGoals().first();
@@ -515,12 +515,12 @@ private slots:
         SavingsGoalEditor editor;
         open(editor, store, QStringLiteral("g1"));
         QCOMPARE(editor.title(), QStringLiteral("Edit savings goal"));
-        QCOMPARE(editor.confirmText(), QStringLiteral("Save changes"));
+        QCOMPARE(editor.saveText(), QStringLiteral("Save changes"));
         QCOMPARE(editor.property("currentText").toString(), QStringLiteral("300.00"));
         QCOMPARE(editor.targetDate().toDateTime(), midnight(2025, 8, 1));
         editor.setCurrentText("500");
         editor.setTargetDate(QVariant());  // cleared
-        QVERIFY(editor.confirm());
+        QVERIFY(editor.save());
         QTRY_COMPARE(store.store.savingsGoals().first().currentAmount, 500.0);
         const SavingsGoal &saved = store.store.savingsGoals().first();
         QCOMPARE(saved.contributions, holiday().contributions);
@@ -531,7 +531,7 @@ private slots:
         SavingsGoalEditor again;
         open(again, store, QStringLiteral("g1"));
         again.setTargetDate(QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
-        QVERIFY(again.confirm());
+        QVERIFY(again.save());
         QTRY_VERIFY(store.store.savingsGoals().first().targetDate.has_value());
         QCOMPARE(*store.store.savingsGoals().first().targetDate, at(2026, 1, 1));
     }
@@ -569,11 +569,11 @@ private slots:
 
         for (const QString &refused : {QString("0"), QString("-3"), QString("x")}) {
             editor.setAmountText(refused);
-            QVERIFY2(!editor.confirm(), qPrintable(refused));
+            QVERIFY2(!editor.save(), qPrintable(refused));
         }
         editor.setAmountText("25");
         editor.pickDate(QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
-        QVERIFY(editor.confirm());
+        QVERIFY(editor.save());
         QTRY_COMPARE(store.store.savingsGoals().first().currentAmount, 125.0);
         const SavingsGoal &g = store.store.savingsGoals().first();
         QCOMPARE(g.contributions.size(), 2);
@@ -617,7 +617,7 @@ private slots:
         QCOMPARE(editor.commitmentsLine(),
                  budget > 0 ? QStringLiteral("Current recurring commitments: £900.00") : QString());
         editor.setAmountText(typed);
-        QCOMPARE(editor.confirm(), accepted);
+        QCOMPARE(editor.save(), accepted);
         QTRY_COMPARE(store.store.monthlyBudget(), stored);
     }
 
@@ -723,7 +723,7 @@ private slots:
 
         QSignalSpy announced(editor.get(), &MoneyEditor::errorsChanged);
         bool saved = true;
-        QVERIFY(QMetaObject::invokeMethod(editor.get(), "confirm", Q_RETURN_ARG(bool, saved)));
+        QVERIFY(QMetaObject::invokeMethod(editor.get(), "save", Q_RETURN_ARG(bool, saved)));
         QVERIFY(!saved);
         QCOMPARE(announced.count(), 1);
         QCOMPARE(editor->errorField(), field);
@@ -750,7 +750,7 @@ private slots:
         ContributionEditor contribution;
         open(contribution, store, QStringLiteral("missing"));
         contribution.setAmountText("10");
-        QVERIFY(!contribution.confirm());
+        QVERIFY(!contribution.save());
     }
 };
 

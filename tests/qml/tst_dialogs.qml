@@ -17,6 +17,8 @@ Item {
     Component { id: goalDialog; SavingsGoalDialog { store: testStore } }
     Component { id: budgetDialog; BudgetDialog { store: testStore } }
     Component { id: vehicleDialog; VehicleDialog { store: testStore } }
+    Component { id: mileageDialog; MileageDialog { store: testStore } }
+    Component { id: maintenanceDialog; ServiceEntryDialog { store: testStore } }
 
     Button { id: opener; objectName: "opener"; text: "Open" }
 
@@ -44,6 +46,33 @@ Item {
 
         function errorLineOf(dialog, fieldName) {
             return findChild(findChild(dialog.contentItem, fieldName), "errorLine")
+        }
+
+        // What a new record's dialog is headed and what its main button says.
+        function test_headingAndMainButton_data() {
+            return [
+                { tag: "bill", dialog: billDialog, heading: "Add bill", button: "confirmButton", text: "Add" },
+                { tag: "income", dialog: incomeDialog, heading: "Add income / payday", button: "confirmButton",
+                  text: "Add income" },
+                { tag: "expense", dialog: expenseDialog, heading: "Add expense", button: "confirmButton",
+                  text: "Add expense" },
+                { tag: "goal", dialog: goalDialog, heading: "New savings goal", button: "confirmButton",
+                  text: "Create goal" },
+                { tag: "budget", dialog: budgetDialog, heading: "Monthly budget", button: "confirmButton", text: "Save" },
+                { tag: "vehicle", dialog: vehicleDialog, heading: "Add vehicle", button: "saveButton",
+                  text: "Add vehicle" },
+                { tag: "mileage", dialog: mileageDialog, heading: "Update mileage", button: "saveButton",
+                  text: "Update" },
+                { tag: "maintenance", dialog: maintenanceDialog, heading: "Add maintenance", button: "saveButton",
+                  text: "Add" },
+            ]
+        }
+
+        function test_headingAndMainButton(data) {
+            const dialog = openDialog(data.dialog)
+            compare(findChild(dialog.contentItem, "dialogTitle").text, data.heading)
+            compare(findChild(dialog.contentItem, data.button).text, data.text)
+            dialog.close()
         }
 
         function test_refusal_data() {

@@ -84,7 +84,7 @@ Shot dialogShot(const QString &name, const QString &kind, bool editing,
                 }
                 if (press && *open) {
                     settle(250);
-                    QMetaObject::invokeMethod(*open, "confirm");
+                    QMetaObject::invokeMethod(*open, "save");
                 }
             },
             [open](QQuickWindow *) {
