@@ -20,7 +20,7 @@ QtObject {
             item.forceActiveFocus(Qt.OtherFocusReason)
     }
 
-    // Makes the dialog in file `name` (e.g. "BillDialog.qml", a DialogFrame) with
+    // Makes the dialog in file `name` (e.g. "ConfirmDialog.qml", a DialogFrame) with
     // `properties` and opens it over the window of `context`. The dialog hangs from the
     // window's root item, not from `context`, so that a row rebuilt under it (the store
     // changed) does not take the open dialog with it. Answers the dialog, or null when it
