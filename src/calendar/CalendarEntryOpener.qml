@@ -13,7 +13,7 @@ QtObject {
     function open(entry) {
         switch (entry.kind) {
         case "reminder":
-            return Dialogs.showReminderDialog(opener.context, opener.store, entry.record)
+            return CalendarDialogs.showReminderDialog(opener.context, opener.store, entry.record)
         case "bill":
             return Dialogs.open("BillDialog.qml", opener.context, { store: opener.store, existing: entry.sourceId })
         case "income":

@@ -32,7 +32,7 @@ PageFrame {
     }
 
     function addItem() {
-        return Dialogs.showReminderDialog(page, page.store, null)
+        return CalendarDialogs.showReminderDialog(page, page.store, null)
     }
 
     // Opens the entry's own dialog or details, by the kind of record it comes from.
@@ -318,7 +318,7 @@ PageFrame {
                 subtitle: modelData.subtitle
                 trailing: "Done"
                 tappable: true
-                onTapped: Dialogs.showReminderDialog(page, page.store, modelData.record)
+                onTapped: CalendarDialogs.showReminderDialog(page, page.store, modelData.record)
             }
         }
     }

@@ -18,7 +18,7 @@ Popup {
     padding: 24
 
     // What a screen reader calls the dialog, one modal dialog node (AccessibleDialogs); by
-    // default the title its content shows (MoneyDialogLayout's).
+    // default the title its content shows (its dialog layout's `title`).
     property string title: contentItem && contentItem.title !== undefined ? contentItem.title : ""
     property Item returnFocusTo: null
 

@@ -20,7 +20,7 @@ QtObject {
             item.forceActiveFocus(Qt.OtherFocusReason)
     }
 
-    // Makes the dialog in file `name` (e.g. "BillDialog.qml", a DialogFrame) with
+    // Makes the dialog in file `name` (e.g. "ConfirmDialog.qml", a DialogFrame) with
     // `properties` and opens it over the window of `context`. The dialog hangs from the
     // window's root item, not from `context`, so that a row rebuilt under it (the store
     // changed) does not take the open dialog with it. Answers the dialog, or null when it
@@ -42,36 +42,5 @@ QtObject {
         dialog.closed.connect(function() { dialog.destroy() })
         dialog.open()
         return dialog
-    }
-
-    // The document editor for `document` (a record from the store, as an opaque value):
-    // "Document details" right after an import (`newDocument`), "Edit document" otherwise.
-    // Answers the dialog, as open() does; its finished(saved) says whether a save was
-    // started. Without one an edit leaves the store untouched, and new details give the
-    // import back (record and vault copy).
-    function showDocumentEditorDialog(context, store, document, newDocument) {
-        return open("DocumentEditorDialog.qml", context,
-                    { store: store, document: document, newDocument: newDocument === true })
-    }
-
-    // The calendar item dialog: "Add calendar item" without `existing`, else "Edit calendar
-    // item" for that record (from the store, as an opaque value). Answers the dialog, as
-    // open() does; it is done when its closed() fires.
-    function showReminderDialog(context, store, existing) {
-        return open("ReminderDialog.qml", context,
-                    { store: store, existing: existing === undefined ? null : existing })
-    }
-
-    // The PIN dialogs over the store's security service; each hands its answer to the
-    // service itself once it has closed. Answer the dialog, as open() does. The modes are
-    // PinEditor's Set, Change and Disable (this singleton cannot import the module it is in).
-    function showSetPinDialog(context, store) {
-        return open("PinDialog.qml", context, { store: store, mode: 0 })
-    }
-    function showChangePinDialog(context, store) {
-        return open("PinDialog.qml", context, { store: store, mode: 1 })
-    }
-    function showDisablePinDialog(context, store) {
-        return open("PinDialog.qml", context, { store: store, mode: 2 })
     }
 }

@@ -35,7 +35,7 @@ DialogFrame {
     }
 
     function edit() {
-        return Dialogs.showDocumentEditorDialog(dialog.parent, dialog.store, details.current, false)
+        return DocumentDialogs.showDocumentEditorDialog(dialog.parent, dialog.store, details.current, false)
     }
 
     function confirmDelete() {

@@ -28,7 +28,7 @@ QtObject {
             documentId: documentId,
             source: source
         })
-        onImported: (document, source) => Dialogs.showDocumentEditorDialog(source, opener.store, document, true)
+        onImported: (document, source) => DocumentDialogs.showDocumentEditorDialog(source, opener.store, document, true)
         // Why a picked file could not be added, shown at the bottom of the window.
         onMessage: (text, source) => Messages.show(text, source)
     }

@@ -22,7 +22,7 @@ PageFrame {
     }
 
     function openEditor(document, newDocument) {
-        return Dialogs.showDocumentEditorDialog(page, page.store, document, newDocument)
+        return DocumentDialogs.showDocumentEditorDialog(page, page.store, document, newDocument)
     }
 
     function addDocument() {

@@ -40,7 +40,7 @@ PageFrame {
 
     function openAttention(row) {
         switch (row.kind) {
-        case "reminder": return Dialogs.showReminderDialog(page, page.store, row.record)
+        case "reminder": return CalendarDialogs.showReminderDialog(page, page.store, row.record)
         case "bill": return openDialog("BillDialog.qml", { existing: row.id })
         case "vehicle":
             // The alert may outlive its vehicle.

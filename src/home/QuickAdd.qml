@@ -25,7 +25,7 @@ Item {
         if (!key || !quickAdd.visible)
             return null
         switch (key) {
-        case "calendar": return Dialogs.showReminderDialog(quickAdd, quickAdd.store, null)
+        case "calendar": return CalendarDialogs.showReminderDialog(quickAdd, quickAdd.store, null)
         case "expense": return openDialog("ExpenseDialog.qml")
         case "bill": return openDialog("BillDialog.qml")
         case "income": return openDialog("IncomeDialog.qml")

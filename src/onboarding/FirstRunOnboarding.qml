@@ -265,7 +265,7 @@ Rectangle {
                                     // The step follows the security service's announcement.
                                     onClicked: model.lockEnabled
                                                ? flow.store.securityService.startClearForFactoryReset()
-                                               : Dialogs.showSetPinDialog(this, flow.store)
+                                               : PinDialogs.showSetPinDialog(this, flow.store)
                                 }
                             }
                         }

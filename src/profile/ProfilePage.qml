@@ -165,8 +165,8 @@ PageFrame {
                 title: "App lock"
                 subtitle: page.lockOn ? "On • Orbitra asks for your PIN when it starts"
                                       : "Protect Orbitra with a 4–6 digit PIN"
-                onClicked: page.lockOn ? Dialogs.showChangePinDialog(appLockRow, page.store)
-                                       : Dialogs.showSetPinDialog(appLockRow, page.store)
+                onClicked: page.lockOn ? PinDialogs.showChangePinDialog(appLockRow, page.store)
+                                       : PinDialogs.showSetPinDialog(appLockRow, page.store)
 
                 StatusPill {
                     visible: page.lockOn
@@ -177,7 +177,7 @@ PageFrame {
                     objectName: "setUpPinButton"
                     visible: !page.lockOn
                     text: "Set up"
-                    onClicked: Dialogs.showSetPinDialog(this, page.store)
+                    onClicked: PinDialogs.showSetPinDialog(this, page.store)
                 }
             }
 
@@ -214,7 +214,7 @@ PageFrame {
                 iconName: "no_encryption"
                 title: "Turn off app lock"
                 chevron: true
-                onClicked: Dialogs.showDisablePinDialog(turnOffRow, page.store)
+                onClicked: PinDialogs.showDisablePinDialog(turnOffRow, page.store)
             }
         }
     }

@@ -41,7 +41,7 @@ FocusScope {
         case "saving":
             return Dialogs.open("SavingsGoalDialog.qml", page, { store: page.store, existing: row.recordId })
         case "reminder":
-            return Dialogs.showReminderDialog(page, page.store, found.record)
+            return CalendarDialogs.showReminderDialog(page, page.store, found.record)
         case "vehicle":
             return Dialogs.open("VehicleDetailsDialog.qml", page, { store: page.store, vehicleId: row.recordId })
         case "document":

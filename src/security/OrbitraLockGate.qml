@@ -1,9 +1,9 @@
 import QtQuick
 import Orbitra
 
-// Between the gate host and the shell: the lock screen exactly while the app is locked, the
-// shell otherwise. The lock screen keeps its typed PIN and error while it stays; the shell is
-// made anew when the lock screen gives way to it.
+// Between the gate host and what it guards: the lock screen exactly while the app is locked,
+// the host's `content` otherwise. The lock screen keeps its typed PIN and error while it
+// stays; the content is made anew when the lock screen gives way to it.
 Item {
     id: gate
     objectName: "lockGate"
@@ -12,11 +12,14 @@ Item {
     readonly property OrbitraSecurityService security: store.securityService
     readonly property bool locked: security.lockEnabled && !security.unlocked
 
+    // What the app shows once unlocked, given by the host above the features.
+    required property Component content
+
     Loader {
         objectName: "shellLoader"
         anchors.fill: parent
         active: !gate.locked
-        sourceComponent: Shell { store: gate.store }
+        sourceComponent: gate.content
     }
 
     Loader {

@@ -48,7 +48,7 @@ Item {
 
         function open(document, newDocument) {
             answers = []
-            const dialog = Dialogs.showDocumentEditorDialog(root, testStore, document, newDocument)
+            const dialog = DocumentDialogs.showDocumentEditorDialog(root, testStore, document, newDocument)
             verify(dialog)
             dialog.finished.connect(saved => answers.push(saved))
             tryCompare(dialog, "opened", true)

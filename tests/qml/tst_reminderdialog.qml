@@ -35,7 +35,7 @@ Item {
         }
 
         function open(existing) {
-            const dialog = Dialogs.showReminderDialog(root, testStore, existing)
+            const dialog = CalendarDialogs.showReminderDialog(root, testStore, existing)
             verify(dialog)
             tryCompare(dialog, "opened", true)
             return dialog

@@ -13,6 +13,9 @@ Item {
         id: gate
         anchors.fill: parent
         store: host.store
+        content: Component {
+            Shell { store: host.store }
+        }
     }
 
     Connections {
