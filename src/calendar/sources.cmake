@@ -10,6 +10,7 @@ orbitra_sources(calendar
   QML
     CalendarAgendaCard.qml
     CalendarDayCell.qml
+    CalendarDialogs.qml
     CalendarEntryOpener.qml
     CalendarPage.qml
     ReminderDialog.qml)

@@ -50,16 +50,12 @@ orbitra_sources(core
     InfoBanner.qml
     ListCard.qml
     ListPreview.qml
-    Main.qml
     MessageBar.qml
     Messages.qml
-    NavigationBar.qml
     PageFrame.qml
     SaveStatusBar.qml
     SearchField.qml
     SectionTitle.qml
-    SecurityGateHost.qml
-    Shell.qml
     StatCard.qml
     StatusPill.qml
     Style.qml

@@ -12,6 +12,7 @@ orbitra_sources(documents
     vaultcopy.cpp
   QML
     DocumentDetailsDialog.qml
+    DocumentDialogs.qml
     DocumentEditorDialog.qml
     DocumentFormField.qml
     DocumentOpener.qml

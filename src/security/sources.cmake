@@ -10,4 +10,5 @@ orbitra_sources(security
     LockScreen.qml
     OrbitraLockGate.qml
     PinDialog.qml
+    PinDialogs.qml
     PinField.qml)
