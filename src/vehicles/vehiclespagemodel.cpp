@@ -85,7 +85,7 @@ void VehiclesPageModel::recompute()
         m_vehicleCount = QStringLiteral("0");
         m_recordedSpend = money(0);
         m_vehicleList.clear();
-        m_vehicles.reset({}, {});
+        m_vehicles.reset(0, {});
         emit changed();
         return;
     }
@@ -109,7 +109,8 @@ void VehiclesPageModel::recompute()
     ids.reserve(vehicles.size());
     for (const Vehicle &vehicle : vehicles)
         ids.append(vehicle.id);
-    m_vehicles.reset(ids, [this](int i) { return vehicleCard(m_vehicleList[i], m_now); });
+    m_vehicles.reset(
+        int(ids.size()), [this](int i) { return CardRow{m_vehicleList[i].id, vehicleCard(m_vehicleList[i], m_now)}; }, ids);
     emit changed();
 }
 

@@ -38,7 +38,7 @@ class VehiclesPageModel : public StoreFollower {
     Q_PROPERTY(QString vehicleCount READ vehicleCount NOTIFY changed)
     Q_PROPERTY(QString recordedSpend READ recordedSpendText NOTIFY changed)
     Q_PROPERTY(QVariantList alerts READ alerts NOTIFY changed)
-    Q_PROPERTY(orbitra::VariantRowsModel *vehicles READ vehicles CONSTANT)
+    Q_PROPERTY(orbitra::RowValuesModel *vehicles READ vehicles CONSTANT)
     Q_PROPERTY(bool hasVehicles READ hasVehicles NOTIFY changed)
 
 public:
@@ -49,7 +49,7 @@ public:
     // At most five: {vehicleId, icon, title, subtitle, trailing}.
     QVariantList alerts() const { return m_alerts; }
     // One card per vehicle (vehicleCard), made when first shown.
-    VariantRowsModel *vehicles() { return &m_vehicles; }
+    CardRowsModel *vehicles() { return &m_vehicles; }
     bool hasVehicles() const { return m_vehicles.count() > 0; }
 
     void recompute() override;
@@ -60,7 +60,7 @@ private:
     QVariantList m_alerts;
     QList<Vehicle> m_vehicleList;
     DateTime m_now;
-    VariantRowsModel m_vehicles;
+    CardRowsModel m_vehicles;
 };
 
 }  // namespace orbitra

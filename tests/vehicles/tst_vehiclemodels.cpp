@@ -78,7 +78,9 @@ private slots:
 
         QCOMPARE(model.vehicleCount(), QStringLiteral("2"));
         QCOMPARE(model.recordedSpendText(), QStringLiteral("£1,300.55"));
-        const QVariantList cards = model.vehicles()->rows();
+        QVariantList cards;
+        for (const CardRow &row : model.vehicles()->rows())
+            cards.append(row.modelData);
         QCOMPARE(field(cards, "title"), (QStringList{"Ford Fiesta", "Runabout"}));
         QCOMPARE(field(cards, "subtitle"), (QStringList{"AB12 CDE • 48,250 mi", "AB12 CDE • 48,250 mi"}));
         const QVariantMap first = cards[0].toMap();
