@@ -137,6 +137,13 @@ public:
         return *slot;
     }
 
+    // Replaces every row by rows already made: for short lists built whole.
+    void setRows(QList<Row> rows, const QStringList &ids = {})
+    {
+        const int count = int(rows.size());
+        reset(count, [rows = std::move(rows)](int i) { return rows[i]; }, ids);
+    }
+
     // Every row, made now; for tests and tools.
     QList<Row> rows() const
     {
@@ -168,5 +175,22 @@ public:
     QVariantMap modelData;
 };
 using CardRowsModel = RowList<CardRow>;
+
+// A row as ListCard shows it: a badge, the title over the subtitle, and a figure or status
+// at the right.
+struct ListRow {
+    Q_GADGET
+    Q_PROPERTY(QString icon MEMBER icon)          // Material icon name of the badge
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString subtitle MEMBER subtitle)  // the grey line under the title
+    Q_PROPERTY(QString trailing MEMBER trailing)  // at the right: a cost, "8d overdue"; empty for none
+
+public:
+    QString icon;
+    QString title;
+    QString subtitle;
+    QString trailing;
+};
+using ListRowsModel = RowList<ListRow>;
 
 }  // namespace orbitra

@@ -80,8 +80,8 @@ VehiclesPageModel::VehiclesPageModel(QObject *parent) : StoreFollower(parent)
 
 void VehiclesPageModel::recompute()
 {
-    m_alerts.clear();
     if (!store()) {
+        m_alerts.setRows({});
         m_vehicleCount = QStringLiteral("0");
         m_recordedSpend = money(0);
         m_vehicleList.clear();
@@ -95,14 +95,13 @@ void VehiclesPageModel::recompute()
     m_recordedSpend = money(recordedSpend(vehicles));
 
     const QList<VehicleAlert> alerts = store()->vehicleAlerts(vehicleAlertWindowDays);
+    QList<ListRow> alertRows;
     for (qsizetype i = 0; i < alerts.size() && i < vehicleAlertsShown; ++i) {
         const VehicleAlert &alert = alerts[i];
-        m_alerts.append(QVariantMap{{QStringLiteral("vehicleId"), alert.vehicleId},
-                                    {QStringLiteral("icon"), alert.icon},
-                                    {QStringLiteral("title"), alert.vehicleName + QStringLiteral(" • ") + alert.label},
-                                    {QStringLiteral("subtitle"), longDate(alert.date)},
-                                    {QStringLiteral("trailing"), alert.statusText()}});
+        alertRows.append({alert.icon, alert.vehicleName + QStringLiteral(" • ") + alert.label, longDate(alert.date),
+                          alert.statusText()});
     }
+    m_alerts.setRows(std::move(alertRows));
     m_vehicleList = vehicles;
     m_now = now;
     QStringList ids;
