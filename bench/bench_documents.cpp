@@ -274,7 +274,7 @@ int main(int argc, char *argv[])
         return medianMs(lookupRuns, [&] {
             model.recompute();
             for (int row = 0; row < 8 && row < model.documents()->count(); ++row)
-                sink = model.documents()->row(row).size();
+                sink = model.documents()->row(row).modelData.size();
         });
     };
     const double screen = screenPass(QString());

@@ -1,5 +1,7 @@
 #include "core/rowsmodel.h"
 
+#include <QMetaProperty>
+
 #include <algorithm>
 
 namespace orbitra {
@@ -117,69 +119,107 @@ void RowsModel::replaceRows(int count, const QStringList &ids, const std::functi
     emit rowsReplaced();
 }
 
-void VariantRowsModel::reset(const QStringList &ids, Maker maker)
-{
-    replaceRows(int(ids.size()), ids, [&] {
-        m_rowIds = ids;
-        m_maker = std::move(maker);
-        m_made.assign(size_t(ids.size()), std::nullopt);
-    });
-}
+namespace {
 
-const QVariantMap &VariantRowsModel::row(int index) const
-{
-    Q_ASSERT(index >= 0 && index < count());
-    std::optional<QVariantMap> &slot = m_made[size_t(index)];
-    if (!slot)
-        slot = m_maker(index);
-    return *slot;
-}
+constexpr int firstRole = Qt::UserRole + 1;
 
-QVariantList VariantRowsModel::rows() const
+// The texts of one field as the filter reads them: a text, a list of texts (tags), or the
+// texts and lists of texts of a map.
+void appendTexts(QStringList &texts, const QVariant &value)
 {
-    QVariantList all;
-    all.reserve(count());
-    for (int i = 0; i < count(); ++i)
-        all.append(row(i));
-    return all;
-}
-
-QVariantMap VariantRowsModel::get(int index) const
-{
-    return index >= 0 && index < count() ? row(index) : QVariantMap();
-}
-
-QVariant VariantRowsModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= count())
-        return {};
-    switch (role) {
-    case IdRole: return m_rowIds[index.row()];
-    case DataRole: return row(index.row());
-    default: return {};
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        texts.append(value.toString());
+        break;
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList:
+        texts.append(value.toStringList());
+        break;
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (it.value().typeId() != QMetaType::QVariantMap)
+                appendTexts(texts, it.value());
+        }
+        break;
+    }
+    default:
+        break;
     }
 }
 
-QString VariantRowsModel::searchText(int index) const
+}  // namespace
+
+QVariantMap rowValues(const QMetaObject &rowType, const void *row)
+{
+    QVariantMap values;
+    for (int i = 0; i < rowType.propertyCount(); ++i)
+        values.insert(QString::fromLatin1(rowType.property(i).name()), rowType.property(i).readOnGadget(row));
+    return values;
+}
+
+RowValuesModel::RowValuesModel(const QMetaObject &rowType, QObject *parent) : RowsModel(parent), m_type(rowType)
+{
+    for (int i = 0; i < m_type.propertyCount(); ++i)
+        m_roleNames.insert(firstRole + i, m_type.property(i).name());
+    const int info = m_type.indexOfClassInfo("searched");
+    if (info >= 0) {
+        const QByteArrayList names = QByteArray(m_type.classInfo(info).value()).split(' ');
+        for (const QByteArray &name : names) {
+            const int property = m_type.indexOfProperty(name.constData());
+            Q_ASSERT_X(property >= 0, "RowValuesModel", "a searched field that the row type does not have");
+            if (property >= 0)
+                m_searched.append(property);
+        }
+    } else {
+        for (int i = 0; i < m_type.propertyCount(); ++i)
+            m_searched.append(i);
+    }
+}
+
+const void *RowValuesModel::rowAt(int) const
+{
+    return nullptr;
+}
+
+QVariantMap RowValuesModel::get(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return rowValues(m_type, rowAt(index));
+}
+
+int RowValuesModel::roleOf(QByteArrayView name) const
+{
+    const int property = m_type.indexOfProperty(name.toByteArray().constData());
+    return property < 0 ? -1 : firstRole + property;
+}
+
+QVariant RowValuesModel::data(const QModelIndex &index, int role) const
+{
+    const int property = role - firstRole;
+    if (!index.isValid() || index.row() < 0 || index.row() >= count() || property < 0
+        || property >= m_type.propertyCount())
+        return {};
+    return m_type.property(property).readOnGadget(rowAt(index.row()));
+}
+
+QHash<int, QByteArray> RowValuesModel::roleNames() const
+{
+    return m_roleNames;
+}
+
+QString RowValuesModel::searchText(int index) const
 {
     if (index < 0 || index >= count())
         return {};
     if (m_searchTexts)
         return m_searchTexts(index);
+    const void *row = rowAt(index);
     QStringList texts;
-    const QVariantMap &values = row(index);
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.value().typeId() == QMetaType::QString)
-            texts.append(it.value().toString());
-        else if (it.value().typeId() == QMetaType::QStringList || it.value().typeId() == QMetaType::QVariantList)
-            texts.append(it.value().toStringList());  // tags
-    }
+    for (int property : m_searched)
+        appendTexts(texts, m_type.property(property).readOnGadget(row));
     return texts.join(QLatin1Char('\n'));
-}
-
-QHash<int, QByteArray> VariantRowsModel::roleNames() const
-{
-    return {{IdRole, "rowId"}, {DataRole, "modelData"}};
 }
 
 }  // namespace orbitra

@@ -248,7 +248,10 @@ void DocumentsPageModel::recompute()
     ids.reserve(m_shown.size());
     for (const int i : m_shown)
         ids.append(m_documents[i].id);
-    m_rows.reset(ids, [this](int row) { return documentCard(m_documents[m_shown[row]], m_now); });
+    m_rows.reset(int(ids.size()), [this](int row) {
+        const OrbitraDocument &document = m_documents[m_shown[row]];
+        return CardRow{document.id, documentCard(document, m_now)};
+    }, ids);
     emit changed();
 }
 

@@ -59,7 +59,7 @@ class DocumentsPageModel : public StoreFollower {
     Q_PROPERTY(QVariantList expiring READ expiring NOTIFY changed)
     Q_PROPERTY(QVariantList recent READ recent NOTIFY changed)
     Q_PROPERTY(QStringList chips READ chips NOTIFY changed)
-    Q_PROPERTY(orbitra::VariantRowsModel *documents READ documents CONSTANT)
+    Q_PROPERTY(orbitra::RowValuesModel *documents READ documents CONSTANT)
     Q_PROPERTY(bool hasShown READ hasShown NOTIFY changed)
     Q_PROPERTY(QString emptyIcon READ emptyIcon NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
@@ -85,7 +85,7 @@ public:
     QVariantList recent() const { return m_recent; }
     // Empty while the store holds no documents.
     QStringList chips() const { return m_chips; }
-    VariantRowsModel *documents() { return &m_rows; }
+    CardRowsModel *documents() { return &m_rows; }
     bool hasShown() const { return m_rows.count() > 0; }
     QString emptyIcon() const;
     QString emptyText() const;
@@ -108,7 +108,7 @@ private:
     QList<OrbitraDocument> m_documents;  // shared with the store's list until it changes
     QList<int> m_shown;
     DateTime m_now;
-    VariantRowsModel m_rows;
+    CardRowsModel m_rows;
 };
 
 }  // namespace orbitra

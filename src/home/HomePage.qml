@@ -315,7 +315,7 @@ PageFrame {
     }
 
     SectionTitle {
-        visible: !!home.savingsCard.id
+        visible: !!home.savingsCard.rowId
         Layout.fillWidth: true
         Layout.topMargin: 8
         text: "Savings"
@@ -323,16 +323,16 @@ PageFrame {
 
     SavingsGoalCard {
         objectName: "savingsCard"
-        visible: !!home.savingsCard.id
+        visible: !!home.savingsCard.rowId
         Layout.fillWidth: true
         compact: true
         name: home.savingsCard.title || ""
         line: home.savingsCard.line || ""
         amountText: home.savingsCard.amount || ""
-        percent: home.savingsCard.action || ""
+        percent: home.savingsCard.percent || ""
         progress: home.savingsCard.share || 0
         reached: !!home.savingsCard.done
-        onContribute: page.openDialog("ContributionDialog.qml", { existing: home.savingsCard.id })
-        onEdit: page.openDialog("SavingsGoalDialog.qml", { existing: home.savingsCard.id })
+        onContribute: page.openDialog("ContributionDialog.qml", { existing: home.savingsCard.rowId })
+        onEdit: page.openDialog("SavingsGoalDialog.qml", { existing: home.savingsCard.rowId })
     }
 }

@@ -319,11 +319,7 @@ void HomePageModel::recompute()
     }
 
     if (!s.savingsGoals().isEmpty()) {
-        const MoneyRow goal = savingsGoalRow(s.savingsGoals().first());
-        m_savingsCard = {{QStringLiteral("id"), goal.id},       {QStringLiteral("title"), goal.title},
-                         {QStringLiteral("line"), goal.line},   {QStringLiteral("amount"), goal.amount},
-                         {QStringLiteral("action"), goal.action}, {QStringLiteral("share"), goal.share},
-                         {QStringLiteral("done"), goal.done}};
+        m_savingsCard = rowValues(savingsGoalRow(s.savingsGoals().first()));
     }
     emit changed();
 }

@@ -353,12 +353,11 @@ PageFrame {
                 model: categoryCard.rows
                 delegate: CategorySpendRow {
                     required property string title
-                    required property string glyph
+                    required icon
                     required amount
                     required share
                     Layout.fillWidth: true
                     category: title
-                    icon: glyph
                     shareOf: categoryCard.shareOf
                 }
             }
@@ -413,12 +412,11 @@ PageFrame {
             model: money.activities
             delegate: ListCard {
                 required property int index
-                required property string glyph
+                required icon
                 required title
                 required property string line
                 required property string amount
                 objectName: "activity_" + index
-                icon: glyph
                 Layout.fillWidth: true
                 subtitle: line
                 trailing: amount
@@ -445,14 +443,13 @@ PageFrame {
             required property string title
             required line
             required property string amount
-            required property string actionLabel
+            required percent
             required property real share
             required property bool done
             objectName: "goalCard_" + rowId
             width: parent ? parent.width : 0
             name: title
             amountText: amount
-            percent: actionLabel
             progress: share
             reached: done
             onContribute: page.openDialog("contribution", rowId)
@@ -464,16 +461,14 @@ PageFrame {
         id: incomeDelegate
         MoneyRecordRow {
             required property string rowId
-            required property string glyph
+            required icon
             required title
             required line
             required amount
-            required property string actionLabel
+            required actionText
             objectName: "incomeRow_" + rowId
             width: parent ? parent.width : 0
             tappable: true
-            icon: glyph
-            actionText: actionLabel
             onTapped: page.openDialog("income", rowId)
             onActionClicked: money.receiveIncome(rowId)
         }
@@ -483,8 +478,10 @@ PageFrame {
         id: expenseDelegate
         MoneySwipeRow {
             id: expenseRow
+            // The row's `icon` is read through `model`: a swipe row is a button, whose own
+            // `icon` is the button's.
+            required property var model
             required property string rowId
-            required property string glyph
             required property string title
             required property string line
             required property string amount
@@ -494,7 +491,7 @@ PageFrame {
             onClicked: page.openDialog("expense", rowId)
             onRemoveRequested: money.deleteExpense(rowId)
             contentItem: ListCard {
-                icon: expenseRow.glyph
+                icon: expenseRow.model.icon
                 title: expenseRow.title
                 subtitle: expenseRow.line
                 trailing: expenseRow.amount
@@ -513,11 +510,11 @@ PageFrame {
         MoneySwipeRow {
             id: billRow
             required property string rowId
-            required property string glyph
+            required property var model  // for `icon`, as in the expense row
             required property string title
             required property string line
             required property string amount
-            required property string actionLabel
+            required property string actionText
             required property string status
             objectName: "billRow_" + rowId
             width: parent ? parent.width : 0
@@ -526,11 +523,11 @@ PageFrame {
             onRemoveRequested: money.deleteBill(rowId)
             contentItem: MoneyRecordRow {
                 objectName: "billCard"
-                icon: billRow.glyph
+                icon: billRow.model.icon
                 title: billRow.title
                 line: billRow.line
                 amount: billRow.amount
-                actionText: billRow.actionLabel
+                actionText: billRow.actionText
                 status: billRow.status
                 pressedLook: billRow.pressedLook
                 onActionClicked: money.toggleBill(billRow.rowId)
@@ -542,13 +539,12 @@ PageFrame {
         id: paidBillDelegate
         ListCard {
             required property string rowId
-            required property string glyph
+            required icon
             required title
             required property string line
             required property string amount
             objectName: "paidBill_" + rowId
             width: parent ? parent.width : 0
-            icon: glyph
             subtitle: line
             trailing: amount
             tappable: true

@@ -97,7 +97,7 @@ MoneyRow savingsGoalRow(const SavingsGoal &goal)
     const double target = goal.targetAmount;
     const double current = goal.currentAmount;
     MoneyRow row;
-    row.id = goal.id;
+    row.rowId = goal.id;
     row.title = goal.name;
     row.share = clampedShare(current, target);
     row.done = target > 0 && current >= target;
@@ -111,7 +111,7 @@ MoneyRow savingsGoalRow(const SavingsGoal &goal)
     }
     row.amount = money(current) + QStringLiteral(" of ") + money(target);
     // std::round takes halves away from zero.
-    row.action = QString::number(qint64(std::round(row.share * 100))) + QStringLiteral("%");
+    row.percent = QString::number(qint64(std::round(row.share * 100))) + QStringLiteral("%");
     return row;
 }
 

@@ -50,7 +50,7 @@ struct CashFlowView {
 CashFlowView cashFlowView(const CashFlowFigures &figures);
 
 // A savings goal card: title = name, line = "£750.00 to go • target 5 Mar" or "Goal
-// reached", amount = "£250.00 of £1,000.00", action = "25%", share = progress,
+// reached", amount = "£250.00 of £1,000.00", percent = "25%", share = progress,
 // done = reached, icon = tick or flag.
 MoneyRow savingsGoalRow(const SavingsGoal &goal);
 

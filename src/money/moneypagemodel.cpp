@@ -63,7 +63,7 @@ QStringList idsOf(const QList<Record> &records)
 MoneyRow upcomingBillRow(const Bill &bill, const DateTime &now)
 {
     MoneyRow row;
-    row.id = bill.id;
+    row.rowId = bill.id;
     row.icon = categoryIcon(bill.category);
     row.title = bill.name;
     row.line = bill.category + QStringLiteral(" • Due ") + longDate(bill.dueDate);
@@ -73,7 +73,7 @@ MoneyRow upcomingBillRow(const Bill &bill, const DateTime &now)
     if (!bill.paymentHistory.isEmpty())
         row.line += QStringLiteral(" • %1 paid").arg(bill.paymentHistory.size());
     row.amount = money(bill.amount);
-    row.action = bill.recurring() ? QStringLiteral("Paid & advance") : QStringLiteral("Mark paid");
+    row.actionText = bill.recurring() ? QStringLiteral("Paid & advance") : QStringLiteral("Mark paid");
     if (billOverdue(bill, now))
         row.status = QStringLiteral("Overdue");
     return row;
@@ -82,7 +82,7 @@ MoneyRow upcomingBillRow(const Bill &bill, const DateTime &now)
 MoneyRow paidBillRow(const Bill &bill)
 {
     MoneyRow row;
-    row.id = bill.id;
+    row.rowId = bill.id;
     row.icon = QStringLiteral("check_circle");
     row.title = bill.name;
     // The due date, not the day it was paid: the cycle the payment settled.
@@ -94,7 +94,7 @@ MoneyRow paidBillRow(const Bill &bill)
 MoneyRow incomeSourceRow(const IncomeSource &income)
 {
     MoneyRow row;
-    row.id = income.id;
+    row.rowId = income.id;
     row.icon = QStringLiteral("payments");
     row.title = income.name;
     row.line = income.category + QStringLiteral(" • Next ") + longDate(income.nextDate) + QStringLiteral(" • ")
@@ -102,14 +102,14 @@ MoneyRow incomeSourceRow(const IncomeSource &income)
     if (!income.receipts.isEmpty())
         row.line += QStringLiteral(" • %1 received").arg(income.receipts.size());
     row.amount = money(income.amount);
-    row.action = income.recurring() ? QStringLiteral("Received & advance") : QStringLiteral("Mark received");
+    row.actionText = income.recurring() ? QStringLiteral("Received & advance") : QStringLiteral("Mark received");
     return row;
 }
 
 MoneyRow expenseRow(const DailyExpense &expense)
 {
     MoneyRow row;
-    row.id = expense.id;
+    row.rowId = expense.id;
     row.icon = categoryIcon(expense.category);
     row.title = expense.description;
     row.line = expense.category + QStringLiteral(" • ") + shortDate(expense.date);

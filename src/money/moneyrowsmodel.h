@@ -3,58 +3,41 @@
 #include "core/rowsmodel.h"
 
 #include <QString>
-#include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
-
-#include <functional>
-#include <optional>
-#include <vector>
 
 namespace orbitra {
 
 // One row of a money list as the screen shows it. Each list fills the fields it needs:
-// a bill row uses all of them, a category row only icon, title, amount and share.
+// a bill row uses most of them, a category row only icon, title, amount and share.
 struct MoneyRow {
-    QString id;      // the record's id; empty for derived rows (categories, activity)
-    QString icon;    // Material icon name
+    Q_GADGET
+    Q_CLASSINFO("searched", "title line amount")
+    Q_PROPERTY(QString rowId MEMBER rowId)            // the record's id; empty for derived rows (categories, activity)
+    Q_PROPERTY(QString icon MEMBER icon)              // Material icon name
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString line MEMBER line)              // the grey line under the title
+    Q_PROPERTY(QString amount MEMBER amount)          // the figure at the right, formatted
+    Q_PROPERTY(QString actionText MEMBER actionText)  // the row's button text ("Mark paid"); empty for none
+    Q_PROPERTY(QString percent MEMBER percent)        // a goal's progress, "25%"
+    Q_PROPERTY(double share MEMBER share)             // a bar's fill, 0..1
+    Q_PROPERTY(bool done MEMBER done)                 // a goal that has been reached
+    Q_PROPERTY(QString status MEMBER status)          // a pill beside the title, such as "Overdue"; empty for none
+
+public:
+    QString rowId;
+    QString icon;
     QString title;
-    QString line;    // the grey line under the title
-    QString amount;  // the figure at the right, formatted
-    QString action;  // the row's button text, or a percentage on a goal card
-    double share = 0;  // a bar's fill, 0..1
-    bool done = false;  // a goal that has been reached
-    QString status;     // a pill beside the title, such as "Overdue"; empty for none
+    QString line;
+    QString amount;
+    QString actionText;
+    QString percent;
+    double share = 0;
+    bool done = false;
+    QString status;
 
     friend bool operator==(const MoneyRow &, const MoneyRow &) = default;
 };
 
-// A list of money rows whose texts are made only when a row is first read. The screen
-// rebuilds on every store change; a list of ten thousand bills then costs a sort, not ten
-// thousand sets of formatted dates, until the rows are actually shown.
-class MoneyRowsModel : public RowsModel {
-    Q_OBJECT
-    QML_ANONYMOUS
-
-public:
-    enum Role { IdRole = Qt::UserRole + 1, IconRole, TitleRole, LineRole, AmountRole, ActionRole, ShareRole, DoneRole, StatusRole };
-    using Maker = std::function<MoneyRow(int)>;
-
-    explicit MoneyRowsModel(QObject *parent = nullptr);
-
-    // Replaces every row: `count` rows, row i made by maker(i) when first read. Rows of
-    // records name them in `ids` (one per row), so that views follow a record that moves.
-    void reset(int count, Maker maker, const QStringList &ids = {});
-    const MoneyRow &row(int index) const;
-    QList<MoneyRow> rows() const;  // every row, made now; for tests and tools
-    Q_INVOKABLE QVariantMap get(int index) const;
-
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-    QString searchText(int row) const override;  // title, line and amount
-
-private:
-    Maker m_maker;
-    mutable std::vector<std::optional<MoneyRow>> m_made;
-};
+using MoneyRowsModel = RowList<MoneyRow>;
+extern template class RowList<MoneyRow>;
 
 }  // namespace orbitra

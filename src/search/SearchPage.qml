@@ -180,17 +180,22 @@ FocusScope {
 
             delegate: Card {
                 id: card
-                required property var modelData
+                required property string icon
+                required property string title
+                required property string line
+                required property string kind
+                required property string recordId
+                required property string accessibleName
                 required property int index
                 objectName: "searchResult"
                 width: ListView.view.width
                 height: 76
                 tappable: true
                 focus: ListView.isCurrentItem
-                Accessible.name: modelData.accessibleName
+                Accessible.name: accessibleName
                 onTapped: {
                     results.currentIndex = index
-                    page.openResult(modelData)
+                    page.openResult(card)
                 }
 
                 RowLayout {
@@ -207,7 +212,7 @@ FocusScope {
 
                         Icon {
                             anchors.centerIn: parent
-                            name: card.modelData.icon
+                            name: card.icon
                             color: Style.textSecondaryContainer
                         }
                     }
@@ -218,7 +223,7 @@ FocusScope {
 
                         Text {
                             Layout.fillWidth: true
-                            text: card.modelData.title
+                            text: card.title
                             color: Style.text
                             font.pixelSize: 15
                             font.weight: Font.Bold
@@ -228,7 +233,7 @@ FocusScope {
 
                         Text {
                             Layout.fillWidth: true
-                            text: card.modelData.line
+                            text: card.line
                             color: Style.textMuted
                             font.pixelSize: 13
                             elide: Text.ElideRight

@@ -77,18 +77,12 @@ void SearchPageModel::recompute()
     // Ids of different kinds may coincide: they only tell a view which rows stayed.
     for (const OrbitraSearchItem &item : *items)
         ids.append(item.recordId);
-    m_rows.reset(ids, [items](int i) {
+    m_rows.reset(int(ids.size()), [items](int i) {
         const OrbitraSearchItem &item = (*items)[i];
         const QString line = item.section + QStringLiteral(" • ") + item.subtitle;
-        return QVariantMap{{QStringLiteral("section"), item.section},
-                           {QStringLiteral("title"), item.title},
-                           {QStringLiteral("subtitle"), item.subtitle},
-                           {QStringLiteral("icon"), item.icon},
-                           {QStringLiteral("kind"), item.kind},
-                           {QStringLiteral("recordId"), item.recordId},
-                           {QStringLiteral("line"), line},
-                           {QStringLiteral("accessibleName"), item.title + QStringLiteral(", ") + line}};
-    });
+        return SearchRow{item.section, item.title, item.subtitle, item.icon, item.kind, item.recordId, line,
+                         item.title + QStringLiteral(", ") + line};
+    }, ids);
     emit changed();
 }
 

@@ -12,6 +12,29 @@
 
 namespace orbitra {
 
+// One result as the search screen shows it.
+struct SearchRow {
+    Q_GADGET
+    Q_PROPERTY(QString section MEMBER section)                // "Money", "Calendar", ...
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString subtitle MEMBER subtitle)
+    Q_PROPERTY(QString icon MEMBER icon)                      // Material icon name
+    Q_PROPERTY(QString kind MEMBER kind)                      // the record's kind: "bill", "reminder", ...
+    Q_PROPERTY(QString recordId MEMBER recordId)              // the record's id within its kind
+    Q_PROPERTY(QString line MEMBER line)                      // section • subtitle, under the title
+    Q_PROPERTY(QString accessibleName MEMBER accessibleName)  // title, line
+
+public:
+    QString section;
+    QString title;
+    QString subtitle;
+    QString icon;
+    QString kind;
+    QString recordId;
+    QString line;
+    QString accessibleName;
+};
+
 // What the search screen shows: the field's text and the chosen section live as long as the
 // screen, and every change of either, of the store or of the document text index searches
 // again. Rows are made as the list scrolls to them.
@@ -25,8 +48,8 @@ class SearchPageModel : public StoreFollower {
     Q_PROPERTY(bool blank READ blank NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
-    // Rows {section, title, subtitle, icon, kind, recordId, line, accessibleName}.
-    Q_PROPERTY(orbitra::VariantRowsModel *results READ results CONSTANT)
+    // One SearchRow per result.
+    Q_PROPERTY(orbitra::RowValuesModel *results READ results CONSTANT)
 
 public:
     explicit SearchPageModel(QObject *parent = nullptr);
@@ -39,7 +62,7 @@ public:
     bool blank() const { return m_query.trimmed().isEmpty(); }
     int count() const { return int(m_items->size()); }
     QString countText() const;
-    VariantRowsModel *results() { return &m_rows; }
+    RowList<SearchRow> *results() { return &m_rows; }
     const QList<OrbitraSearchItem> &items() const { return *m_items; }
 
     // The record a result stands for, looked up again now, as the dialog that opens it takes
@@ -52,7 +75,7 @@ private:
     QString m_query;
     QString m_section = QStringLiteral("All");
     std::shared_ptr<const QList<OrbitraSearchItem>> m_items = std::make_shared<const QList<OrbitraSearchItem>>();
-    VariantRowsModel m_rows;
+    RowList<SearchRow> m_rows;
 };
 
 }  // namespace orbitra

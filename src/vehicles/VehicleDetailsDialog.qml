@@ -261,21 +261,20 @@ DialogFrame {
                 model: details.history
 
                 delegate: ListCard {
-                    required property var modelData
+                    required icon
+                    required title
+                    required subtitle
+                    required trailing
                     objectName: "historyEntry"
                     Layout.fillWidth: true
                     color: Style.surface
-                    icon: "build"
-                    title: modelData.description
-                    subtitle: modelData.detail
-                    trailing: modelData.cost
                 }
             }
 
             EmptyCard {
                 objectName: "noHistoryCard"
                 Layout.fillWidth: true
-                visible: details.history.length === 0
+                visible: details.history.count === 0
                 color: Style.surface
                 icon: "car_repair"
                 message: "No maintenance or repair history recorded yet."

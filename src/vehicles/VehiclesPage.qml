@@ -64,27 +64,26 @@ PageFrame {
         objectName: "needsAttentionTitle"
         Layout.fillWidth: true
         Layout.topMargin: 8
-        visible: pageModel.alerts.length > 0
+        visible: pageModel.alerts.count > 0
         text: "Needs attention"
     }
 
     ColumnLayout {
         objectName: "alertList"
         Layout.fillWidth: true
-        visible: pageModel.alerts.length > 0
+        visible: pageModel.alerts.count > 0
         spacing: 8
 
         Repeater {
             model: pageModel.alerts
 
             delegate: ListCard {
-                required property var modelData
+                required icon
+                required title
+                required subtitle
+                required trailing
                 objectName: "vehicleAlert"
                 Layout.fillWidth: true
-                icon: modelData.icon
-                title: modelData.title
-                subtitle: modelData.subtitle
-                trailing: modelData.trailing
             }
         }
     }

@@ -96,8 +96,8 @@ void VehicleDetailsModel::recompute()
         m_shown = m_given;
 
     m_tiles.clear();
-    m_history.clear();
     if (!m_shown) {
+        m_history.setRows({});
         m_title.clear();
         m_summary.clear();
         m_hasMileageTarget = false;
@@ -129,16 +129,16 @@ void VehicleDetailsModel::recompute()
     }
     m_historyTotal = money(total);
     // Newest first for reading; the stored order stays as recorded.
+    QList<ListRow> history;
     std::stable_sort(entries.begin(), entries.end(),
                      [](const ServiceEntry *a, const ServiceEntry *b) { return a->date > b->date; });
     for (const ServiceEntry *entry : entries) {
         QString detail = shortDate(entry->date) + QStringLiteral(" • ") + wholeNumber(entry->mileage) + QStringLiteral(" mi");
         if (!entry->notes.isEmpty())
             detail += QStringLiteral(" • ") + entry->notes;
-        m_history.append(QVariantMap{{QStringLiteral("description"), entry->description},
-                                     {QStringLiteral("detail"), detail},
-                                     {QStringLiteral("cost"), money(entry->cost)}});
+        history.append({QStringLiteral("build"), entry->description, detail, money(entry->cost)});
     }
+    m_history.setRows(std::move(history));
     emit changed();
 }
 

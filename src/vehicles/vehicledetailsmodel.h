@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records.h"
+#include "core/rowsmodel.h"
 #include "core/store.h"
 #include "core/storefollower.h"
 
@@ -32,7 +33,7 @@ class VehicleDetailsModel : public StoreFollower {
     Q_PROPERTY(QString mileageMessage READ mileageMessage NOTIFY changed)
     Q_PROPERTY(QString alertsMessage READ alertsMessage NOTIFY changed)
     Q_PROPERTY(QString historyTotal READ historyTotal NOTIFY changed)
-    Q_PROPERTY(QVariantList history READ history NOTIFY changed)
+    Q_PROPERTY(orbitra::RowValuesModel *history READ history CONSTANT)
     Q_PROPERTY(QString deleteTitle READ deleteTitle CONSTANT)
     Q_PROPERTY(QString deleteMessage READ deleteMessage NOTIFY changed)
     Q_PROPERTY(bool deleting READ deleting NOTIFY deletingChanged)
@@ -58,8 +59,8 @@ public:
     QString mileageMessage() const { return m_mileageMessage; }
     QString alertsMessage() const { return m_alertsMessage; }
     QString historyTotal() const { return m_historyTotal; }
-    // Newest first: {description, detail, cost}.
-    QVariantList history() const { return m_history; }
+    // Newest first: title = description, subtitle = date, mileage and notes, trailing = cost.
+    ListRowsModel *history() { return &m_history; }
     QString deleteTitle() const { return QStringLiteral("Delete vehicle?"); }
     QString deleteMessage() const;
     bool deleting() const { return m_deleting; }
@@ -88,7 +89,7 @@ private:
     QString m_mileageMessage;
     QString m_alertsMessage;
     QString m_historyTotal;
-    QVariantList m_history;
+    ListRowsModel m_history;
     bool m_deleting = false;
 };
 

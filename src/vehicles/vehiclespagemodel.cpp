@@ -81,12 +81,12 @@ VehiclesPageModel::VehiclesPageModel(QObject *parent) : StoreFollower(parent)
 
 void VehiclesPageModel::recompute()
 {
-    m_alerts.clear();
     if (!store()) {
+        m_alerts.setRows({});
         m_vehicleCount = QStringLiteral("0");
         m_recordedSpend = money(0);
         m_vehicleList.clear();
-        m_vehicles.reset({}, {});
+        m_vehicles.reset(0, {});
         emit changed();
         return;
     }
@@ -96,21 +96,21 @@ void VehiclesPageModel::recompute()
     m_recordedSpend = money(recordedSpend(vehicles));
 
     const QList<VehicleAlert> alerts = vehicleAlerts(vehicles, now, vehicleAlertWindowDays);
+    QList<ListRow> alertRows;
     for (qsizetype i = 0; i < alerts.size() && i < vehicleAlertsShown; ++i) {
         const VehicleAlert &alert = alerts[i];
-        m_alerts.append(QVariantMap{{QStringLiteral("vehicleId"), alert.vehicleId},
-                                    {QStringLiteral("icon"), alert.icon},
-                                    {QStringLiteral("title"), alert.vehicleName + QStringLiteral(" • ") + alert.label},
-                                    {QStringLiteral("subtitle"), longDate(alert.date)},
-                                    {QStringLiteral("trailing"), alert.statusText()}});
+        alertRows.append({alert.icon, alert.vehicleName + QStringLiteral(" • ") + alert.label, longDate(alert.date),
+                          alert.statusText()});
     }
+    m_alerts.setRows(std::move(alertRows));
     m_vehicleList = vehicles;
     m_now = now;
     QStringList ids;
     ids.reserve(vehicles.size());
     for (const Vehicle &vehicle : vehicles)
         ids.append(vehicle.id);
-    m_vehicles.reset(ids, [this](int i) { return vehicleCard(m_vehicleList[i], m_now); });
+    m_vehicles.reset(
+        int(ids.size()), [this](int i) { return CardRow{m_vehicleList[i].id, vehicleCard(m_vehicleList[i], m_now)}; }, ids);
     emit changed();
 }
 

@@ -37,8 +37,8 @@ class VehiclesPageModel : public StoreFollower {
     QML_ELEMENT
     Q_PROPERTY(QString vehicleCount READ vehicleCount NOTIFY changed)
     Q_PROPERTY(QString recordedSpend READ recordedSpendText NOTIFY changed)
-    Q_PROPERTY(QVariantList alerts READ alerts NOTIFY changed)
-    Q_PROPERTY(orbitra::VariantRowsModel *vehicles READ vehicles CONSTANT)
+    Q_PROPERTY(orbitra::RowValuesModel *alerts READ alerts CONSTANT)
+    Q_PROPERTY(orbitra::RowValuesModel *vehicles READ vehicles CONSTANT)
     Q_PROPERTY(bool hasVehicles READ hasVehicles NOTIFY changed)
 
 public:
@@ -47,9 +47,9 @@ public:
     QString vehicleCount() const { return m_vehicleCount; }
     QString recordedSpendText() const { return m_recordedSpend; }
     // At most five: {vehicleId, icon, title, subtitle, trailing}.
-    QVariantList alerts() const { return m_alerts; }
+    ListRowsModel *alerts() { return &m_alerts; }
     // One card per vehicle (vehicleCard), made when first shown.
-    VariantRowsModel *vehicles() { return &m_vehicles; }
+    CardRowsModel *vehicles() { return &m_vehicles; }
     bool hasVehicles() const { return m_vehicles.count() > 0; }
 
     void recompute() override;
@@ -57,10 +57,10 @@ public:
 private:
     QString m_vehicleCount;
     QString m_recordedSpend;
-    QVariantList m_alerts;
+    ListRowsModel m_alerts;
     QList<Vehicle> m_vehicleList;
     DateTime m_now;
-    VariantRowsModel m_vehicles;
+    CardRowsModel m_vehicles;
 };
 
 }  // namespace orbitra

@@ -249,7 +249,7 @@ private slots:
         double dearest = 0;
         for (const DailyExpense &e : m_data.expenses)
             dearest = std::max(dearest, e.amount);
-        QCOMPARE(query->data(query->index(0), MoneyRowsModel::AmountRole).toString(), orbitra::money(dearest));
+        QCOMPARE(query->data(query->index(0), query->roleNames().key("amount")).toString(), orbitra::money(dearest));
         list->setProperty("contentY", 0.0);
         QTRY_COMPARE(textOf(Household::row(list, QStringLiteral("expenseRow_") + query->ids().first()), "listTrailing"),
                      orbitra::money(dearest));

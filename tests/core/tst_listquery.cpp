@@ -21,7 +21,7 @@ struct Item {
 // a name order beside it.
 struct Fixture {
     QList<Item> items;
-    VariantRowsModel rows;
+    CardRowsModel rows;
     ListQuery query;
 
     explicit Fixture(QList<Item> list) : items(std::move(list))
@@ -37,16 +37,16 @@ struct Fixture {
         QStringList ids;
         for (const Item &item : items)
             ids.append(item.id);
-        rows.reset(ids, [this](int i) {
-            return QVariantMap{{QStringLiteral("title"), items[i].title},
-                               {QStringLiteral("amount"), QString::number(items[i].amount, 'f', 2)}};
-        });
+        rows.reset(int(ids.size()), [this](int i) {
+            return CardRow{items[i].id, {{QStringLiteral("title"), items[i].title},
+                                         {QStringLiteral("amount"), QString::number(items[i].amount, 'f', 2)}}};
+        }, ids);
     }
     QStringList shown() const
     {
         QStringList ids;
         for (int i = 0; i < query.count(); ++i)
-            ids.append(query.data(query.index(i), VariantRowsModel::IdRole).toString());
+            ids.append(query.data(query.index(i), rows.roleOf("rowId")).toString());
         return ids;
     }
 };

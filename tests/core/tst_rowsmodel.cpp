@@ -32,10 +32,29 @@ struct Heard {
     }
 };
 
-void fill(VariantRowsModel &model, const QStringList &ids, const QString &tag = QString())
+void fill(CardRowsModel &model, const QStringList &ids, const QString &tag = QString())
 {
-    model.reset(ids, [ids, tag](int i) { return QVariantMap{{QStringLiteral("name"), ids[i] + tag}}; });
+    model.reset(int(ids.size()), [ids, tag](int i) { return CardRow{ids[i], {{QStringLiteral("name"), ids[i] + tag}}}; },
+                ids);
 }
+
+// A row type as a screen declares one; the filter looks in its title and tags only.
+struct SampleRow {
+    Q_GADGET
+    Q_CLASSINFO("searched", "title tags")
+    Q_PROPERTY(QString rowId MEMBER rowId)
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(double share MEMBER share)
+    Q_PROPERTY(QStringList tags MEMBER tags)
+
+public:
+    QString rowId;
+    QString icon;
+    QString title;
+    double share = 0;
+    QStringList tags;
+};
 
 QStringList names(const QAbstractItemModel &model)
 {
@@ -80,7 +99,7 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, after);
         QFETCH(QString, heard);
-        VariantRowsModel model;
+        CardRowsModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         fill(model, split(before.toLatin1()));
         QSignalSpy counts(&model, &RowsModel::countChanged);
@@ -102,24 +121,81 @@ private slots:
     // Rows are made when first read, once.
     void rowsAreMadeWhenRead()
     {
-        VariantRowsModel model;
+        CardRowsModel model;
         int made = 0;
-        model.reset(split("a b c"), [&made](int i) {
+        model.reset(3, [&made](int i) {
             ++made;
-            return QVariantMap{{QStringLiteral("i"), i}};
+            return CardRow{QString(), {{QStringLiteral("i"), i}}};
         });
         QCOMPARE(made, 0);
-        QCOMPARE(model.get(2).value(QStringLiteral("i")).toInt(), 2);
+        QCOMPARE(model.row(2).modelData.value(QStringLiteral("i")).toInt(), 2);
         model.get(2);
+        model.data(model.index(2), model.roleOf("modelData"));
         QCOMPARE(made, 1);
         QCOMPARE(model.get(7), QVariantMap());
+    }
+
+    // Each field of the row type is one role under the field's own name, and reads that
+    // field of that row.
+    void rolesAreTheRowFields_data()
+    {
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QVariant>("first");
+        QTest::addColumn<QVariant>("second");
+        QTest::addRow("id") << QByteArray("rowId") << QVariant(QStringLiteral("r1")) << QVariant(QStringLiteral("r2"));
+        QTest::addRow("icon") << QByteArray("icon") << QVariant(QStringLiteral("bolt")) << QVariant(QStringLiteral("flag"));
+        QTest::addRow("title") << QByteArray("title") << QVariant(QStringLiteral("Water")) << QVariant(QStringLiteral("Rent"));
+        QTest::addRow("number") << QByteArray("share") << QVariant(0.25) << QVariant(1.0);
+        QTest::addRow("list") << QByteArray("tags") << QVariant(QStringList{"#home"}) << QVariant(QStringList());
+    }
+    void rolesAreTheRowFields()
+    {
+        QFETCH(QByteArray, field);
+        QFETCH(QVariant, first);
+        QFETCH(QVariant, second);
+        RowList<SampleRow> model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QList<SampleRow> rows{{"r1", "bolt", "Water", 0.25, {"#home"}}, {"r2", "flag", "Rent", 1.0, {}}};
+        model.reset(int(rows.size()), [rows](int i) { return rows[i]; }, {"r1", "r2"});
+
+        QCOMPARE(model.roleNames().size(), 5);
+        const int role = model.roleOf(field);
+        QCOMPARE(model.roleNames().value(role), field);
+        QCOMPARE(model.data(model.index(0), role), first);
+        QCOMPARE(model.data(model.index(1), role), second);
+        QCOMPARE(model.get(1).value(QString::fromLatin1(field)), second);
+        QCOMPARE(rowValues(rows[0]).value(QString::fromLatin1(field)), first);
+        QCOMPARE(model.get(1).size(), 5);
+        QVERIFY(!model.data(model.index(0), Qt::DisplayRole).isValid());
+        QCOMPARE(model.roleOf("glyph"), -1);
+    }
+
+    // A full list's filter reads the fields the row type names, a card's texts, or what the
+    // list sets instead.
+    void filterReadsTheSearchedFields()
+    {
+        RowList<SampleRow> samples;
+        samples.reset(1, [](int) { return SampleRow{"r1", "bolt", "Water", 0.25, {"#home", "#bills"}}; });
+        QCOMPARE(samples.searchText(0), QStringLiteral("Water\n#home\n#bills"));
+        QCOMPARE(samples.searchText(1), QString());
+
+        CardRowsModel cards;
+        cards.reset(1, [](int) {
+            return CardRow{"c1", {{QStringLiteral("name"), QStringLiteral("Passport")},
+                                  {QStringLiteral("size"), 1024},
+                                  {QStringLiteral("tags"), QStringList{"#travel"}},
+                                  {QStringLiteral("record"), QVariantMap{{QStringLiteral("notes"), QStringLiteral("hidden")}}}}};
+        });
+        QCOMPARE(cards.searchText(0), QStringLiteral("Passport\n#travel"));
+        cards.setSearchTexts([](int row) { return QStringLiteral("own %1").arg(row); });
+        QCOMPARE(cards.searchText(0), QStringLiteral("own 0"));
     }
 
     // The head shows the first rows of its source, follows it, and is left alone by changes
     // below it.
     void headFollowsItsSource()
     {
-        VariantRowsModel source;
+        CardRowsModel source;
         fill(source, split("a b c d e"));
         ListHead head;
         QAbstractItemModelTester tester(&head, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -157,7 +233,7 @@ private slots:
         ListHead head;
         QCOMPARE(head.count(), 0);
         {
-            VariantRowsModel source;
+            CardRowsModel source;
             fill(source, split("a"));
             head.setSource(&source);
             QCOMPARE(head.count(), 1);

@@ -76,8 +76,8 @@ struct ScreenFixture : test::StoreFixture {
 QStringList shownIds(DocumentsPageModel &model)
 {
     QStringList ids;
-    for (const QVariant &row : model.documents()->rows())
-        ids.append(row.toMap().value(QStringLiteral("id")).toString());
+    for (const CardRow &row : model.documents()->rows())
+        ids.append(row.modelData.value(QStringLiteral("id")).toString());
     return ids;
 }
 
@@ -228,19 +228,19 @@ private slots:
         model.setStore(&f.store);
         QCOMPARE(model.missingCount(), QStringLiteral("0"));
 
-        QVariantMap card = model.documents()->row(0);
+        QVariantMap card = model.documents()->row(0).modelData;
         QCOMPARE(card.value("detail").toString(), QStringLiteral("General • PDF • 1.0 KB"));
         QCOMPARE(card.value("tags").toStringList(), (QStringList{"#a", "#b", "#c"}));
         QCOMPARE(card.value("statusText").toString(), QStringLiteral("Expires in 7d"));
         QVERIFY(card.value("statusAlert").toBool());
-        QCOMPARE(model.documents()->row(1).value("detail").toString(), QStringLiteral("General • FILE • 5 B"));
-        QCOMPARE(model.documents()->row(1).value("statusText").toString(), QStringLiteral("Added 5 Mar"));
-        QVERIFY(!model.documents()->row(2).value("statusAlert").toBool());
+        QCOMPARE(model.documents()->row(1).modelData.value("detail").toString(), QStringLiteral("General • FILE • 5 B"));
+        QCOMPARE(model.documents()->row(1).modelData.value("statusText").toString(), QStringLiteral("Added 5 Mar"));
+        QVERIFY(!model.documents()->row(2).modelData.value("statusAlert").toBool());
 
         QVERIFY(QFile::remove(pdf));
         model.recompute();
         QCOMPARE(model.missingCount(), QStringLiteral("1"));
-        card = model.documents()->row(0);
+        card = model.documents()->row(0).modelData;
         QCOMPARE(card.value("detail").toString(), QStringLiteral("General • PDF • File missing"));
         QCOMPARE(card.value("statusText").toString(), QStringLiteral("Missing file"));
         QCOMPARE(card.value("statusIcon").toString(), QStringLiteral("link_off"));
@@ -334,7 +334,7 @@ private slots:
         QCOMPARE(details.thumbnail().value("image").toString(), QString());
         DocumentsPageModel page;
         page.setStore(&f.store);
-        QVERIFY(page.documents()->row(0).value("detail").toString().endsWith(QStringLiteral("Size unavailable")));
+        QVERIFY(page.documents()->row(0).modelData.value("detail").toString().endsWith(QStringLiteral("Size unavailable")));
         QVERIFY(!documentLooksLikePdf(path));
         QVERIFY(!DocumentTextIndex::extractPdfText(path));
     }

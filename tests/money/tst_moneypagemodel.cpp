@@ -360,7 +360,7 @@ private slots:
         const MoneyRow row = savingsGoalRow(goal("g1", target, current, withDate ? std::optional(at(2025, 8, 9)) : std::nullopt));
         QCOMPARE(row.line, line);
         QCOMPARE(row.amount, amount);
-        QCOMPARE(row.action, percent);
+        QCOMPARE(row.percent, percent);
         QCOMPARE(row.share, progress);
         QCOMPARE(row.done, reached);
         QCOMPARE(row.icon, reached ? QStringLiteral("check_circle") : QStringLiteral("flag"));
@@ -389,11 +389,11 @@ private slots:
         QCOMPARE(rows[0].line, QStringLiteral("Utilities • Due 1 February 2025 • Yearly • No alerts"));
         QCOMPARE(rows[1].line, QStringLiteral("Utilities • Due 20 March 2025 • Monthly • 7d before, due day • 1 paid"));
         QCOMPARE(rows[2].line, QStringLiteral("Other • Due 20 March 2025 • 3d before, due day"));
-        QCOMPARE(rows[1].action, QStringLiteral("Paid & advance"));
-        QCOMPARE(rows[2].action, QStringLiteral("Mark paid"));
+        QCOMPARE(rows[1].actionText, QStringLiteral("Paid & advance"));
+        QCOMPARE(rows[2].actionText, QStringLiteral("Mark paid"));
         QCOMPARE(rows[2].amount, QStringLiteral("£169.50"));
         QCOMPARE(rows[1].icon, QStringLiteral("bolt"));
-        QCOMPARE(rows[1].id, QStringLiteral("b1"));
+        QCOMPARE(rows[1].rowId, QStringLiteral("b1"));
 
         QCOMPARE(page.model.paidBills()->count(), 1);
         const MoneyRow paid = page.model.paidBills()->row(0);
@@ -449,9 +449,9 @@ private slots:
 
         QCOMPARE(page.titles(m.incomes()), (QStringList{"Tax refund", "Salary"}));
         QCOMPARE(m.incomes()->row(0).line, QStringLiteral("Refund • Next 10 March 2025 • One-off"));
-        QCOMPARE(m.incomes()->row(0).action, QStringLiteral("Mark received"));
+        QCOMPARE(m.incomes()->row(0).actionText, QStringLiteral("Mark received"));
         QCOMPARE(m.incomes()->row(1).line, QStringLiteral("Salary • Next 28 March 2025 • Monthly • 2 received"));
-        QCOMPARE(m.incomes()->row(1).action, QStringLiteral("Received & advance"));
+        QCOMPARE(m.incomes()->row(1).actionText, QStringLiteral("Received & advance"));
         QCOMPARE(m.incomes()->row(1).icon, QStringLiteral("payments"));
 
         // A one-off payday received leaves the list and shows in the history.
@@ -547,7 +547,7 @@ private slots:
         Page page(data);
         QCOMPARE(page.titles(page.model.goals()), (QStringList{"Car", "Holiday"}));
         QVERIFY(page.model.goals()->row(0).done);
-        QCOMPARE(page.model.goals()->row(1).action, QStringLiteral("25%"));
+        QCOMPARE(page.model.goals()->row(1).percent, QStringLiteral("25%"));
     }
 
     // The page follows the store: every announcement rebuilds it, with "now" read afresh.
@@ -573,9 +573,9 @@ private slots:
         MoneyRowsModel *rows = page.model.upcomingBills();
         QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QHash<int, QByteArray> roles = rows->roleNames();
-        QCOMPARE(roles.value(MoneyRowsModel::TitleRole), QByteArray("title"));
-        QCOMPARE(rows->data(rows->index(0), MoneyRowsModel::TitleRole).toString(), QStringLiteral("Gym"));
-        QCOMPARE(rows->data(rows->index(0), MoneyRowsModel::ActionRole).toString(), QStringLiteral("Mark paid"));
+        QCOMPARE(roles.value(rows->roleOf("title")), QByteArray("title"));
+        QCOMPARE(rows->data(rows->index(0), rows->roleOf("title")).toString(), QStringLiteral("Gym"));
+        QCOMPARE(rows->data(rows->index(0), rows->roleOf("actionText")).toString(), QStringLiteral("Mark paid"));
         QCOMPARE(rows->get(1).value("rowId").toString(), QStringLiteral("b1"));
         QVERIFY(rows->get(5).isEmpty());
     }

@@ -68,12 +68,12 @@ Item {
             tryCompare(list, "count", 2)
             tryVerify(() => list.itemAtIndex(1) !== null)
             let dentist = list.itemAtIndex(0)
-            if (dentist.modelData.title !== "Dentist")
+            if (dentist.title !== "Dentist")
                 dentist = list.itemAtIndex(1)
-            compare(dentist.modelData.title, "Dentist")
-            compare(dentist.modelData.line, "Calendar • 10 Mar 2025 • 14:30")
+            compare(dentist.title, "Dentist")
+            compare(dentist.line, "Calendar • 10 Mar 2025 • 14:30")
             compare(dentist.Accessible.name, "Dentist, Calendar • 10 Mar 2025 • 14:30")
-            const second = list.itemAtIndex(1).modelData.title
+            const second = list.itemAtIndex(1).title
 
             // Down into the list, Down again, Enter: the second item's dialog.
             keyClick(Qt.Key_Down)

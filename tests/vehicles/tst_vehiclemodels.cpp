@@ -43,6 +43,14 @@ QStringList field(const QVariantList &rows, const char *key)
     return values;
 }
 
+QStringList field(const RowValuesModel *rows, const char *key)
+{
+    QStringList values;
+    for (int i = 0; i < rows->count(); ++i)
+        values << rows->data(rows->index(i), rows->roleOf(key)).toString();
+    return values;
+}
+
 }  // namespace
 
 class TestVehicleModels : public QObject {
@@ -59,7 +67,7 @@ private slots:
         model.setStore(&f.store);
         QCOMPARE(model.vehicleCount(), QStringLiteral("0"));
         QCOMPARE(model.recordedSpendText(), QStringLiteral("£0.00"));
-        QVERIFY(model.alerts().isEmpty());
+        QCOMPARE(model.alerts()->count(), 0);
         QVERIFY(!model.hasVehicles());
     }
 
@@ -79,7 +87,9 @@ private slots:
 
         QCOMPARE(model.vehicleCount(), QStringLiteral("2"));
         QCOMPARE(model.recordedSpendText(), QStringLiteral("£1,300.55"));
-        const QVariantList cards = model.vehicles()->rows();
+        QVariantList cards;
+        for (const CardRow &row : model.vehicles()->rows())
+            cards.append(row.modelData);
         QCOMPARE(field(cards, "title"), (QStringList{"Ford Fiesta", "Runabout"}));
         QCOMPARE(field(cards, "subtitle"), (QStringList{"AB12 CDE • 48,250 mi", "AB12 CDE • 48,250 mi"}));
         const QVariantMap first = cards[0].toMap();
@@ -129,10 +139,10 @@ private slots:
         f.load(data);
         VehiclesPageModel model;
         model.setStore(&f.store);
-        const QVariantList alerts = model.alerts();
+        const RowValuesModel *alerts = model.alerts();
         QCOMPARE(field(alerts, "title"), (QStringList{"Car 6 • Tax", "Car 5 • Tax", "Car 4 • Tax", "Car 3 • Tax", "Car 2 • Tax"}));
         QCOMPARE(field(alerts, "trailing"), (QStringList{"8d overdue", "5d overdue", "2d overdue", "Tomorrow", "4d"}));
-        QCOMPARE(alerts[0].toMap()["subtitle"].toString(), QStringLiteral("25 February 2025"));
+        QCOMPARE(alerts->get(0)["subtitle"].toString(), QStringLiteral("25 February 2025"));
     }
 
     void pageFollowsTheStore()
@@ -172,10 +182,10 @@ private slots:
         QCOMPARE(model.mileageMessage(), QStringLiteral("1,750 miles until the mileage service target."));
         QCOMPARE(model.alertsMessage(), QStringLiteral("30d before, 7d before, due day"));
         QCOMPARE(model.historyTotal(), QStringLiteral("£210.50"));
-        QCOMPARE(field(model.history(), "description"), (QStringList{"Job new", "Job mid", "Job old"}));
-        QCOMPARE(field(model.history(), "detail"),
+        QCOMPARE(field(model.history(), "title"), (QStringList{"Job new", "Job mid", "Job old"}));
+        QCOMPARE(field(model.history(), "subtitle"),
                  (QStringList{"1 Mar • 48,250 mi • Dealer service", "2 Nov • 48,250 mi", "1 May • 48,250 mi"}));
-        QCOMPARE(field(model.history(), "cost"), (QStringList{"£120.50", "£10.00", "£80.00"}));
+        QCOMPARE(field(model.history(), "trailing"), (QStringList{"£120.50", "£10.00", "£80.00"}));
         QCOMPARE(model.deleteMessage(),
                  QStringLiteral("This removes Family car and its maintenance history from Orbitra."));
         // The stored order is left alone.
@@ -209,7 +219,7 @@ private slots:
         VehicleDetailsModel model;
         model.setStore(&f.store);
         model.setVehicle(v);
-        QVERIFY(model.history().isEmpty());
+        QCOMPARE(model.history()->count(), 0);
 
         QCoro::waitFor(addServiceEntry(f.store, QStringLiteral("v"), job("j", today, 99)));
         QCOMPARE(model.historyTotal(), QStringLiteral("£99.00"));
