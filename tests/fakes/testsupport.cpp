@@ -3,7 +3,9 @@
 #include "core/appinit.h"
 #include "platform/preferencestore.h"
 
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace orbitra::test {
 
@@ -11,6 +13,11 @@ void initTestSupport()
 {
     orbitra::initLibrary();
     QStandardPaths::setTestModeEnabled(true);
+    // A home of this process's own: test programs run side by side, and the files kept under
+    // the home (the preferences, the document text index) must not be shared between them.
+    static QTemporaryDir home;
+    if (home.isValid())
+        qputenv("HOME", QFile::encodeName(home.path()));
 }
 
 QString writeErrorOf(QCoro::Task<> task)
