@@ -1,5 +1,5 @@
 #include "core/clock.h"
-#include "core/startup.h"
+#include "host/application.h"
 #include "core/store.h"
 #include "fakes/fakepreferencestore.h"
 #include "fakes/testsupport.h"

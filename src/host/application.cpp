@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "application.h"
 
 #include "core/clock.h"
 #include "core/diagnostics.h"
