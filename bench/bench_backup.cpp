@@ -29,7 +29,6 @@
 #include "core/payload.h"
 #include "core/store.h"
 #include "notifications/notificationservice.h"
-#include "security/securityservice.h"
 #include "benchsupport.h"
 #include "householdgenerator.h"
 #include "memorypreferences.h"
@@ -125,8 +124,7 @@ int childMain(const QStringList &args)
         MemoryPreferenceStore::holdHousehold(prefs, records.readAll().toStdString());
     }
     OrbitraNotificationService notifications;
-    OrbitraSecurityService security;
-    OrbitraStore store(&notifications, &security, &prefs, &clock);
+    OrbitraStore store(&notifications, &prefs, &clock);
     const auto loading = SteadyClock::now();
     QCoro::waitFor(store.load());
     if (mode == QLatin1String("--load")) {

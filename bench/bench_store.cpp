@@ -11,7 +11,6 @@
 #include "core/store.h"
 #include "notifications/notificationservice.h"
 #include "platform/filepreferencestore.h"
-#include "security/securityservice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -385,7 +384,6 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     OrbitraNotificationService notifications;
-    OrbitraSecurityService security;
     SystemClock clock;
 
     // load: stored text -> records, against parsing the same text alone.
@@ -394,7 +392,7 @@ int main(int argc, char **argv)
     memory.values.insert(onboardingKey, true);
     std::vector<double> loadMs, parseMs;
     for (int run = 0; run < o.runs; ++run) {
-        auto store = std::make_unique<OrbitraStore>(&notifications, &security, &memory, &clock);
+        auto store = std::make_unique<OrbitraStore>(&notifications, &memory, &clock);
         freshHeap();
         Stopwatch loadWatch;
         finish(store->load(), "load");
@@ -419,7 +417,7 @@ int main(int argc, char **argv)
     finish(prefs.open(), "opening the preferences");
     finish(prefs.setFlag(onboardingKey, true), "storing the onboarding flag");
     finish(prefs.setUtf8Text(dataKey, QByteArray::fromStdString(payload)), "storing the payload");
-    OrbitraStore store(&notifications, &security, &prefs, &clock);
+    OrbitraStore store(&notifications, &prefs, &clock);
     finish(store.load(), "loading from the preference file");
     if (store.data() != data)
         fail(QStringLiteral("the preference file did not give back the generated household"));

@@ -62,16 +62,16 @@ QtObject {
                     { store: store, existing: existing === undefined ? null : existing })
     }
 
-    // The PIN dialogs over the store's security service; each hands its answer to the
+    // The PIN dialogs over the security service; each hands its answer to the
     // service itself once it has closed. Answer the dialog, as open() does. The modes are
     // PinEditor's Set, Change and Disable (this singleton cannot import the module it is in).
-    function showSetPinDialog(context, store) {
-        return open("PinDialog.qml", context, { store: store, mode: 0 })
+    function showSetPinDialog(context, security) {
+        return open("PinDialog.qml", context, { security: security, mode: 0 })
     }
-    function showChangePinDialog(context, store) {
-        return open("PinDialog.qml", context, { store: store, mode: 1 })
+    function showChangePinDialog(context, security) {
+        return open("PinDialog.qml", context, { security: security, mode: 1 })
     }
-    function showDisablePinDialog(context, store) {
-        return open("PinDialog.qml", context, { store: store, mode: 2 })
+    function showDisablePinDialog(context, security) {
+        return open("PinDialog.qml", context, { security: security, mode: 2 })
     }
 }

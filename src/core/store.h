@@ -13,8 +13,7 @@
 
 // ---- legacy includes (go with the legacy blocks below) ----
 #include "money/moneyfigures.h"
-#include "notifications/notificationservice.h"
-#include "security/securityservice.h"
+namespace orbitra { class OrbitraSecurityService; }  // the factory reset clears its app lock
 #include <QHash>
 #include <QSet>
 namespace orbitra { struct BackupContents; }
@@ -255,9 +254,10 @@ public:
     // delete the managed documents' files inside the vault; external files stay. reset()
     // empties every list and the budget and saves; the preferences, onboarding and the PIN
     // stay. factoryReset() also removes the stored data and the preferences (light theme,
-    // notifications off, onboarding shown again) and the app-lock settings.
+    // notifications off, onboarding shown again) and the app-lock settings (none without
+    // a security service).
     QCoro::Task<> reset();
-    QCoro::Task<> factoryReset();
+    QCoro::Task<> factoryReset(OrbitraSecurityService *security);
 
     // ---- end legacy: profile ----
 
@@ -283,24 +283,6 @@ Q_SIGNALS:
     void documentCopyProgressChanged();
 public:
     // ---- end legacy: documents, continued ----
-
-    // ---- legacy: profile, continued ----
-    Q_PROPERTY(orbitra::OrbitraNotificationService *notificationService READ notificationService CONSTANT)
-    Q_PROPERTY(orbitra::OrbitraSecurityService *securityService READ securityService CONSTANT)
-    OrbitraNotificationService *notificationService() const { return m_notifications; }
-    OrbitraSecurityService *securityService() const { return m_security; }
-    OrbitraStore(OrbitraNotificationService *notifications, OrbitraSecurityService *security,
-                 PreferenceStore *preferences, const Clock *clock, QObject *parent = nullptr)
-        : OrbitraStore(notifications, preferences, clock, parent)
-    {
-        setServices(notifications, security);
-    }
-    void setServices(OrbitraNotificationService *notifications, OrbitraSecurityService *security)
-    {
-        m_notifications = notifications;
-        m_security = security;
-    }
-    // ---- end legacy: profile, continued ----
 
 signals:
     void changed();
@@ -343,8 +325,6 @@ private:
     QCoro::Task<> replanAfterRestore();
     // Finishes or undoes a restore that was cut short, and removes an export's leftovers.
     void recoverInterruptedWork();
-    OrbitraNotificationService *m_notifications = nullptr;
-    OrbitraSecurityService *m_security = nullptr;
     QString m_restoreNote;
     QString m_dataFolder;
     bool m_restoring = false;

@@ -29,7 +29,7 @@ QCoro::Task<> OrbitraStore::reset()
     removeManagedFiles(documents);
 }
 
-QCoro::Task<> OrbitraStore::factoryReset()
+QCoro::Task<> OrbitraStore::factoryReset(OrbitraSecurityService *security)
 {
     co_await m_planner->cancelAll();
     co_await m_planner->setBackgroundDelivery(false);
@@ -45,8 +45,8 @@ QCoro::Task<> OrbitraStore::factoryReset()
             if (name == prefkeys::data)
                 removeManagedFiles(documents);  // the records are gone from the disk
         }
-        if (m_security)
-            co_await m_security->clearForFactoryReset();
+        if (security)
+            co_await security->clearForFactoryReset();
     } catch (...) {
         // What is done stays done, and the screens must show it.
         emit changed();

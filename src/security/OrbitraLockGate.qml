@@ -9,14 +9,19 @@ Item {
     objectName: "lockGate"
 
     required property OrbitraStore store
-    readonly property OrbitraSecurityService security: store.securityService
+    required property OrbitraSecurityService security
+    required property OrbitraNotificationService notifications
     readonly property bool locked: security.lockEnabled && !security.unlocked
 
     Loader {
         objectName: "shellLoader"
         anchors.fill: parent
         active: !gate.locked
-        sourceComponent: Shell { store: gate.store }
+        sourceComponent: Shell {
+            store: gate.store
+            security: gate.security
+            notifications: gate.notifications
+        }
     }
 
     Loader {

@@ -3,6 +3,7 @@
 #include "platform/atomicfile.h"
 #include "core/store.h"
 #include "core/clock.h"
+#include "notifications/notificationservice.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -818,8 +819,7 @@ void TestFilePreferenceStore::unreadableDataOnAFullDiskIsNeverOverwritten()
         orbitra::ManualClock clock{orbitra::DateTime(QDate(2025, 3, 5), 12)};
         FilePreferenceStore prefs(path);
         orbitra::OrbitraNotificationService notifications;
-        orbitra::OrbitraSecurityService security;
-        orbitra::OrbitraStore store(&notifications, &security, &prefs, &clock);
+        orbitra::OrbitraStore store(&notifications, &prefs, &clock);
         DiagnosticLog log;
         QCoro::waitFor(store.load());
         readOnly = store.readOnlyReason();

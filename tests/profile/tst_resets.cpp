@@ -27,7 +27,7 @@ struct Household {
     test::RecordingNotificationService notifications;
     MemorySecureStore keyring;
     OrbitraSecurityService security{&keyring, nullptr, &clock};
-    OrbitraStore store{&notifications, &security, &prefs, &clock};
+    OrbitraStore store{&notifications, &prefs, &clock};
     QString managed, external, ownFile, outsideManaged;
 
     Household()
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(h.security.failedTries(), 1);
         const QHash<QString, QString> keyringBefore = h.keyring.values;
 
-        QCoro::waitFor(factory ? h.store.factoryReset() : h.store.reset());
+        QCoro::waitFor(factory ? h.store.factoryReset(&h.security) : h.store.reset());
 
         // Both: every record and the budget gone, warnings cancelled, the managed copy in
         // the vault deleted, every other file kept.
@@ -153,7 +153,7 @@ private slots:
         QCoro::waitFor([&]() -> QCoro::Task<> {
             try {
                 // In a statement of its own: GCC 12 destroys a temporary inside co_await twice.
-                QCoro::Task<> resetting = factory ? h.store.factoryReset() : h.store.reset();
+                QCoro::Task<> resetting = factory ? h.store.factoryReset(&h.security) : h.store.reset();
                 co_await std::move(resetting);
             } catch (const PreferenceWriteError &) {
                 threw = true;
