@@ -7,7 +7,7 @@
 
 #include "core/appinit.h"
 #include "core/payload.h"
-#include "core/startup.h"
+#include "host/application.h"
 #include "platform/deviceauthenticator.h"
 #include "platform/filepreferencestore.h"
 #include "platform/memorysecurestore.h"

@@ -31,7 +31,6 @@
 #include "documents/documentvault.h"
 #include "notifications/notificationservice.h"
 #include "profile/backupoperations.h"
-#include "security/securityservice.h"
 #include "benchsupport.h"
 #include "householdgenerator.h"
 #include "memorypreferences.h"
@@ -127,8 +126,7 @@ int childMain(const QStringList &args)
         MemoryPreferenceStore::holdHousehold(prefs, records.readAll().toStdString());
     }
     OrbitraNotificationService notifications;
-    OrbitraSecurityService security;
-    OrbitraStore store(&notifications, &security, &prefs, &clock);
+    OrbitraStore store(&notifications, &prefs, &clock);
     const auto loading = SteadyClock::now();
     QCoro::waitFor(store.load());
     if (mode == QLatin1String("--load")) {

@@ -15,7 +15,6 @@
 #include "documents/documentvault.h"
 #include "notifications/notificationservice.h"
 #include "platform/preferencestore.h"
-#include "security/securityservice.h"
 #include "memorypreferences.h"
 
 #include <QCoreApplication>
@@ -124,8 +123,7 @@ int main(int argc, char *argv[])
     MemoryPreferenceStore prefs;
     prefs.values.insert(QString::fromLatin1(prefkeys::onboardingComplete), true);
     OrbitraNotificationService notifications;
-    OrbitraSecurityService security;
-    OrbitraStore store(&notifications, &security, &prefs, &clock);
+    OrbitraStore store(&notifications, &prefs, &clock);
     QCoro::waitFor(store.load());
 
     // --- Import of one large file ---
@@ -265,7 +263,7 @@ int main(int argc, char *argv[])
     StoreData household;
     household.documents = documents;
     MemoryPreferenceStore::holdHousehold(householdPrefs, encodePayload(household));
-    OrbitraStore screenStore(&notifications, &security, &householdPrefs, &clock);
+    OrbitraStore screenStore(&notifications, &householdPrefs, &clock);
     QCoro::waitFor(screenStore.load());
     DocumentsPageModel model;
     model.setStore(&screenStore);

@@ -16,7 +16,6 @@
 #include "notifications/notificationplan.h"
 #include "notifications/notificationservice.h"
 #include "platform/desktopnotifications.h"
-#include "security/securityservice.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -44,8 +43,7 @@ void run(int recordsPerList, int runs, const QString &folder)
     const QString path = folder + QStringLiteral("/notifications-%1.json").arg(recordsPerList);
     DesktopNotificationFacility facility(path, QDBusConnection(QString()));
     OrbitraNotificationService notifications(&facility, &clock);
-    OrbitraSecurityService security;
-    OrbitraStore store(&notifications, &security, &prefs, &clock);
+    OrbitraStore store(&notifications, &prefs, &clock);
     QCoro::waitFor(notifications.initialize());
     QCoro::waitFor(store.load());
 

@@ -9,7 +9,7 @@
 
 #include "core/appinit.h"
 #include "core/payload.h"
-#include "core/startup.h"
+#include "host/application.h"
 #include "platform/filepreferencestore.h"
 
 #include <QCommandLineParser>

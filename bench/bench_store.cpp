@@ -13,7 +13,6 @@
 #include "notifications/notificationservice.h"
 #include "platform/filepreferencestore.h"
 #include "profile/backupoperations.h"
-#include "security/securityservice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -387,7 +386,6 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     OrbitraNotificationService notifications;
-    OrbitraSecurityService security;
     SystemClock clock;
 
     // load: stored text -> records, against parsing the same text alone.
@@ -396,7 +394,7 @@ int main(int argc, char **argv)
     memory.values.insert(onboardingKey, true);
     std::vector<double> loadMs, parseMs;
     for (int run = 0; run < o.runs; ++run) {
-        auto store = std::make_unique<OrbitraStore>(&notifications, &security, &memory, &clock);
+        auto store = std::make_unique<OrbitraStore>(&notifications, &memory, &clock);
         freshHeap();
         Stopwatch loadWatch;
         finish(loadStore(*store), "load");
@@ -421,7 +419,7 @@ int main(int argc, char **argv)
     finish(prefs.open(), "opening the preferences");
     finish(prefs.setFlag(onboardingKey, true), "storing the onboarding flag");
     finish(prefs.setUtf8Text(dataKey, QByteArray::fromStdString(payload)), "storing the payload");
-    OrbitraStore store(&notifications, &security, &prefs, &clock);
+    OrbitraStore store(&notifications, &prefs, &clock);
     finish(loadStore(store), "loading from the preference file");
     if (store.data() != data)
         fail(QStringLiteral("the preference file did not give back the generated household"));

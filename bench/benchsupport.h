@@ -8,7 +8,6 @@
 #include "core/store.h"
 #include "memorypreferences.h"
 #include "notifications/notificationservice.h"
-#include "security/securityservice.h"
 
 #include <QCoroTask>
 
@@ -32,8 +31,7 @@ struct LoadedStore {
     orbitra::ManualClock clock;
     orbitra::MemoryPreferenceStore prefs;
     orbitra::OrbitraNotificationService notifications;
-    orbitra::OrbitraSecurityService security;
-    orbitra::OrbitraStore store{&notifications, &security, &prefs, &clock};
+    orbitra::OrbitraStore store{&notifications, &prefs, &clock};
 
     LoadedStore(const orbitra::DateTime &now, const std::string &payload) : clock(now)
     {

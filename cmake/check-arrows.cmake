@@ -32,25 +32,8 @@ set(core_platform_headers
   preferencefile.h preferencestore.h regularfile.h securestore.h)
 
 # Known crossings that are being removed; each entry is "file -> include".
-# Crossings still being moved out, each "file -> include"; to be emptied.
-set(allowed_crossings
-  "calendar/reminderoperations.cpp -> notifications/notificationplan.h"
-  "calendar/reminderoperations.cpp -> notifications/notificationservice.h"
-  "core/startup.cpp -> notifications/notificationservice.h"
-  "core/startup.cpp -> platform/filepreferencestore.h"
-  "core/startup.cpp -> platform/keychainsecurestore.h"
-  "core/startup.cpp -> platform/pamauthenticator.h"
-  "core/startup.cpp -> profile/backupoperations.h"
-  "core/startup.cpp -> security/lockmarker.h"
-  "core/startup.cpp -> security/securityservice.h"
-  "core/store.h -> money/moneyfigures.h"
-  "core/store.h -> notifications/notificationservice.h"
-  "core/store.h -> security/securityservice.h"
-  "documents/documentoperations.cpp -> notifications/notificationplan.h"
-  "documents/documentoperations.cpp -> notifications/notificationservice.h"
-  "money/moneyoperations.cpp -> notifications/notificationplan.h"
-  "vehicles/vehicleoperations.cpp -> notifications/notificationplan.h"
-  "vehicles/vehicleoperations.cpp -> notifications/notificationservice.h")
+# Known crossings, each "file -> include": none.
+set(allowed_crossings "")
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 set(faults "")

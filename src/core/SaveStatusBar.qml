@@ -10,6 +10,7 @@ Rectangle {
     id: bar
 
     required property OrbitraStore store
+    required property OrbitraSecurityService security
 
     readonly property string problem: store.readOnlyReason.length > 0
                                       ? "Orbitra cannot save changes: " + store.readOnlyReason
@@ -17,7 +18,7 @@ Rectangle {
                                         ? "Orbitra could not save your changes: " + store.saveError
                                         : ""
     readonly property string text: problem.length > 0 ? problem
-                                   : store.notice.length > 0 ? store.notice : store.securityService.notice
+                                   : store.notice.length > 0 ? store.notice : security.notice
     readonly property bool urgent: problem.length > 0
 
     visible: text.length > 0
@@ -64,7 +65,7 @@ Rectangle {
             visible: !bar.urgent
             text: "Dismiss"
             onClicked: bar.store.notice.length > 0 ? bar.store.dismissNotice()
-                                                   : bar.store.securityService.dismissNotice()
+                                                   : bar.security.dismissNotice()
         }
     }
 }

@@ -21,7 +21,6 @@ orbitra_sources(core
     recordeditor.cpp
     reminderrecords.cpp
     rowsmodel.cpp
-    startup.cpp
     store.cpp
     storefollower.cpp
     theme.cpp

@@ -11,11 +11,6 @@
 #include <functional>
 #include <optional>
 
-// ---- legacy includes (go with the legacy blocks below) ----
-#include "notifications/notificationservice.h"
-#include "security/securityservice.h"
-// ---- end legacy includes ----
-
 namespace orbitra {
 
 class Clock;
@@ -152,24 +147,6 @@ public:
                                     std::function<QCoro::Task<>()> finish = {});
 
 
-    // ---- legacy: profile, continued ----
-    Q_PROPERTY(orbitra::OrbitraNotificationService *notificationService READ notificationService CONSTANT)
-    Q_PROPERTY(orbitra::OrbitraSecurityService *securityService READ securityService CONSTANT)
-    OrbitraNotificationService *notificationService() const { return m_notifications; }
-    OrbitraSecurityService *securityService() const { return m_security; }
-    OrbitraStore(OrbitraNotificationService *notifications, OrbitraSecurityService *security,
-                 PreferenceStore *preferences, const Clock *clock, QObject *parent = nullptr)
-        : OrbitraStore(notifications, preferences, clock, parent)
-    {
-        setServices(notifications, security);
-    }
-    void setServices(OrbitraNotificationService *notifications, OrbitraSecurityService *security)
-    {
-        m_notifications = notifications;
-        m_security = security;
-    }
-    // ---- end legacy: profile, continued ----
-
 signals:
     void changed();
     void saveStateChanged();
@@ -199,11 +176,6 @@ private:
     QString m_readOnly;
     QString m_notice;
 
-    // --- To be moved to the feature folders ---
-    // ---- legacy: profile, private ----
-    OrbitraNotificationService *m_notifications = nullptr;
-    OrbitraSecurityService *m_security = nullptr;
-    // ---- end legacy: profile, private ----
 };
 
 template <typename Record>

@@ -2,7 +2,6 @@
 
 #include "core/appinit.h"
 #include "core/diagnostics.h"
-#include "core/startup.h"
 #include "platform/atomicfile.h"
 #include "platform/desktopcolourscheme.h"
 #include "platform/desktopnotifications.h"
@@ -10,6 +9,7 @@
 #include "core/clock.h"
 #include "platform/filepreferencestore.h"
 #include "platform/singleinstance.h"
+#include "application.h"
 #include "windowhost.h"
 #include "x11window.h"
 

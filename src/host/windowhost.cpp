@@ -1,7 +1,7 @@
 #include "windowhost.h"
 
+#include "application.h"
 #include "core/diagnostics.h"
-#include "core/startup.h"
 #include "platform/desktopcolourscheme.h"
 #include "x11window.h"
 

@@ -9,12 +9,16 @@ Rectangle {
     id: flow
 
     required property OrbitraStore store
+    required property OrbitraSecurityService security
+    required property OrbitraNotificationService notifications
 
     color: Style.background
 
     OnboardingModel {
         id: model
         store: flow.store
+        security: flow.security
+        notifications: flow.notifications
         onMessage: text => Messages.show(text, flow)
     }
 
@@ -264,8 +268,8 @@ Rectangle {
                                     filled: !model.lockEnabled
                                     // The step follows the security service's announcement.
                                     onClicked: model.lockEnabled
-                                               ? flow.store.securityService.startClearForFactoryReset()
-                                               : PinDialogs.showSetPinDialog(this, flow.store)
+                                               ? flow.security.startClearForFactoryReset()
+                                               : PinDialogs.showSetPinDialog(this, flow.security)
                                 }
                             }
                         }

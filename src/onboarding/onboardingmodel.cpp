@@ -38,13 +38,33 @@ void OnboardingModel::setStore(OrbitraStore *store)
     m_store = store;
     if (m_store) {
         connect(m_store, &OrbitraStore::changed, this, &OnboardingModel::storeStateChanged);
-        connect(m_store->securityService(), &OrbitraSecurityService::changed, this,
-                &OnboardingModel::storeStateChanged);
         // A budget kept from before (never after a factory reset, which clears it) prefills the field.
         if (m_store->monthlyBudget() > 0)
             setBudgetText(QString::number(m_store->monthlyBudget(), 'f', 2));
     }
     emit storeChanged();
+    emit storeStateChanged();
+}
+
+void OnboardingModel::setSecurity(OrbitraSecurityService *security)
+{
+    if (security == m_security)
+        return;
+    if (m_security)
+        disconnect(m_security, nullptr, this, nullptr);
+    m_security = security;
+    if (m_security)
+        connect(m_security, &OrbitraSecurityService::changed, this, &OnboardingModel::storeStateChanged);
+    emit securityChanged();
+    emit storeStateChanged();
+}
+
+void OnboardingModel::setNotificationService(OrbitraNotificationService *notifications)
+{
+    if (notifications == m_notifications)
+        return;
+    m_notifications = notifications;
+    emit notificationsChanged();
     emit storeStateChanged();
 }
 
@@ -65,13 +85,13 @@ QString OnboardingModel::stepLabel() const
 QString OnboardingModel::notificationSubtitle() const
 {
     if (m_store && m_store->notificationsEnabled())
-        return QStringLiteral("On • ") + m_store->notificationService()->zoneLabel();
+        return QStringLiteral("On • ") + (m_notifications ? m_notifications->zoneLabel() : QString());
     return QStringLiteral("Off • You can enable this later in Profile");
 }
 
 bool OnboardingModel::lockEnabled() const
 {
-    return m_store && m_store->securityService()->lockEnabled();
+    return m_security && m_security->lockEnabled();
 }
 
 QString OnboardingModel::lockExistsText() const
@@ -166,8 +186,8 @@ QCoro::Task<> OnboardingModel::switchNotifications(bool on)
         co_return;
     self->setBusy(false);
     emit self->storeStateChanged();
-    if (on && !enabled && !failed && store)
-        emit self->message(store->notificationService()->refusal() + QStringLiteral(" You can try again later in Profile."));
+    if (on && !enabled && !failed && store && self->m_notifications)
+        emit self->message(self->m_notifications->refusal() + QStringLiteral(" You can try again later in Profile."));
 }
 
 void OnboardingModel::setNotifications(bool on)

@@ -2,6 +2,8 @@
 
 #include <QCoroTask>
 #include "core/store.h"
+#include "notifications/notificationservice.h"
+#include "security/securityservice.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,11 +21,15 @@ QString filterBudgetInput(const QString &typed);
 std::optional<double> budgetFromText(const QString &text);
 
 // The first-run flow's state and decisions: the step, the busy flag, the budget text and
-// what finishing does. The view lays it out and forwards the user's actions.
+// what finishing does. The view lays it out and forwards the user's actions. The lock and
+// notification lines follow the security and notification services.
 class OnboardingModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(orbitra::OrbitraSecurityService *security READ security WRITE setSecurity NOTIFY securityChanged)
+    Q_PROPERTY(orbitra::OrbitraNotificationService *notifications READ notifications WRITE setNotificationService
+                       NOTIFY notificationsChanged)
     Q_PROPERTY(int step READ step NOTIFY stepChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString budgetText READ budgetText WRITE setBudgetText NOTIFY budgetTextChanged)
@@ -41,6 +47,10 @@ public:
 
     OrbitraStore *store() const { return m_store; }
     void setStore(OrbitraStore *store);
+    OrbitraSecurityService *security() const { return m_security; }
+    void setSecurity(OrbitraSecurityService *security);
+    OrbitraNotificationService *notifications() const { return m_notifications; }
+    void setNotificationService(OrbitraNotificationService *notifications);
     int step() const { return m_step; }
     bool busy() const { return m_busy; }
     QString budgetText() const { return m_budgetText; }
@@ -66,6 +76,8 @@ public:
 
 signals:
     void storeChanged();
+    void securityChanged();
+    void notificationsChanged();
     void stepChanged();
     void busyChanged();
     void budgetTextChanged();
@@ -77,6 +89,8 @@ private:
     void setBusy(bool busy);
 
     QPointer<OrbitraStore> m_store;
+    QPointer<OrbitraSecurityService> m_security;
+    QPointer<OrbitraNotificationService> m_notifications;
     int m_step = 0;
     bool m_busy = false;
     QString m_budgetText;

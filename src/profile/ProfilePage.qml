@@ -10,7 +10,8 @@ PageFrame {
     objectName: "profilePage"
 
     required property OrbitraStore store
-    readonly property OrbitraSecurityService security: store ? store.securityService : null
+    required property OrbitraSecurityService security
+    required property OrbitraNotificationService notifications
     readonly property bool lockOn: security ? security.lockEnabled : false
     readonly property bool notificationsOn: store ? store.notificationsEnabled : false
 
@@ -21,6 +22,8 @@ PageFrame {
         id: model
         objectName: "profileModel"
         store: page.store
+        notifications: page.notifications
+        security: page.security
         onMessage: (text, source) => Messages.show(text, source)
         onRestoreChosen: (path, archive, title, text) => page.confirmRestore(path, archive, title, text)
     }
@@ -120,7 +123,7 @@ PageFrame {
                 switchName: "notificationsSwitch"
                 iconName: "notifications"
                 title: "Reminders & notifications"
-                subtitle: page.notificationsOn ? "On • " + page.store.notificationService.zoneLabel
+                subtitle: page.notificationsOn ? "On • " + page.notifications.zoneLabel
                                                : "Get alerts even when Orbitra is closed"
                 on: page.notificationsOn
                 onSwitchRequested: requested => model.setNotificationsEnabled(requested, page)
@@ -165,8 +168,8 @@ PageFrame {
                 title: "App lock"
                 subtitle: page.lockOn ? "On • Orbitra asks for your PIN when it starts"
                                       : "Protect Orbitra with a 4–6 digit PIN"
-                onClicked: page.lockOn ? PinDialogs.showChangePinDialog(appLockRow, page.store)
-                                       : PinDialogs.showSetPinDialog(appLockRow, page.store)
+                onClicked: page.lockOn ? PinDialogs.showChangePinDialog(appLockRow, page.security)
+                                       : PinDialogs.showSetPinDialog(appLockRow, page.security)
 
                 StatusPill {
                     visible: page.lockOn
@@ -177,7 +180,7 @@ PageFrame {
                     objectName: "setUpPinButton"
                     visible: !page.lockOn
                     text: "Set up"
-                    onClicked: PinDialogs.showSetPinDialog(this, page.store)
+                    onClicked: PinDialogs.showSetPinDialog(this, page.security)
                 }
             }
 
@@ -214,7 +217,7 @@ PageFrame {
                 iconName: "no_encryption"
                 title: "Turn off app lock"
                 chevron: true
-                onClicked: PinDialogs.showDisablePinDialog(turnOffRow, page.store)
+                onClicked: PinDialogs.showDisablePinDialog(turnOffRow, page.security)
             }
         }
     }

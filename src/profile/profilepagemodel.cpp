@@ -142,19 +142,21 @@ QCoro::Task<> restoreFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore> stor
     show(message);
 }
 
-QCoro::Task<> notificationsFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore> store, bool enabled, Show show)
+QCoro::Task<> notificationsFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore> store,
+                                QPointer<OrbitraNotificationService> notifications, bool enabled, Show show)
 {
     QCoro::Task<bool> switching = store->setNotificationsEnabled(enabled);
     // A failed write shows in the save bar; the switch shows the flag in force either way.
     const bool on = co_await std::move(switching);
-    if (enabled && !on && stillShown(page) && store)
-        show(store->notificationService()->refusal());
+    if (enabled && !on && stillShown(page) && store && notifications)
+        show(notifications->refusal());
 }
 
-QCoro::Task<> testNotificationFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore> store, Show show)
+QCoro::Task<> testNotificationFlow(QPointer<QQuickItem> page, QPointer<OrbitraNotificationService> notifications,
+                                   Show show)
 {
     try {
-        QCoro::Task<> showing = store->notificationService()->showTest();
+        QCoro::Task<> showing = notifications->showTest();
         co_await std::move(showing);
     } catch (const std::exception &error) {
         diagnostic(QStringLiteral("Orbitra test notification failed: ") + describe(error));
@@ -164,7 +166,8 @@ QCoro::Task<> testNotificationFlow(QPointer<QQuickItem> page, QPointer<OrbitraSt
         show(QStringLiteral("Test notification sent."));
 }
 
-QCoro::Task<> factoryResetFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore> store)
+QCoro::Task<> factoryResetFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore> store,
+                               QPointer<OrbitraSecurityService> security)
 {
     // The confirmation is on its way out: let it go before the whole shell is replaced.
     if (QQuickWindow *window = page ? page->window() : nullptr) {
@@ -174,7 +177,7 @@ QCoro::Task<> factoryResetFlow(QPointer<QQuickItem> page, QPointer<OrbitraStore>
     }
     if (!store)
         co_return;
-    QCoro::Task<> resetting = factoryReset(*store, store->securityService());
+    QCoro::Task<> resetting = factoryReset(*store, security);
     co_await std::move(resetting);
 }
 
@@ -284,13 +287,14 @@ void ProfilePageModel::setDarkMode(bool dark)
 void ProfilePageModel::setNotificationsEnabled(bool enabled, QQuickItem *page)
 {
     if (m_store)
-        runInBackground(notificationsFlow(page, m_store, enabled, shower(page)), QStringLiteral("notification switch"));
+        runInBackground(notificationsFlow(page, m_store, m_notifications, enabled, shower(page)),
+                        QStringLiteral("notification switch"));
 }
 
 void ProfilePageModel::sendTestNotification(QQuickItem *page)
 {
-    if (m_store)
-        runInBackground(testNotificationFlow(page, m_store, shower(page)), QStringLiteral("test notification"));
+    if (m_notifications)
+        runInBackground(testNotificationFlow(page, m_notifications, shower(page)), QStringLiteral("test notification"));
 }
 
 void ProfilePageModel::exportBackup(QQuickItem *page)
@@ -324,7 +328,7 @@ void ProfilePageModel::reset(QQuickItem *)
 void ProfilePageModel::factoryReset(QQuickItem *page)
 {
     if (m_store)
-        runInBackground(factoryResetFlow(page, m_store), QStringLiteral("factory reset"));
+        runInBackground(factoryResetFlow(page, m_store, m_security), QStringLiteral("factory reset"));
 }
 
 }  // namespace orbitra

@@ -2,6 +2,8 @@
 
 #include "core/datetime.h"
 #include "core/fileexport.h"
+#include "notifications/notificationservice.h"
+#include "security/securityservice.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -23,13 +25,16 @@ QString backupSavedMessage(int vaultFiles);
 
 // What the Profile screen shows beyond the store's own flags (the record counts, the version
 // line) and the flows its rows start: notifications, the test notification, backup, restore
-// and the two resets. Each flow tells its outcome through message(), only while the page
+// and the two resets. The notification service words a refusal and sends the test; the
+// factory reset also clears the security service's app lock. Each flow tells its outcome through message(), only while the page
 // that started it is still on view; none throws. A backup or restore runs as an export does:
 // one at a time, busy meanwhile.
 class ProfilePageModel : public FileExport {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(orbitra::OrbitraStore *store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(orbitra::OrbitraNotificationService *notifications MEMBER m_notifications NOTIFY notificationsChanged)
+    Q_PROPERTY(orbitra::OrbitraSecurityService *security MEMBER m_security NOTIFY securityChanged)
     Q_PROPERTY(int bills READ bills NOTIFY countsChanged)
     Q_PROPERTY(int expenses READ expenses NOTIFY countsChanged)
     Q_PROPERTY(int incomeSources READ incomeSources NOTIFY countsChanged)
@@ -78,6 +83,8 @@ public:
 
 signals:
     void storeChanged();
+    void notificationsChanged();
+    void securityChanged();
     void countsChanged();
     void activityChanged();
     void progressChanged();
@@ -94,6 +101,8 @@ private:
     void setProgress(double progress);
 
     QPointer<OrbitraStore> m_store;
+    QPointer<OrbitraNotificationService> m_notifications;
+    QPointer<OrbitraSecurityService> m_security;
     QMetaObject::Connection m_storeChanged;
     QString m_activity;
     double m_progress = -1;

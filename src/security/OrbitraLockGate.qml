@@ -9,7 +9,8 @@ Item {
     objectName: "lockGate"
 
     required property OrbitraStore store
-    readonly property OrbitraSecurityService security: store.securityService
+    required property OrbitraSecurityService security
+    required property OrbitraNotificationService notifications
     readonly property bool locked: security.lockEnabled && !security.unlocked
 
     // What the app shows once unlocked, given by the host above the features.

@@ -10,7 +10,7 @@ DialogFrame {
     id: dialog
     objectName: "pinDialog"
 
-    required property OrbitraStore store
+    required property OrbitraSecurityService security
     property int mode: PinEditor.Set
     readonly property alias editor: editor
     property bool answered: false
@@ -20,7 +20,7 @@ DialogFrame {
 
     PinEditor {
         id: editor
-        service: dialog.store.securityService
+        service: dialog.security
         mode: dialog.mode
         onAccepted: {
             dialog.answered = true

@@ -1,18 +1,18 @@
 pragma Singleton
 import QtQuick
 
-// Opens the PIN dialogs over the store's security service; each hands its answer to the
+// Opens the PIN dialogs over the security service; each hands its answer to the
 // service itself once it has closed. Each answers the dialog, as Dialogs.open() does. The
 // modes are PinEditor's Set, Change and Disable (this singleton cannot import the module it
 // is in).
 QtObject {
-    function showSetPinDialog(context, store) {
-        return Dialogs.open("PinDialog.qml", context, { store: store, mode: 0 })
+    function showSetPinDialog(context, security) {
+        return Dialogs.open("PinDialog.qml", context, { security: security, mode: 0 })
     }
-    function showChangePinDialog(context, store) {
-        return Dialogs.open("PinDialog.qml", context, { store: store, mode: 1 })
+    function showChangePinDialog(context, security) {
+        return Dialogs.open("PinDialog.qml", context, { security: security, mode: 1 })
     }
-    function showDisablePinDialog(context, store) {
-        return Dialogs.open("PinDialog.qml", context, { store: store, mode: 2 })
+    function showDisablePinDialog(context, security) {
+        return Dialogs.open("PinDialog.qml", context, { security: security, mode: 2 })
     }
 }

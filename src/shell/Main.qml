@@ -9,6 +9,8 @@ Window {
     id: root
 
     required property OrbitraStore store
+    required property OrbitraSecurityService security
+    required property OrbitraNotificationService notifications
 
     title: "orbitra"
     x: 10
@@ -39,6 +41,7 @@ Window {
         anchors.left: parent.left
         anchors.right: parent.right
         store: root.store
+        security: root.security
     }
 
     Loader {
@@ -53,12 +56,20 @@ Window {
 
     Component {
         id: onboarding
-        FirstRunOnboarding { store: root.store }
+        FirstRunOnboarding {
+            store: root.store
+            security: root.security
+            notifications: root.notifications
+        }
     }
 
     Component {
         id: gateHost
-        SecurityGateHost { store: root.store }
+        SecurityGateHost {
+            store: root.store
+            security: root.security
+            notifications: root.notifications
+        }
     }
 
     MessageBar {

@@ -8,23 +8,31 @@ Item {
     id: host
 
     required property OrbitraStore store
+    required property OrbitraSecurityService security
+    required property OrbitraNotificationService notifications
 
     OrbitraLockGate {
         id: gate
         anchors.fill: parent
         store: host.store
+        security: host.security
+        notifications: host.notifications
         content: Component {
-            Shell { store: host.store }
+            Shell {
+                store: host.store
+                security: host.security
+                notifications: host.notifications
+            }
         }
     }
 
     Connections {
-        target: host.store.securityService.devicePrompt
+        target: host.security.devicePrompt
         function onAsked(reason) {
             const dialog = Dialogs.open("DevicePasswordDialog.qml", gate,
-                                        { prompt: host.store.securityService.devicePrompt, reason: reason })
+                                        { prompt: host.security.devicePrompt, reason: reason })
             if (!dialog)
-                host.store.securityService.devicePrompt.cancel()
+                host.security.devicePrompt.cancel()
         }
     }
 }

@@ -10,6 +10,8 @@ Item {
     objectName: "shell"
 
     required property OrbitraStore store
+    required property OrbitraSecurityService security
+    required property OrbitraNotificationService notifications
     property int index: 0
 
     // One tab of the stack: empty until first shown.
@@ -102,7 +104,13 @@ Item {
             Tab { sourceComponent: CalendarPage { store: shell.store } }
             Tab { sourceComponent: VehiclesPage { store: shell.store } }
             Tab { sourceComponent: DocumentsPage { store: shell.store } }
-            Tab { sourceComponent: ProfilePage { store: shell.store } }
+            Tab {
+                sourceComponent: ProfilePage {
+                    store: shell.store
+                    security: shell.security
+                    notifications: shell.notifications
+                }
+            }
         }
 
         NavigationBar {

@@ -1,5 +1,5 @@
 #include "core/clock.h"
-#include "core/startup.h"
+#include "host/application.h"
 #include "core/store.h"
 #include "fakes/fakepreferencestore.h"
 #include "fakes/testsupport.h"
@@ -157,7 +157,7 @@ private slots:
             QTest::keyClick(run.window, Qt::Key_Backspace);
             type(run.window, QStringLiteral("34"));
             QTest::keyClick(run.window, Qt::Key_Return);
-            QTRY_VERIFY(run.application->store()->securityService()->lockEnabled());
+            QTRY_VERIFY(run.application->security()->lockEnabled());
             QTRY_VERIFY(!run.item(QStringLiteral("pinDialog")));
             QVERIFY(!keyring.values.value(QString::fromLatin1(securekeys::pin)).contains(QLatin1String("1234")));
             run.click(QStringLiteral("startButton"));
@@ -166,7 +166,7 @@ private slots:
             QVERIFY(!run.item(QStringLiteral("lockScreen")));
         }
         Run run(prefs, keyring);
-        QVERIFY(run.application->store()->securityService()->lockEnabled());
+        QVERIFY(run.application->security()->lockEnabled());
         QTRY_VERIFY(run.item(QStringLiteral("lockScreen")));
         QVERIFY(!run.item(QStringLiteral("shell")));
         QTRY_COMPARE(run.focusedField(), QStringLiteral("pinField"));
@@ -209,7 +209,7 @@ private slots:
         bool away = false;
         {
             Run first(prefs, keyring, away, markerPath);
-            QCoro::waitFor(first.application->store()->securityService()->enablePin(QStringLiteral("2468")));
+            QCoro::waitFor(first.application->security()->enablePin(QStringLiteral("2468")));
         }
         QVERIFY(QFile::exists(markerPath));
         if (!marker)
@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(pinDialog()->property("mode").toInt(), 2);
         type(run.window, QStringLiteral("2468"));
         QTest::keyClick(run.window, Qt::Key_Return);
-        QTRY_VERIFY(!run.application->store()->securityService()->lockEnabled());
+        QTRY_VERIFY(!run.application->security()->lockEnabled());
         QTRY_VERIFY(!run.item(QStringLiteral("lockNowRow"))->isVisible());
         QVERIFY(run.item(QStringLiteral("setUpPinButton"))->isVisible());
         QVERIFY(!keyring.values.contains(QString::fromLatin1(securekeys::pin)));

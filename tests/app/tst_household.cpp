@@ -8,7 +8,7 @@
 #include "core/listquery.h"
 #include "core/json.h"
 #include "core/payload.h"
-#include "core/startup.h"
+#include "host/application.h"
 #include "core/store.h"
 #include "fakes/fakepreferencestore.h"
 #include "fakes/testsupport.h"

@@ -6,7 +6,7 @@
 #include "platform/memorysecurestore.h"
 #include "core/format.h"
 #include "core/payload.h"
-#include "core/startup.h"
+#include "host/application.h"
 #include "core/store.h"
 #include "fakes/fakepreferencestore.h"
 #include "fakes/testsupport.h"

@@ -45,7 +45,7 @@ struct Fixture {
     FakePreferenceStore prefs;
     OrbitraNotificationService notifications;
     OrbitraSecurityService security;
-    OrbitraStore store{&notifications, &security, &prefs, &clock};
+    OrbitraStore store{&notifications, &prefs, &clock};
     OnboardingModel model;
 
     explicit Fixture(double budget = 0)
@@ -56,6 +56,8 @@ struct Fixture {
         QCoro::waitFor(store.load());
         QCoro::waitFor(notifications.initialize());
         model.setStore(&store);
+        model.setSecurity(&security);
+        model.setNotificationService(&notifications);
     }
 };
 
@@ -153,8 +155,7 @@ private slots:
         ManualClock clock(DateTime(QDate(2025, 3, 5), 12));
         SlowPreferenceStore prefs;
         OrbitraNotificationService notifications;
-        OrbitraSecurityService security;
-        OrbitraStore store(&notifications, &security, &prefs, &clock);
+        OrbitraStore store(&notifications, &prefs, &clock);
         QCoro::waitFor(store.load());
         OnboardingModel model;
         model.setStore(&store);

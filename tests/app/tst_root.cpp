@@ -1,7 +1,7 @@
 #include "core/clock.h"
 #include "platform/deviceauthenticator.h"
 #include "platform/memorysecurestore.h"
-#include "core/startup.h"
+#include "host/application.h"
 #include "core/store.h"
 #include "core/theme.h"
 #include "fakes/fakepreferencestore.h"

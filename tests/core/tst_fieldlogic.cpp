@@ -4,7 +4,6 @@
 #include "fakes/fakepreferencestore.h"
 #include "fakes/testsupport.h"
 #include "notifications/notificationservice.h"
-#include "security/securityservice.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -22,8 +21,7 @@ struct StoreFixture {
     ManualClock clock;
     test::FakePreferenceStore prefs;
     OrbitraNotificationService notifications;
-    OrbitraSecurityService security;
-    OrbitraStore store{&notifications, &security, &prefs, &clock};
+    OrbitraStore store{&notifications, &prefs, &clock};
 };
 
 QDateTime localMidnight(int y, int m, int d)

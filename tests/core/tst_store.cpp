@@ -30,7 +30,7 @@ struct Fixture {
     FakePreferenceStore prefs;
     OrbitraNotificationService notifications;
     OrbitraSecurityService security;
-    OrbitraStore store{&notifications, &security, &prefs, &clock};
+    OrbitraStore store{&notifications, &prefs, &clock};
 
     void load() { QCoro::waitFor(store.load()); }
     Json savedPayload() const { return Json::parse(prefs.values.value(dataKey).toString().toStdString()); }

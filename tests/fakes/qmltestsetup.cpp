@@ -12,7 +12,6 @@
 #include "fakes/testsupport.h"
 #include "notifications/notificationservice.h"
 #include "profile/backupoperations.h"
-#include "security/securityservice.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -37,8 +36,7 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     setAppClock(clock);
     auto *prefs = new FakePreferenceStore;
     auto *notifications = new OrbitraNotificationService(engine);
-    auto *security = new OrbitraSecurityService(nullptr, nullptr, nullptr, engine);
-    auto *store = new OrbitraStore(notifications, security, prefs, clock, engine);
+    auto *store = new OrbitraStore(notifications, prefs, clock, engine);
     QCoro::waitFor(loadStore(*store));
     engine->rootContext()->setContextProperty(QStringLiteral("testStore"), store);
     engine->rootContext()->setContextProperty(QStringLiteral("testDocuments"), new QmlTestDocuments(store, engine));

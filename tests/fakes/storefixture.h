@@ -30,7 +30,7 @@ struct StoreFixture {
     FakePreferenceStore prefs;
     RecordingNotificationService notifications;
     OrbitraSecurityService security;
-    OrbitraStore store{&notifications, &security, &prefs, &clock};
+    OrbitraStore store{&notifications, &prefs, &clock};
 
     void load();
     // Loads the store from these records, as if they had been saved before.

@@ -12,7 +12,6 @@
 #include "money/moneyoperations.h"
 #include "notifications/notificationservice.h"
 #include "platform/desktopnotifications.h"
-#include "security/securityservice.h"
 #include "vehicles/vehicleoperations.h"
 
 #include <QTemporaryDir>
@@ -30,8 +29,7 @@ struct PlanFixture {
     FakePreferenceStore prefs;
     FakeNotificationFacility facility;
     OrbitraNotificationService service{&facility, &clock};
-    OrbitraSecurityService security;
-    OrbitraStore store{&service, &security, &prefs, &clock};
+    OrbitraStore store{&service, &prefs, &clock};
 
     PlanFixture(const DateTime &now, const StoreData &data, bool enabled = true) : clock(now)
     {
@@ -458,8 +456,7 @@ private slots:
         prefs.values.insert(QString::fromLatin1(prefkeys::notificationsEnabled), true);
         DesktopNotificationFacility facility(dir.filePath("notifications.json"), QDBusConnection(QString()));
         OrbitraNotificationService service(&facility, &clock);
-        OrbitraSecurityService security;
-        OrbitraStore store(&service, &security, &prefs, &clock);
+        OrbitraStore store(&service, &prefs, &clock);
         QCoro::waitFor(service.initialize());
         QCoro::waitFor(store.load());
 

@@ -4,6 +4,7 @@
 #include "core/store.h"
 #include "core/clock.h"
 #include "money/moneyoperations.h"
+#include "notifications/notificationservice.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -819,8 +820,7 @@ void TestFilePreferenceStore::unreadableDataOnAFullDiskIsNeverOverwritten()
         orbitra::ManualClock clock{orbitra::DateTime(QDate(2025, 3, 5), 12)};
         FilePreferenceStore prefs(path);
         orbitra::OrbitraNotificationService notifications;
-        orbitra::OrbitraSecurityService security;
-        orbitra::OrbitraStore store(&notifications, &security, &prefs, &clock);
+        orbitra::OrbitraStore store(&notifications, &prefs, &clock);
         DiagnosticLog log;
         QCoro::waitFor(store.load());
         readOnly = store.readOnlyReason();

@@ -4,7 +4,7 @@
 
 #include "core/clock.h"
 #include "core/payload.h"
-#include "core/startup.h"
+#include "host/application.h"
 #include "core/store.h"
 #include "fakes/fakefiledialogs.h"
 #include "fakes/fakenotificationfacility.h"

@@ -29,7 +29,7 @@ struct Household {
     test::RecordingNotificationService notifications;
     MemorySecureStore keyring;
     OrbitraSecurityService security{&keyring, nullptr, &clock};
-    OrbitraStore store{&notifications, &security, &prefs, &clock};
+    OrbitraStore store{&notifications, &prefs, &clock};
     QString managed, external, ownFile, outsideManaged;
 
     Household()

@@ -15,7 +15,6 @@
 #include "profile/backupoperations.h"
 #include "profile/backup.h"
 #include "profile/restorejournal.h"
-#include "security/securityservice.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -98,8 +97,7 @@ struct Household {
     ManualClock clock{now};
     FilePreferenceStore prefs;
     Notifications notifications;
-    OrbitraSecurityService security;
-    OrbitraStore store{&notifications, &security, &prefs, &clock};
+    OrbitraStore store{&notifications, &prefs, &clock};
 
     explicit Household(const QString &folder) : home(folder), prefs(folder + QStringLiteral("/data/preferences.dat"))
     {

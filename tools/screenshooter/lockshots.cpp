@@ -3,7 +3,6 @@
 
 #include "shots.h"
 
-#include "core/store.h"
 #include "security/pinviews.h"
 #include "security/securityservice.h"
 
@@ -21,8 +20,7 @@ namespace {
 
 OrbitraSecurityService *security(QQuickWindow *window)
 {
-    auto *store = window->property("store").value<OrbitraStore *>();
-    return store ? store->securityService() : nullptr;
+    return window->property("security").value<OrbitraSecurityService *>();
 }
 
 // Runs `task` to its end on the event loop the pictures run on.
@@ -48,14 +46,14 @@ Shot dialogShot(const QString &name, PinEditor::Mode mode, QString current, QStr
                     finish(service->unlockWithPin(QStringLiteral("2468")));
                 // Opened the way the app opens it.
                 QQmlComponent opener(qmlEngine(window));
-                opener.setData("import QtQuick\nimport Orbitra\nQtObject { function show(context, store, mode) {"
-                               " return Dialogs.open(\"PinDialog.qml\", context, { store: store, mode: mode }) } }",
+                opener.setData("import QtQuick\nimport Orbitra\nQtObject { function show(context, security, mode) {"
+                               " return Dialogs.open(\"PinDialog.qml\", context, { security: security, mode: mode }) } }",
                                QUrl(QStringLiteral("qrc:/qt/qml/Orbitra/lockshots.qml")));
                 std::unique_ptr<QObject> helper(opener.create());
                 QVariant dialog;
                 if (!helper || !QMetaObject::invokeMethod(helper.get(), "show", Q_RETURN_ARG(QVariant, dialog),
                                                           Q_ARG(QVariant, QVariant::fromValue(window->contentItem())),
-                                                          Q_ARG(QVariant, window->property("store")),
+                                                          Q_ARG(QVariant, window->property("security")),
                                                           Q_ARG(QVariant, int(mode)))) {
                     qWarning("%s", qPrintable(opener.errorString()));
                     return;

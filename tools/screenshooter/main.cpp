@@ -6,7 +6,7 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/payload.h"
-#include "core/startup.h"
+#include "host/application.h"
 #include "core/store.h"
 #include "householdgenerator.h"
 #include "shots.h"

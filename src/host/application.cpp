@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "application.h"
 
 #include "core/clock.h"
 #include "core/diagnostics.h"
@@ -76,10 +76,12 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
     m_security->setMarkerPath(m_markerPath ? *m_markerPath : LockMarkerFile::defaultPath());
     co_await m_security->initialize();
 
-    // 6–7. The store over both, loaded, then the notification plan.
-    m_store = new OrbitraStore(m_notifications, m_security, m_preferences.get(), m_clock, this);
+    // 6–7. The store, re-planning through the notification service, loaded; then the plan.
+    m_store = new OrbitraStore(m_notifications, m_preferences.get(), m_clock, this);
     QString rootFile = QStringLiteral("qrc:/qt/qml/Orbitra/Main.qml");
-    QVariantMap properties{{QStringLiteral("store"), QVariant::fromValue(m_store)}};
+    QVariantMap properties{{QStringLiteral("store"), QVariant::fromValue(m_store)},
+                           {QStringLiteral("security"), QVariant::fromValue(m_security)},
+                           {QStringLiteral("notifications"), QVariant::fromValue(m_notifications)}};
     bool readable = true;
     try {
         co_await loadStore(*m_store);

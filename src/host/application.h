@@ -25,7 +25,8 @@ class NotificationFacility;
 
 // Owns everything the application keeps for the life of the process and runs the start-up
 // sequence, each step awaited before the next: UI binding, PDF renderer, notification
-// service, security service, store load, notification plan, and only then the root.
+// service, security service, store load, notification plan, and only then the root, which
+// gets the store and both services.
 class OrbitraApplication : public QObject {
     Q_OBJECT
 
@@ -50,6 +51,8 @@ public:
     QCoro::Task<QQuickWindow *> start();
 
     OrbitraStore *store() const { return m_store; }
+    OrbitraSecurityService *security() const { return m_security; }
+    OrbitraNotificationService *notifications() const { return m_notifications; }
     // Waits at most this long for the writes already queued; answers whether they finished.
     bool finishWrites(int milliseconds);
 
