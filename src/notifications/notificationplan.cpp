@@ -185,7 +185,8 @@ QStringList documentNotificationKeys(const OrbitraDocument &document)
 
 namespace {
 // A record's fixed cancel list, then every entry still scheduled under its payload (an offset
-// outside that list, from older data), as one change of the schedule.
+// outside that list, from older data), as one change of the schedule. The cancels below hand
+// apply()'s task straight back, so no batch waits inside a co_await of theirs.
 NotificationBatch recordCancel(QStringList keys, QString payload)
 {
     NotificationBatch batch;
@@ -208,37 +209,27 @@ QCoro::Task<> OrbitraNotificationService::planAll(const StoreData &data, qint64 
 
 QCoro::Task<> OrbitraNotificationService::cancelNotifications(const Bill &bill)
 {
-    // Made before the wait: GCC 12 destroys a temporary inside co_await twice.
-    NotificationBatch batch = recordCancel(billNotificationKeys(bill), QStringLiteral("bill:") + bill.id);
-    co_await apply(std::move(batch));
+    return apply(recordCancel(billNotificationKeys(bill), QStringLiteral("bill:") + bill.id));
 }
 
 QCoro::Task<> OrbitraNotificationService::cancelNotifications(const IncomeSource &income)
 {
-    // Made before the wait: GCC 12 destroys a temporary inside co_await twice.
-    NotificationBatch batch = recordCancel(incomeNotificationKeys(income), QStringLiteral("income:") + income.id);
-    co_await apply(std::move(batch));
+    return apply(recordCancel(incomeNotificationKeys(income), QStringLiteral("income:") + income.id));
 }
 
 QCoro::Task<> OrbitraNotificationService::cancelNotifications(const Vehicle &vehicle)
 {
-    // Made before the wait: GCC 12 destroys a temporary inside co_await twice.
-    NotificationBatch batch = recordCancel(vehicleNotificationKeys(vehicle), QStringLiteral("vehicle:") + vehicle.id);
-    co_await apply(std::move(batch));
+    return apply(recordCancel(vehicleNotificationKeys(vehicle), QStringLiteral("vehicle:") + vehicle.id));
 }
 
 QCoro::Task<> OrbitraNotificationService::cancelNotifications(const OrbitraDocument &document)
 {
-    // Made before the wait: GCC 12 destroys a temporary inside co_await twice.
-    NotificationBatch batch = recordCancel(documentNotificationKeys(document), QStringLiteral("document:") + document.id);
-    co_await apply(std::move(batch));
+    return apply(recordCancel(documentNotificationKeys(document), QStringLiteral("document:") + document.id));
 }
 
 QCoro::Task<> OrbitraNotificationService::cancelNotifications(const OrbitraReminder &reminder)
 {
-    // Made before the wait: GCC 12 destroys a temporary inside co_await twice.
-    NotificationBatch batch = recordCancel(reminderNotificationKeys(reminder), QStringLiteral("reminder:") + reminder.id);
-    co_await apply(std::move(batch));
+    return apply(recordCancel(reminderNotificationKeys(reminder), QStringLiteral("reminder:") + reminder.id));
 }
 
 }  // namespace orbitra
