@@ -52,7 +52,6 @@ orbitra_sources(core
     MessageBar.qml
     Messages.qml
     PageFrame.qml
-    SaveStatusBar.qml
     SearchField.qml
     SectionTitle.qml
     StatCard.qml

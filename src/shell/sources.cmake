@@ -3,5 +3,6 @@ orbitra_sources(shell
   QML
     Main.qml
     NavigationBar.qml
+    SaveStatusBar.qml
     SecurityGateHost.qml
     Shell.qml)
