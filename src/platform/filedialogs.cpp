@@ -1,4 +1,5 @@
 #include "platform/filedialogs.h"
+#include "platform/portalfiledialogs.h"
 
 #include "platform/atomicfile.h"
 

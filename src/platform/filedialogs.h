@@ -2,11 +2,9 @@
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QDBusConnection>
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
 #include <optional>
 #include <stdexcept>
 
@@ -52,29 +50,6 @@ public:
     // answers the chosen local path, or nothing when cancelled. Nothing is written. Throws
     // FileDialogError as chooseFileToSave does.
     virtual QCoro::Task<std::optional<QString>> chooseSaveLocation(QString title, QString suggestedName) = 0;
-};
-
-// The XDG desktop portal's FileChooser, which every Linux desktop serves (and which also
-// reaches sandboxed apps). Without a portal on the bus the library has no other dialog of
-// its own (it links no widgets), so both operations then fail with a plain description.
-class PortalFileDialogs final : public FileDialogs {
-public:
-    // callTimeout bounds the portal's reply to the call, not the time the user takes.
-    explicit PortalFileDialogs(QDBusConnection bus,
-                               std::chrono::milliseconds callTimeout = std::chrono::seconds(30));
-
-    QCoro::Task<std::optional<ChosenFile>> chooseFileToOpen(QString title = {},
-                                                            QStringList allowedExtensions = {}) override;
-    QCoro::Task<std::optional<QString>> chooseFileToSave(QString title, QString suggestedName,
-                                                         QByteArray bytes) override;
-    QCoro::Task<std::optional<QString>> chooseSaveLocation(QString title, QString suggestedName) override;
-
-private:
-    // Answers the chosen URIs, or nothing when the user cancelled.
-    QCoro::Task<std::optional<QStringList>> ask(QString method, QString title, QVariantMap options);
-
-    QDBusConnection m_bus;
-    std::chrono::milliseconds m_callTimeout;
 };
 
 // Where a URI the desktop's dialog answered may be read or written: the decoded path, or

@@ -4,6 +4,7 @@
 
 #include "fakes/testsupport.h"
 #include "platform/filedialogs.h"
+#include "platform/portalfiledialogs.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
