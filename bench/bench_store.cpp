@@ -423,6 +423,30 @@ int main(int argc, char **argv)
     finish(loadStore(store), "loading from the preference file");
     if (store.data() != data)
         fail(QStringLiteral("the preference file did not give back the generated household"));
+    // Memory: what the loaded state holds resident (the preference store and the records, on
+    // a copy of the file), and the peak a save or a flag write adds on top of it. Goal: no
+    // write above 1.3 times the loaded state.
+    {
+        const QString copyPath = folder.filePath(QStringLiteral("memory.dat"));
+        if (!QFile::copy(prefsPath, copyPath))
+            fail(QStringLiteral("cannot copy %1").arg(prefsPath));
+        freshHeap();
+        const double before = statusMb("VmRSS:");
+        auto held = std::make_unique<FilePreferenceStore>(copyPath);
+        auto loaded = std::make_unique<OrbitraStore>(&notifications, held.get(), &clock);
+        finish(loadStore(*loaded), "loading the copy");
+        freshHeap();
+        const double state = statusMb("VmRSS:") - before;
+        const double saving = peakGrowthMb([&] { finish(loaded->save(), "save"); });
+        const double flagging = peakGrowthMb([&] { finish(loaded->setDarkMode(true), "a flag write"); });
+        printMemory("loaded state resident (preference store + records)", state);
+        std::printf("memory %-64s %9.1f MB   ratio %.2f   goal <= 1.3\n", "save: peak added on the loaded state",
+                    saving, (state + saving) / state);
+        std::printf("memory %-64s %9.1f MB   ratio %.2f   goal <= 1.3\n", "flag write: peak added on the loaded state",
+                    flagging, (state + flagging) / state);
+        std::fflush(stdout);
+    }
+
     const Json tree = dataPayload(store.data());
     std::vector<double> saveMs, dumpWriteMs;
     for (int run = 0; run < o.runs; ++run) {
@@ -489,6 +513,35 @@ int main(int argc, char **argv)
     QObject::disconnect(screens);
     std::printf("%-12s %9.1f ms   %-34s %9.1f ms   goal <= save + 50 ms\n", "change->disk", median(landedMs),
                 "one save", median(saveMs));
+    // From a change to its announcement, on which the screens recompute: the save must not
+    // come first. Baseline: encoding the payload, which is what a change used to wait for.
+    std::vector<double> announcedMs, encodeMs;
+    {
+        const Stopwatch *current = nullptr;
+        double seen = -1;
+        const QMetaObject::Connection heard = QObject::connect(&store, &OrbitraStore::changed, [&] {
+            if (current && seen < 0)
+                seen = current->ms();
+        });
+        for (int run = 0; run < o.runs; ++run) {
+            freshHeap();
+            seen = -1;
+            const Stopwatch watch;
+            current = &watch;
+            finish(setMonthlyBudget(store, 2000 + run), "a change");
+            current = nullptr;
+            if (seen < 0)
+                fail(QStringLiteral("the change was never announced"));
+            announcedMs.push_back(seen);
+
+            const Stopwatch encodeWatch;
+            const QByteArray bytes = payloadBytesOf(store.data());
+            encodeMs.push_back(encodeWatch.ms());
+        }
+        QObject::disconnect(heard);
+    }
+    printFigure("change->told", median(announcedMs), "encoding the payload", median(encodeMs), 0.1);
+
     std::printf("prefs file   %9.2f MB\n", double(QFileInfo(prefsPath).size()) / 1e6);
     // Before the stages, which hold copies of their own.
     std::printf("peak RSS     %9.1f MB\n", peakRssMb());

@@ -73,6 +73,9 @@ QCoro::Task<> OrbitraStore::load(std::function<void()> beforeRead)
         }
     }
 
+    // The records hold the data from now on; the stored text need not be kept as well.
+    m_prefs->releaseText(key(prefkeys::data));
+
     // Data from before the onboarding flow existed means the user is already set up.
     m_onboardingComplete = onboarded.value_or(true);
     if (!onboarded)
@@ -83,8 +86,12 @@ QCoro::Task<> OrbitraStore::save()
 {
     if (!m_readOnly.isEmpty())
         throw PreferenceWriteError(toStd(m_readOnly), m_readOnly);
-    // The state as it is now; a later save started after a later change carries that one.
-    co_await persist(m_prefs->setUtf8Text(key(prefkeys::data), payloadBytesOf(m_data)));
+    // The state as it is now, encoded on the preference store's writer so that the change is
+    // announced at once; the lists share their data, so the copy costs little, and a later
+    // change does not reach it. A later save carries that later state.
+    std::function<std::string()> encode = [data = m_data] { return encodePayload(data); };
+    QCoro::Task<> writing = m_prefs->setEncodedText(key(prefkeys::data), std::move(encode));
+    co_await persist(std::move(writing));
 }
 
 QCoro::Task<> OrbitraStore::persist(QCoro::Task<> write)
@@ -127,7 +134,8 @@ void OrbitraStore::dismissNotice()
 QCoro::Task<> OrbitraStore::commit(Replan replan)
 {
     // The write is queued before the screens rebuild, which can take a while for a large
-    // household, so that the change reaches the disk as soon as it can.
+    // household, so that the change reaches the disk as soon as it can; its text is made on
+    // the writer, so the screens need not wait for it either.
     QCoro::Task<> saving = save();
     emit changed();
     co_await std::move(saving);

@@ -23,10 +23,23 @@
 
 namespace orbitra {
 
+// A text on the writer's side; bytes may be a view of owner, the encoded text itself.
+struct WriterText {
+    QByteArray bytes;
+    std::shared_ptr<const std::string> owner;
+};
+
+// Where a text lies in the file: offset and length in bytes.
+using TextPlaces = QMap<QString, std::pair<qint64, qint64>>;
+
 // What the writes know of the file on disk; touched only on the store's own thread.
 struct PreferenceDiskState {
     std::optional<FileIdentity> identity;  // as last read or written; none when there was none
     QString changedBehind;                 // set once the file was found changed by someone else
+    TextPlaces placed;                     // the texts of that file, so that memory need not hold them
+    // Texts the writer holds that the file does not: from a write that failed, or given back
+    // to it by the store and not in the file.
+    QMap<QString, WriterText> unwritten;
 };
 
 namespace {
@@ -71,11 +84,20 @@ QString writeAtomically(const QString &path, const QByteArrayList &parts, FileId
 }
 
 QString writeValues(const QString &path, const StoredValues &values, const QString &migratedFrom,
-                    FileIdentity *written)
+                    FileIdentity *written, TextPlaces *placed)
 {
     QByteArrayList parts;
     if (const QString error = encodePreferenceFile(values, parts); !error.isEmpty())
         return error;
+    // The texts follow the first line and the header, in the values' order.
+    qint64 offset = parts.value(0).size() + parts.value(1).size();
+    placed->clear();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (const QByteArray *text = std::get_if<QByteArray>(&it.value())) {
+            placed->insert(it.key(), {offset, text->size()});
+            offset += text->size();
+        }
+    }
     const QString error = writeAtomically(path, parts, written);
     // The file they were read from before they had a file of their own is read only once.
     if (error.isEmpty() && !migratedFrom.isEmpty() && QFile::remove(migratedFrom)) {
@@ -87,7 +109,7 @@ QString writeValues(const QString &path, const StoredValues &values, const QStri
 // Writes the values unless the file is no longer the one last read or written: another
 // program (or another copy of Orbitra) changed it, and writing would silently undo that.
 // Once that is found every later write is refused too.
-QString writeUnlessChanged(const QString &path, const StoredValues &values, const QString &migratedFrom,
+QString writeUnlessChanged(const QString &path, const HeldPreferenceValues &held, const QString &migratedFrom,
                            PreferenceDiskState &disk)
 {
     if (disk.changedBehind.isEmpty() && identityOf(path) != disk.identity)
@@ -96,17 +118,73 @@ QString writeUnlessChanged(const QString &path, const StoredValues &values, cons
                                      .arg(QDir::toNativeSeparators(path));
     if (!disk.changedBehind.isEmpty())
         return disk.changedBehind;
+
+    // The texts the writer holds are found only now, after the check: the file is still the
+    // one they were placed in. One read back from it is mapped, not copied.
+    StoredValues values;
+    QMap<QString, WriterText> encoded;
+    QFile current;
+    const uchar *mapped = nullptr;
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (const bool *flag = std::get_if<bool>(&it.value())) {
+            values.insert(it.key(), *flag);
+            continue;
+        }
+        if (const QByteArray *bytes = std::get_if<QByteArray>(&it.value())) {
+            values.insert(it.key(), *bytes);
+            continue;
+        }
+        const DeferredText &deferred = std::get<DeferredText>(it.value());
+        WriterText text;
+        if (deferred.encode) {
+            try {
+                auto made = std::make_shared<const std::string>((*deferred.encode)());
+                text = {QByteArray::fromRawData(made->data(), qsizetype(made->size())), made};
+            } catch (const std::exception &error) {
+                return QStringLiteral("the text of %1 could not be made: %2").arg(it.key(), QString::fromUtf8(error.what()));
+            }
+            if (!QByteArrayView(text.bytes).isValidUtf8())
+                return QStringLiteral("the text of %1 is not UTF-8").arg(it.key());
+            encoded.insert(it.key(), text);
+        } else if (const auto kept = disk.unwritten.constFind(it.key()); kept != disk.unwritten.cend()) {
+            text = *kept;
+        } else if (const auto place = disk.placed.constFind(it.key()); place != disk.placed.cend()) {
+            if (place->second > 0 && !mapped) {
+                current.setFileName(path);
+                if (!current.open(QIODevice::ReadOnly) || !(mapped = current.map(0, current.size())))
+                    return QStringLiteral("%1 could not be read back: %2")
+                            .arg(QDir::toNativeSeparators(path), current.errorString());
+            }
+            if (place->first + place->second > current.size() && place->second > 0)
+                return QStringLiteral("%1 is shorter than when it was written").arg(QDir::toNativeSeparators(path));
+            text.bytes = place->second > 0 ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped) + place->first,
+                                                                     qsizetype(place->second))
+                                           : QByteArray("");
+        } else {
+            return QStringLiteral("the text of %1 is no longer at hand").arg(it.key());
+        }
+        values.insert(it.key(), text.bytes);
+    }
+
     FileIdentity written;
-    const QString error = writeValues(path, values, migratedFrom, &written);
-    if (error.isEmpty())
+    TextPlaces placed;
+    const QString error = writeValues(path, values, migratedFrom, &written, &placed);
+    if (error.isEmpty()) {
         disk.identity = written;
-    else
+        disk.placed = std::move(placed);
+        disk.unwritten.clear();
+    } else {
         disk.identity = identityOf(path);  // a failed write leaves the old file, or none
+        // The store's memory holds only a mark for these: a later write must still carry them.
+        for (auto it = encoded.cbegin(); it != encoded.cend(); ++it)
+            disk.unwritten.insert(it.key(), it.value());
+    }
     return error;
 }
 
 struct Loaded {
     StoredValues values;
+    TextPlaces placed;  // where the texts lie in the file at the path
     QString readFrom;   // the older file, when the values came from it
     QString error;      // why its content could not be read; empty when it could
     QString keptAs;     // where the unreadable file went
@@ -210,16 +288,23 @@ Loaded load(const QString &path, const QString &legacyPath)
     if (!file.isOpen())
         return result;
     const QString readPath = result.readFrom.isEmpty() ? path : result.readFrom;
+    QMap<QString, qint64> offsets;
     try {
-        result.error = readPreferenceFile(file, readPath, result.values);
+        result.error = readPreferenceFile(file, readPath, result.values, &offsets);
     } catch (const PreferenceReadError &error) {
         result.failedPath = readPath;
         result.failure = error.reason();
         return result;
     }
     file.close();
-    if (result.error.isEmpty())
+    if (result.error.isEmpty()) {
+        // Only the file at the path is rewritten, and read back from.
+        if (result.readFrom.isEmpty()) {
+            for (auto it = offsets.cbegin(); it != offsets.cend(); ++it)
+                result.placed.insert(it.key(), {it.value(), std::get<QByteArray>(result.values.value(it.key())).size()});
+        }
         return result;
+    }
 
     // Renaming keeps the exact bytes even when they cannot be read, and frees the name for
     // the next write.
@@ -275,7 +360,7 @@ QCoro::Task<> FilePreferenceStore::open()
     // started in a statement of its own.
     QFuture<Loaded> reading = QtConcurrent::run(&m_pool, [path = m_path, legacy = legacyPathOf(m_path), disk = m_disk] {
         Loaded loaded = load(path, legacy);
-        *disk = {loaded.identity, {}};
+        *disk = {loaded.identity, {}, loaded.placed, {}};
         return loaded;
     });
     const Loaded loaded = co_await reading;
@@ -284,7 +369,9 @@ QCoro::Task<> FilePreferenceStore::open()
                            .arg(QDir::toNativeSeparators(loaded.failedPath), loaded.failure));
         throw PreferenceReadError(QDir::toNativeSeparators(loaded.failedPath), loaded.failure);
     }
-    m_values = loaded.values;
+    m_values.clear();
+    for (auto it = loaded.values.cbegin(); it != loaded.values.cend(); ++it)
+        m_values.insert(it.key(), std::visit([](const auto &value) { return HeldPreferenceValue(value); }, it.value()));
     m_refusal.clear();
     m_keptAside = loaded.keptAs;
     m_migratedFrom = loaded.error.isEmpty() ? loaded.readFrom : QString();
@@ -326,6 +413,10 @@ std::optional<QString> FilePreferenceStore::text(const QString &key) const
         return std::nullopt;
     if (const QByteArray *value = std::get_if<QByteArray>(&it.value()))
         return QString::fromUtf8(*value);
+    if (std::holds_alternative<DeferredText>(it.value())) {
+        const std::optional<QByteArray> bytes = textOfWriter(key);
+        return bytes ? std::optional(QString::fromUtf8(*bytes)) : std::nullopt;
+    }
     return std::nullopt;
 }
 
@@ -336,7 +427,28 @@ std::optional<QByteArray> FilePreferenceStore::utf8Text(const QString &key) cons
         return std::nullopt;
     if (const QByteArray *value = std::get_if<QByteArray>(&it.value()))
         return *value;
+    if (std::holds_alternative<DeferredText>(it.value()))
+        return textOfWriter(key);
     return std::nullopt;
+}
+
+std::optional<QByteArray> FilePreferenceStore::textOfWriter(const QString &key) const
+{
+    // Rare: the text's holder reads its own copy. Once the writes before this are done, the
+    // writer's state is still, and is read here.
+    m_pool.waitForDone();
+    if (const auto kept = m_disk->unwritten.constFind(key); kept != m_disk->unwritten.cend())
+        return QByteArray(kept->bytes.constData(), kept->bytes.size());
+    const auto place = m_disk->placed.constFind(key);
+    if (place == m_disk->placed.cend())
+        return std::nullopt;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(place->first))
+        return std::nullopt;
+    QByteArray bytes = file.read(place->second);
+    if (bytes.size() != place->second)
+        return std::nullopt;
+    return bytes;
 }
 
 QCoro::Task<> FilePreferenceStore::setFlag(const QString &key, bool value)
@@ -360,6 +472,27 @@ QCoro::Task<> FilePreferenceStore::setUtf8Text(const QString &key, const QByteAr
     return save();
 }
 
+QCoro::Task<> FilePreferenceStore::setEncodedText(const QString &key, std::function<std::string()> encode)
+{
+    m_values.insert(key, DeferredText{std::make_shared<const std::function<std::string()>>(std::move(encode))});
+    return save();
+}
+
+void FilePreferenceStore::releaseText(const QString &key)
+{
+    const auto it = m_values.find(key);
+    if (it == m_values.end() || !std::holds_alternative<QByteArray>(it.value()))
+        return;
+    QByteArray bytes = std::get<QByteArray>(it.value());
+    it.value() = DeferredText{};
+    // The writer keeps the bytes only when the file does not hold them (read from the older file).
+    QFuture<void> handing = QtConcurrent::run(&m_pool, [disk = m_disk, key, bytes = std::move(bytes)] {
+        if (!disk->placed.contains(key))
+            disk->unwritten.insert(key, {bytes, {}});
+    });
+    Q_UNUSED(handing)
+}
+
 QCoro::Task<> FilePreferenceStore::remove(const QString &key)
 {
     m_values.remove(key);
@@ -368,7 +501,10 @@ QCoro::Task<> FilePreferenceStore::remove(const QString &key)
 
 QCoro::Task<> FilePreferenceStore::replaceValues(QList<PreferenceValue> values)
 {
-    QList<std::pair<QString, std::optional<std::variant<bool, QByteArray>>>> before;
+    const auto held = [](const PreferenceValue &value) {
+        return std::visit([](const auto &given) { return HeldPreferenceValue(given); }, value.value);
+    };
+    QList<std::pair<QString, std::optional<HeldPreferenceValue>>> before;
     for (const PreferenceValue &value : values) {
         if (const QByteArray *text = std::get_if<QByteArray>(&value.value); text && !QByteArrayView(*text).isValidUtf8())
             co_await refuse(QStringLiteral("Orbitra preferences could not be saved: the text of %1 is not UTF-8").arg(value.key));
@@ -376,7 +512,7 @@ QCoro::Task<> FilePreferenceStore::replaceValues(QList<PreferenceValue> values)
         before.append({value.key, it == m_values.cend() ? std::nullopt : std::optional(it.value())});
     }
     for (const PreferenceValue &value : values)
-        m_values.insert(value.key, value.value);
+        m_values.insert(value.key, held(value));
     try {
         co_await save();
     } catch (const PreferenceWriteError &) {
@@ -385,7 +521,7 @@ QCoro::Task<> FilePreferenceStore::replaceValues(QList<PreferenceValue> values)
         for (qsizetype i = before.size() - 1; i >= 0; --i) {
             const auto &[key, old] = before[i];
             const auto now = m_values.constFind(key);
-            if (now == m_values.cend() || now.value() != values[i].value)
+            if (now == m_values.cend() || now.value() != held(values[i]))
                 continue;
             if (old)
                 m_values.insert(key, *old);
@@ -408,6 +544,12 @@ QCoro::Task<> FilePreferenceStore::save()
     QFuture<QString> writing = QtConcurrent::run(
             &m_pool, [path = m_path, values = m_values, migratedFrom = std::exchange(m_migratedFrom, QString()),
                       disk = m_disk] { return writeUnlessChanged(path, values, migratedFrom, *disk); });
+    // A text to be encoded is the writer's from now on: memory keeps only its mark, and the
+    // state it encodes is let go once it is written.
+    for (HeldPreferenceValue &value : m_values) {
+        if (DeferredText *deferred = std::get_if<DeferredText>(&value); deferred && deferred->encode)
+            *deferred = DeferredText{};
+    }
     const QString error = co_await writing;
     // Nothing of the store is touched after the wait: it may be gone by then.
     if (!error.isEmpty())

@@ -6,12 +6,23 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <variant>
 
 namespace orbitra {
 
 struct PreferenceDiskState;
+
+// A text the writer holds rather than the store's memory: the one encode makes, or (no encode)
+// the one last given to the writer, which it takes from the file or keeps from a failed write.
+struct DeferredText {
+    std::shared_ptr<const std::function<std::string()>> encode;
+    friend bool operator==(const DeferredText &, const DeferredText &) = default;
+};
+using HeldPreferenceValue = std::variant<bool, QByteArray, DeferredText>;  // texts as UTF-8
+using HeldPreferenceValues = QMap<QString, HeldPreferenceValue>;
 
 // Preferences kept in one file on disk, rewritten whole and atomically on every change.
 // Getters answer from memory; the file is read and written on a thread of the store's own,
@@ -41,6 +52,8 @@ public:
     QCoro::Task<> setText(const QString &key, const QString &value) override;
     QCoro::Task<> setUtf8Text(const QString &key, const QByteArray &value) override;
     QCoro::Task<> remove(const QString &key) override;
+    QCoro::Task<> setEncodedText(const QString &key, std::function<std::string()> encode) override;
+    void releaseText(const QString &key) override;
     QCoro::Task<> replaceValues(QList<PreferenceValue> values) override;
     QCoro::Task<QString> keepAside(const QString &key, const QString &value) override;
     QString location() const override { return m_path; }
@@ -49,9 +62,10 @@ public:
     bool waitForWrites(int milliseconds) override { return m_pool.waitForDone(milliseconds); }
 
 private:
-    using Values = QMap<QString, std::variant<bool, QByteArray>>;  // texts as UTF-8
+    using Values = HeldPreferenceValues;
 
     QCoro::Task<> save();
+    std::optional<QByteArray> textOfWriter(const QString &key) const;
     static QCoro::Task<> refuse(QString reason);
 
     const QString m_path;
@@ -65,7 +79,7 @@ private:
     QString m_keptAside;  // where open() moved a file it could not read
     // What the writes know of the file on disk, used only on the store's own thread.
     std::shared_ptr<PreferenceDiskState> m_disk;
-    QThreadPool m_pool;
+    mutable QThreadPool m_pool;
 };
 
 }  // namespace orbitra

@@ -72,7 +72,8 @@ QString parseJsonValues(const QByteArray &bytes, PreferenceValues &values)
 
 }  // namespace
 
-QString readPreferenceFile(QIODevice &file, const QString &path, PreferenceValues &values)
+QString readPreferenceFile(QIODevice &file, const QString &path, PreferenceValues &values,
+                           QMap<QString, qint64> *offsets)
 {
     if (!file.peek(qint64(sizeof magicWord - 1)).startsWith(magicWord)) {
         const QByteArray bytes = file.readAll();
@@ -145,6 +146,8 @@ QString readPreferenceFile(QIODevice &file, const QString &path, PreferenceValue
             continue;
         }
         const qint64 length = qint64(it->get<quint64>());
+        if (offsets)
+            offsets->insert(key, file.pos());
         // Read straight into a buffer of the text's size: it is what the store keeps.
         QByteArray text(qsizetype(length), Qt::Uninitialized);
         preferHugePages(text.data(), length);

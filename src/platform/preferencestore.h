@@ -9,7 +9,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <stdexcept>
 #include <variant>
 
@@ -51,6 +53,20 @@ public:
         const QString text = QString::fromUtf8(value);
         co_await setText(name, text);
     }
+
+    // Stores the text that encode makes, as UTF-8. A store with a writer thread runs encode
+    // there, in the order of the writes, so that the caller does not wait for it: encode must
+    // own all it reads (a copy of the state to write, taken at the call).
+    virtual QCoro::Task<> setEncodedText(const QString &key, std::function<std::string()> encode)
+    {
+        const QString name = key;
+        const std::string text = encode();
+        const QByteArray bytes(text.data(), qsizetype(text.size()));
+        co_await setUtf8Text(name, bytes);
+    }
+    // The caller holds this text itself from now on (as records, say): a store that can take
+    // it again from where it is stored may free its own copy. Reads still answer it.
+    virtual void releaseText(const QString &key) { Q_UNUSED(key) }
 
     // Writes several values as one change: once it completes all of them are on disk; when it
     // fails none of them is, and the values read back are the ones from before. This default

@@ -1,6 +1,7 @@
 #include "fakes/testsupport.h"
 #include "platform/filepreferencestore.h"
 #include "platform/atomicfile.h"
+#include "core/json.h"
 #include "core/store.h"
 #include "core/clock.h"
 #include "money/moneyoperations.h"
@@ -164,6 +165,8 @@ private slots:
     void fileChangedBehindItsBackIsNotOverwritten();
     void filesArePrivateWhateverTheUmask();
     void unreadableDataOnAFullDiskIsNeverOverwritten();
+    void textsTheWriterHoldsAreWrittenAgain_data();
+    void textsTheWriterHoldsAreWrittenAgain();
 };
 
 void TestFilePreferenceStore::missingFileOpensEmptyAndCreatesNothing()
@@ -841,4 +844,61 @@ int main(int argc, char *argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
+void TestFilePreferenceStore::textsTheWriterHoldsAreWrittenAgain_data()
+{
+    QTest::addColumn<QString>("how");  // how the text came to be held by the writer alone
+    QTest::addRow("released after open") << QStringLiteral("released");
+    QTest::addRow("released after open from the older file") << QStringLiteral("released from older");
+    QTest::addRow("encoded on the writer") << QStringLiteral("encoded");
+    QTest::addRow("encoded, and that write failed") << QStringLiteral("encoded, failed");
+}
+
+// Memory keeps no copy of a large text once the writer has it; every later write, even of
+// a flag, still carries it, and a read still answers it.
+void TestFilePreferenceStore::textsTheWriterHoldsAreWrittenAgain()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.dat"));
+    const QString key = QStringLiteral("data");
+    const QString text = varied(4096) + QStringLiteral(" ключ 🙂");
+    const QByteArray bytes = text.toUtf8();
+    if (how == QLatin1String("released")) {
+        FilePreferenceStore earlier(path);
+        openStore(earlier);
+        QCOMPARE(writeErrorOf(earlier.setText(key, text)), QString());
+    } else if (how == QLatin1String("released from older")) {
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("preferences.json")),
+                           QByteArrayLiteral("{\"data\": ") + QByteArray::fromStdString(orbitra::Json(bytes.toStdString()).dump())
+                                   + '}'));
+    }
+    {
+        FilePreferenceStore store(path);
+        openStore(store);
+        if (how.startsWith(QLatin1String("released"))) {
+            store.releaseText(key);
+        } else {
+            rlimit previous {};
+            QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
+            orbitra::ignoreFileSizeSignal();
+            rlimit tiny = previous;
+            tiny.rlim_cur = 1024;  // too small for the text
+            if (how.endsWith(QLatin1String("failed")))
+                QVERIFY(setrlimit(RLIMIT_FSIZE, &tiny) == 0);
+            const QString error = writeErrorOf(store.setEncodedText(key, [bytes] { return bytes.toStdString(); }));
+            setrlimit(RLIMIT_FSIZE, &previous);
+            QCOMPARE(error.isEmpty(), !how.endsWith(QLatin1String("failed")));
+        }
+        QCOMPARE(mismatch(store, key, text), QString());
+        QCOMPARE(writeErrorOf(store.setFlag(QStringLiteral("later"), true)), QString());
+        QCOMPARE(writeErrorOf(store.setFlag(QStringLiteral("later"), false)), QString());
+        QCOMPARE(mismatch(store, key, text), QString());
+    }
+    FilePreferenceStore reread(path);
+    openStore(reread);
+    QCOMPARE(mismatch(reread, key, text), QString());
+    QCOMPARE(mismatch(reread, QStringLiteral("later"), false), QString());
+}
+
 #include "tst_filepreferencestore.moc"
+
