@@ -24,6 +24,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -254,6 +256,42 @@ Options parseOptions(const QCoreApplication &app)
     return o;
 }
 
+// simdjson's on-demand parser visiting every value of the text, building nothing: the
+// floor under any reader of the payload.
+size_t visitAll(simdjson::ondemand::value value)
+{
+    using simdjson::ondemand::json_type;
+    size_t seen = 1;
+    switch (value.type().value()) {
+    case json_type::object:
+        for (auto field : value.get_object()) {
+            seen += field.unescaped_key().value().size();
+            seen += visitAll(field.value());
+        }
+        break;
+    case json_type::array:
+        for (auto element : value.get_array())
+            seen += visitAll(element.value());
+        break;
+    case json_type::string: seen += value.get_string().value().size(); break;
+    case json_type::number: seen += size_t(value.get_double().value() != 0); break;
+    case json_type::boolean: seen += size_t(value.get_bool().value()); break;
+    case json_type::null: seen += size_t(value.is_null().value()); break;
+    }
+    return seen;
+}
+
+size_t visitPayload(simdjson::ondemand::parser &parser, const simdjson::padded_string &text)
+{
+    simdjson::ondemand::document document = parser.iterate(text);
+    size_t seen = 0;
+    for (auto field : document.get_object()) {
+        seen += field.unescaped_key().value().size();
+        seen += visitAll(field.value());
+    }
+    return seen;
+}
+
 // Each step OrbitraStore::load and save take, in their order, with the preference file's
 // own steps as FilePreferenceStore takes them.
 void printStages(const Options &o, const StoreData &data, const std::string &payload, const QString &folder,
@@ -280,6 +318,19 @@ void printStages(const Options &o, const StoreData &data, const std::string &pay
     printStage("load: records made as each object closes (readPayload)", medianOf(o.runs, [&] {
                    Stopwatch watch;
                    const StoreData read = readPayload(payload);
+                   return watch.ms();
+               }));
+    printStage("  baseline: the same through each record's tree (readPayloadWithTrees)", medianOf(o.runs, [&] {
+                   Stopwatch watch;
+                   const StoreData read = readPayloadWithTrees(payload);
+                   return watch.ms();
+               }));
+    printStage("  baseline: simdjson's on-demand visit of every value", medianOf(o.runs, [&] {
+                   const simdjson::padded_string padded(payload);
+                   simdjson::ondemand::parser parser;
+                   Stopwatch watch;
+                   if (visitPayload(parser, padded) == 0)
+                       fail(QStringLiteral("simdjson visited nothing"));
                    return watch.ms();
                }));
     printStage("  baseline: JSON parse alone, nothing built (Json::accept)", medianOf(o.runs, [&] {
@@ -392,7 +443,10 @@ int main(int argc, char **argv)
     MemoryPreferenceStore memory;
     memory.values.insert(dataKey, QByteArray::fromStdString(payload));
     memory.values.insert(onboardingKey, true);
-    std::vector<double> loadMs, parseMs;
+    std::vector<double> loadMs, parseMs, visitMs;
+    const simdjson::padded_string padded(payload);
+    simdjson::ondemand::parser onDemand;
+    size_t visited = 0;
     for (int run = 0; run < o.runs; ++run) {
         auto store = std::make_unique<OrbitraStore>(&notifications, &memory, &clock);
         freshHeap();
@@ -408,8 +462,16 @@ int main(int argc, char **argv)
         Stopwatch parseWatch;
         const Json tree = Json::parse(payload);
         parseMs.push_back(parseWatch.ms());
+
+        freshHeap();
+        Stopwatch visitWatch;
+        visited += visitPayload(onDemand, padded);
+        visitMs.push_back(visitWatch.ms());
     }
+    if (visited == 0)
+        fail(QStringLiteral("simdjson visited nothing"));
     printFigure("load", median(loadMs), "JSON parse", median(parseMs), 2.0);
+    printFigure("load", median(loadMs), "simdjson on-demand visit", median(visitMs), 1.5);
 
     // save: records -> preference file on disk, against dumping a JSON tree of the same
     // records, built beforehand, and writing the bytes with QSaveFile.

@@ -2,7 +2,10 @@
 
 #include "core/jsonform.h"
 
+#include <simdjson.h>
+
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -310,6 +313,178 @@ private:
     StoreData m_data;
 };
 
+
+// The payload straight from the bytes with simdjson's on-demand parser: each record's object
+// becomes its small tree and then its record, as above, but the text is tokenised in bulk and
+// every string is unescaped once into its final std::string. It reads only what it is sure
+// to read as TreeBuilder does; anything else (a fault of any kind, whitespace or control
+// bytes, deep nesting, a very large object, a number beyond 64 bits) is left to TreeBuilder,
+// which then gives the result or the error exactly as before.
+class OnDemandReader {
+public:
+    struct LeftToTrees {};
+
+    std::optional<StoreData> read(simdjson::padded_string_view text)
+    {
+        // A byte below 0x20 is never in the compact text we write; simdjson lets some of them
+        // through inside strings, so such a payload goes the careful way.
+        if (hasControlBytes(text))
+            return std::nullopt;
+        try {
+            return readChecked(text);
+        } catch (const LeftToTrees &) {
+            return std::nullopt;
+        } catch (const RecordError &) {
+            return std::nullopt;
+        }
+    }
+
+private:
+    static bool hasControlBytes(std::string_view text)
+    {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+        unsigned char below = 0;
+        // Branch-free so that the compiler vectorises it.
+        for (size_t i = 0; i < text.size(); ++i)
+            below |= (unsigned char)(bytes[i] < 0x20);
+        return below != 0;
+    }
+
+    template <typename T>
+    static T take(simdjson::simdjson_result<T> &&result)
+    {
+        T value;
+        if (std::move(result).get(value) != simdjson::SUCCESS)
+            throw LeftToTrees{};
+        return value;
+    }
+
+    static constexpr int depthLimit = 32;  // well inside TreeBuilder's; stored data nests five
+    static constexpr size_t membersLimit = 64;  // every record has fewer
+
+    Json valueOf(simdjson::ondemand::value value, int depth)
+    {
+        using simdjson::ondemand::json_type;
+        switch (take(value.type())) {
+        case json_type::object: return objectOf(take(value.get_object()), depth + 1);
+        case json_type::array: {
+            if (depth + 1 > depthLimit)
+                throw LeftToTrees{};
+            Json array(Json::value_t::array);
+            Json::array_t &items = array.get_ref<Json::array_t &>();
+            for (auto element : take(value.get_array()))
+                items.push_back(valueOf(take(std::move(element)), depth + 1));
+            return array;
+        }
+        case json_type::string: return Json(std::string(take(value.get_string())));
+        case json_type::boolean: return Json(take(value.get_bool()));
+        case json_type::null:
+            if (!take(value.is_null()))
+                throw LeftToTrees{};
+            return Json(nullptr);
+        case json_type::number: {
+            // As nlohmann reads numbers: a whole number is unsigned unless it has a sign.
+            if (take(value.is_integer())) {
+                if (value.raw_json_token().front() == '-')
+                    return Json(Json::number_integer_t(take(value.get_int64())));
+                return Json(Json::number_unsigned_t(take(value.get_uint64())));
+            }
+            const double number = take(value.get_double());
+            if (!std::isfinite(number))
+                throw LeftToTrees{};
+            return Json(number);
+        }
+        }
+        throw LeftToTrees{};
+    }
+
+    // A repeated key keeps its first place and takes its last value, as in TreeBuilder.
+    static void addMember(Json::object_t &members, std::string_view key, Json &&value)
+    {
+        for (auto &[known, knownValue] : members) {
+            if (known == key) {
+                knownValue = std::move(value);
+                return;
+            }
+        }
+        if (members.size() >= membersLimit)
+            throw LeftToTrees{};
+        members.emplace_back(std::string(key), std::move(value));
+    }
+
+    Json objectOf(simdjson::ondemand::object object, int depth)
+    {
+        if (depth > depthLimit)
+            throw LeftToTrees{};
+        Json result(Json::value_t::object);
+        Json::object_t &members = result.get_ref<Json::object_t &>();
+        members.reserve(16);
+        for (auto field : object) {
+            simdjson::ondemand::field member = take(std::move(field));
+            const std::string_view key = take(member.unescaped_key());
+            addMember(members, key, valueOf(member.value(), depth));
+        }
+        return result;
+    }
+
+    template <typename Record>
+    void readList(QList<Record> &records, simdjson::ondemand::value value)
+    {
+        records.clear();  // a repeated key takes its last value
+        const simdjson::ondemand::json_type type = take(value.type());
+        if (type == simdjson::ondemand::json_type::null && take(value.is_null()))
+            return;  // no list
+        if (type != simdjson::ondemand::json_type::array)
+            throw LeftToTrees{};
+        for (auto element : take(value.get_array())) {
+            simdjson::ondemand::value item = take(std::move(element));
+            if (take(item.type()) != simdjson::ondemand::json_type::object)
+                throw LeftToTrees{};
+            records.append(Record::fromJson(objectOf(take(item.get_object()), 3)));
+        }
+    }
+
+    StoreData readChecked(simdjson::padded_string_view text)
+    {
+        simdjson::ondemand::document document = take(m_parser.iterate(text));
+        simdjson::ondemand::object payload = take(document.get_object());
+        StoreData data;
+        Json rest(Json::value_t::object);
+        Json::object_t &restMembers = rest.get_ref<Json::object_t &>();
+        for (auto field : payload) {
+            simdjson::ondemand::field member = take(std::move(field));
+            const std::string_view key = take(member.unescaped_key());
+            simdjson::ondemand::value value = member.value();
+            if (key == "bills")
+                readList(data.bills, value);
+            else if (key == "reminders")
+                readList(data.reminders, value);
+            else if (key == "documents")
+                readList(data.documents, value);
+            else if (key == "vehicles")
+                readList(data.vehicles, value);
+            else if (key == "expenses")
+                readList(data.expenses, value);
+            else if (key == "incomeSources")
+                readList(data.incomeSources, value);
+            else if (key == "savingsGoals")
+                readList(data.savingsGoals, value);
+            else
+                addMember(restMembers, key, valueOf(value, 1));
+        }
+        // Still in bounds after the payload's object: something follows it.
+        const char *after = nullptr;
+        if (document.current_location().get(after) == simdjson::SUCCESS)
+            throw LeftToTrees{};
+        const FieldReader r(rest, "Payload");
+        data.monthlyBudget = budgetOf(r);
+        data.extra = r.unreadMembers();
+        return data;
+    }
+
+    simdjson::ondemand::parser m_parser;
+};
+
 }  // namespace
 
 Json dataPayload(const StoreData &data)
@@ -372,7 +547,24 @@ StoreData readPayloadObject(const Json &payload)
     return data;
 }
 
-StoreData readPayload(std::string_view text)
+std::optional<StoreData> readPayloadOnDemand(std::string_view text, size_t capacity)
+{
+    SharedTexts sharing;
+    OnDemandReader reader;
+    if (capacity >= text.size() + simdjson::SIMDJSON_PADDING)
+        return reader.read(simdjson::padded_string_view(text.data(), text.size(), capacity));
+    const simdjson::padded_string padded(text);
+    return reader.read(padded);
+}
+
+StoreData readPayload(std::string_view text, size_t capacity)
+{
+    if (std::optional<StoreData> data = readPayloadOnDemand(text, capacity))
+        return std::move(*data);
+    return readPayloadWithTrees(text);
+}
+
+StoreData readPayloadWithTrees(std::string_view text)
 {
     SharedTexts sharing;
     TreeBuilder builder(true);

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <optional>
+
 #include <string>
 #include <string_view>
 
@@ -53,7 +55,15 @@ void appendJson(std::string &out, const OrbitraReminder &record);
 // Reads a whole payload; any fault (not JSON, not an object, a list that is not an array,
 // an element that is not an object, an unreadable record, a budget that is not a number,
 // nesting deeper than any payload has) throws RecordError and nothing is kept.
-StoreData readPayload(std::string_view text);
+// `capacity` is how many bytes from text.data() may be read: with SIMDJSON_PADDING (64)
+// spare the text is read where it is, without a copy.
+StoreData readPayload(std::string_view text, size_t capacity = 0);
+// The two ways readPayload reads. On demand, from the bytes, is the fast one; it reads the
+// payloads this version writes and gives nullopt for anything it leaves to the other, so it
+// never refuses. With trees, each record through its small JSON tree, reads everything and
+// words every error; it is what the first is checked against.
+std::optional<StoreData> readPayloadOnDemand(std::string_view text, size_t capacity = 0);
+StoreData readPayloadWithTrees(std::string_view text);
 StoreData readPayloadObject(const Json &payload);
 // Parses JSON text with a nesting limit, throwing RecordError on any fault.
 Json parseJsonText(std::string_view text);

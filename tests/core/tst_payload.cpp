@@ -377,6 +377,90 @@ private slots:
         }
     }
 
+    // The on-demand read is checked against the read through trees: whatever it reads, the
+    // other reads the same, byte for byte on writing back; whatever it leaves, the other
+    // answers. It must take what this version writes, or it only ever costs time.
+    void onDemandReadIsTheTreeRead_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("taken");  // whether the on-demand read must read it itself
+        const QByteArray rent = R"({"id":"b1","name":"Rent","amount":900,"dueDate":"2025-03-01"})";
+        QTest::addRow("household") << QByteArray::fromStdString(encodePayload(generateHousehold(60, 4, 5, today)))
+                                   << true;
+        QTest::addRow("unknown members everywhere") << QByteArray::fromStdString(encodePayload(withUnknownMembers()))
+                                                    << true;
+        QTest::addRow("awkward numbers") << QByteArray::fromStdString(encodePayload(awkwardNumbers())) << true;
+        QTest::addRow("awkward texts") << QByteArray::fromStdString(encodePayload([] {
+            StoreData data;
+            data.expenses = {{awkwardText(), awkwardText(), 1.5, today, awkwardText(), awkwardText()}};
+            return data;
+        }())) << true;
+        QTest::addRow("repeats, nulls and a newer list")
+                << "{\"bills\":[" + rent + "],\"x\":1,\"bills\":null,\"x\":[-0,0,-1,18446744073709551615,1e2],"
+                   "\"monthlyBudget\":null,\"monthlyBudget\":7}"
+                << true;
+        QTest::addRow("repeated key inside a record")
+                << QByteArray(R"({"bills":[{"id":"b","name":"n","amount":1,"dueDate":"2025-03-01","k":1,"name":"m","k":2}]})")
+                << true;
+        QTest::addRow("whitespace between tokens") << QByteArray("{ \"bills\" : [ ] ,\n\"monthlyBudget\":\t3 }") << false;
+        QTest::addRow("a control byte in a text") << QByteArray("{\"x\":\"a\tb\"}") << false;
+        QTest::addRow("a lone low surrogate") << QByteArray(R"({"x":"\udc00"})") << false;
+        QTest::addRow("a lone high surrogate") << QByteArray(R"({"x":"\ud800x"})") << false;
+        QTest::addRow("a surrogate pair") << QByteArray(R"({"x":"\ud83d\ude42"})") << true;
+        QTest::addRow("a whole number past 64 bits") << QByteArray(R"({"x":18446744073709551616})") << false;
+        QTest::addRow("a number past a double") << QByteArray(R"({"x":1e400})") << false;
+        QTest::addRow("a leading zero") << QByteArray(R"({"x":01})") << false;
+        QTest::addRow("text after the payload") << QByteArray(R"({"bills":[]}{})") << false;
+        QTest::addRow("a brace too many") << QByteArray(R"({"bills":[]}})") << false;
+        QTest::addRow("cut short") << QByteArray(R"({"bills":[{"id":"b1")") << false;
+        QTest::addRow("not an object") << QByteArray("[]") << false;
+        QTest::addRow("empty") << QByteArray() << false;
+        QTest::addRow("an unreadable record") << QByteArray(R"({"bills":[{"id":"b"}]})") << false;
+        QTest::addRow("a list that is not a list") << QByteArray(R"({"bills":{}})") << false;
+        QTest::addRow("deep in an unknown member") << "{\"x\":" + nested(40, "") + "}" << false;
+        QTest::addRow("too deep") << "{\"x\":" + nested(70, "") + "}" << false;
+        QTest::addRow("invalid UTF-8") << QByteArray("{\"x\":\"\xff\"}") << false;
+        QTest::addRow("a bad literal") << QByteArray(R"({"x":nul})") << false;
+    }
+    void onDemandReadIsTheTreeRead()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, taken);
+        const std::string_view view(text.constData(), size_t(text.size()));
+        const std::optional<StoreData> onDemand = readPayloadOnDemand(view);
+        QCOMPARE(onDemand.has_value(), taken);
+        std::optional<StoreData> trees;
+        QString treesError;
+        try {
+            trees = readPayloadWithTrees(view);
+        } catch (const RecordError &e) {
+            treesError = e.message();
+        }
+        if (onDemand) {
+            QVERIFY2(trees, qPrintable(treesError));
+            QCOMPARE(*onDemand, *trees);
+            QCOMPARE(encodePayload(*onDemand), encodePayload(*trees));
+        }
+        // readPayload answers as the read through trees does, either way.
+        QString error;
+        try {
+            const StoreData read = readPayload(view);
+            QVERIFY(trees);
+            QCOMPARE(encodePayload(read), encodePayload(*trees));
+        } catch (const RecordError &e) {
+            error = e.message();
+        }
+        QCOMPARE(error, treesError);
+        // Read in place, with the padding in the buffer, it is the same.
+        if (onDemand) {
+            QByteArray padded = text;
+            padded.reserve(text.size() + 64);
+            QCOMPARE(readPayloadOnDemand(view.empty() ? view : std::string_view(padded.constData(), view.size()),
+                                         size_t(padded.capacity())),
+                     onDemand);
+        }
+    }
+
     void householdReadsBack()
     {
         const StoreData data = generateHousehold(300, 6, 11, today);

@@ -13,6 +13,8 @@
 //   such data would be lost or changed on the next save;
 // - readPayload, which makes records as their objects close, and readPayloadObject over
 //   the whole tree disagreeing on a payload or on its error;
+// - the on-demand reader reading a payload that the reader through trees refuses or reads
+//   otherwise;
 // - a record or payload whose compact text (appendJson, encodePayload) is not its tree's
 //   dump();
 // - a date parseIso accepts whose date text (toIsoText) parseIso does not read back to
@@ -145,6 +147,26 @@ void checkPayload(std::string_view text)
     if (first && fromTree && !(withoutMintedIds(*first) == withoutMintedIds(*fromTree)))
         fail("the streamed payload reader and the tree reader read different payloads",
              describeDifference(withoutMintedIds(*fromTree), withoutMintedIds(*first)) + "input: " + clipped(text));
+
+    // The on-demand reader reads from the bytes and leaves what it is not sure of to the
+    // reader through trees: whatever it reads, that one reads the same.
+    if (const std::optional<StoreData> onDemand = readPayloadOnDemand(text)) {
+        std::optional<StoreData> withTrees;
+        std::string treesError;
+        try {
+            withTrees = readPayloadWithTrees(text);
+        } catch (const RecordError &e) {
+            treesError = e.what();
+        }
+        if (!withTrees)
+            fail("the on-demand payload reader read what the tree reader refuses",
+                 "tree: " + treesError + "\ninput: " + clipped(text));
+        if (encodePayload(withoutMintedIds(*onDemand)) != encodePayload(withoutMintedIds(*withTrees))
+            || !(withoutMintedIds(*onDemand) == withoutMintedIds(*withTrees)))
+            fail("the on-demand payload reader and the tree reader read different payloads",
+                 describeDifference(withoutMintedIds(*withTrees), withoutMintedIds(*onDemand)) + "input: "
+                         + clipped(text));
+    }
     if (!first)
         return;  // unreadable stored data is rejected; that is the documented outcome
 

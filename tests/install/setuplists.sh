@@ -60,6 +60,15 @@ for package in nodejs npm; do
   ! in_list "$package" "$test_reach" || fail "set-up installs $package, which building does not need"
 done
 
+# The libraries' headers that the sources include come with the list (build is part of run):
+# a library added to the build but not to set-up builds here and fails on a fresh machine.
+for header in simdjson.h nlohmann/json.hpp zip.h sodium.h security/pam_appl.h; do
+  grep -rqE "#include [<\"]$header[>\"]" "$source_dir/src" || fail "no source includes $header any more"
+  package=$(dpkg -S "/usr/include/$header" 2>/dev/null | head -1 | sed 's/:.*//') || true
+  [ -n "$package" ] || { fail "no installed package holds /usr/include/$header"; continue; }
+  in_list "$package" "$run_reach" || fail "#include <$header> needs $package, which the run list lacks"
+done
+
 # Every module the application's QML imports comes with running.
 for module in $modules; do
   package=$(owner "$qml_dir/${module//.//}/qmldir")
