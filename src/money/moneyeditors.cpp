@@ -325,6 +325,12 @@ bool BillEditor::commit()
     return true;
 }
 
+QString BillEditor::deleteQuestion() const
+{
+    return m_bill ? QStringLiteral("This removes ") + m_bill->name + QStringLiteral(" and its payment history from Orbitra.")
+                  : QString();
+}
+
 QCoro::Task<> BillEditor::removeAndWait()
 {
     if (!m_store || !m_bill || busy())

@@ -105,6 +105,7 @@ class BillEditor : public DatedMoneyEditor {
     Q_PROPERTY(QVariantList categoryOptions READ categoryOptions CONSTANT)
     Q_PROPERTY(QVariantList recurrenceOptions READ recurrenceOptions CONSTANT)
     Q_PROPERTY(QVariantMap warningChoices READ warningChoices CONSTANT)
+    Q_PROPERTY(QString deleteQuestion READ deleteQuestion NOTIFY loaded)
 
 public:
     explicit BillEditor(QObject *parent = nullptr);
@@ -126,6 +127,7 @@ public:
     QVariantList recurrenceOptions() const;
     QVariantMap warningChoices() const;
 
+    QString deleteQuestion() const;
     // Deletes the bill being edited; removed() follows once the store has saved.
     Q_INVOKABLE void remove();
     QCoro::Task<> removeAndWait();
