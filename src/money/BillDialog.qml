@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Orbitra
 
 // Adds a bill or subscription, or edits the one in `existing` (its id, or a map with an
-// "id"). Saving closes at once; the store finishes in the background. Bills are deleted by
-// swiping their row, so there is no delete here.
+// "id"). Saving closes at once; the store finishes in the background. Delete asks first,
+// then closes once the store has saved.
 DialogFrame {
     id: dialog
     objectName: "billDialog"
@@ -21,6 +21,19 @@ DialogFrame {
         id: editor
         store: dialog.store
         existing: dialog.existing
+        onRemoved: if (dialog.opened) dialog.close()
+    }
+
+    function confirmDelete() {
+        const confirm = Dialogs.open("ConfirmDialog.qml", dialog.parent, {
+            objectName: "billDeleteConfirm",
+            title: "Delete bill?",
+            message: editor.deleteQuestion,
+            actionText: "Delete"
+        })
+        if (confirm)
+            confirm.accepted.connect(editor.remove)
+        return confirm
     }
 
     function save() {
@@ -94,6 +107,14 @@ DialogFrame {
         }
 
         actions: [
+            DialogButton {
+                objectName: "deleteButton"
+                visible: editor.editing
+                enabled: !editor.busy
+                text: "Delete"
+                iconName: "delete"
+                onClicked: dialog.confirmDelete()
+            },
             Item { Layout.fillWidth: true },
             DialogButton {
                 objectName: "cancelButton"
@@ -104,6 +125,7 @@ DialogFrame {
                 objectName: "confirmButton"
                 text: editor.saveText
                 filled: true
+                enabled: !editor.busy
                 onClicked: dialog.save()
             }
         ]

@@ -325,6 +325,25 @@ bool BillEditor::commit()
     return true;
 }
 
+QString BillEditor::deleteQuestion() const
+{
+    return m_bill ? QStringLiteral("This removes ") + m_bill->name + QStringLiteral(" and its payment history from Orbitra.")
+                  : QString();
+}
+
+QCoro::Task<> BillEditor::removeAndWait()
+{
+    if (!m_store || !m_bill || busy())
+        co_return;
+    QCoro::Task<> removal = deleteBill(*m_store, m_bill->id);
+    co_await awaitRemoval(std::move(removal), QStringLiteral("bill delete"));
+}
+
+void BillEditor::remove()
+{
+    runInBackground(removeAndWait(), QStringLiteral("bill delete"));
+}
+
 // ---- IncomeEditor
 
 IncomeEditor::IncomeEditor(QObject *parent) : DatedMoneyEditor(billPastDays, parent) {}
@@ -780,6 +799,231 @@ void BudgetEditor::clear()
 {
     if (m_store)
         runInBackground(setMonthlyBudget(*m_store, 0), QStringLiteral("budget save"));
+}
+
+// ---- HistoryEntryEditor
+
+namespace {
+
+// The history of the record with this id, and the entry at `index` in it.
+template <typename Record, typename Entry>
+std::optional<std::pair<Record, Entry>> historyEntry(const QList<Record> &records, const QString &id, int index,
+                                                      QList<Entry> Record::*history)
+{
+    const std::optional<Record> record = findById(records, id);
+    if (!record || index < 0 || index >= ((*record).*history).size())
+        return std::nullopt;
+    return std::pair{*record, ((*record).*history)[index]};
+}
+
+QCoro::Task<> whenDone(QCoro::Task<bool> task)
+{
+    co_await task;
+}
+
+QString quoted(const QString &text)
+{
+    return QStringLiteral("\u201c") + text + QStringLiteral("\u201d");
+}
+
+}  // namespace
+
+HistoryEntryEditor::HistoryEntryEditor(QObject *parent) : DatedMoneyEditor(recordPastDays, parent) {}
+
+void HistoryEntryEditor::setEntry(int entry)
+{
+    if (entry == m_entry)
+        return;
+    m_entry = entry;
+    emit storeChanged();
+    storeSet();
+}
+
+void HistoryEntryEditor::setAmountText(const QString &text)
+{
+    m_amountText = text;
+    clearError(QStringLiteral("amountText"));
+    emit changed();
+}
+
+void HistoryEntryEditor::setCategory(const QString &category)
+{
+    m_category = category;
+    emit changed();
+}
+
+FieldErrors HistoryEntryEditor::checks() const
+{
+    FieldErrors errors;
+    checkAmount(m_amountText, amountRule(), QStringLiteral("amountText"), errors);
+    return errors;
+}
+
+void HistoryEntryEditor::loadValues(const QString &summary, double amount, const QString &category,
+                                    const DateTime &date)
+{
+    setEditing(true);
+    m_summary = summary;
+    m_amountText = amountText(amount);
+    m_category = category;
+    setWorkingDate(date);
+    emit changed();
+}
+
+void HistoryEntryEditor::clearValues()
+{
+    setEditing(false);
+    m_summary.clear();
+    m_amountText.clear();
+    m_category.clear();
+    setWorkingDate(now());
+    emit changed();
+}
+
+double HistoryEntryEditor::workingAmount() const
+{
+    return *readAmount(m_amountText).value;  // checked
+}
+
+QCoro::Task<> HistoryEntryEditor::removeAndWait()
+{
+    if (!m_store || !editing() || busy())
+        co_return;
+    QCoro::Task<> removing = whenDone(removal());
+    co_await awaitRemoval(std::move(removing), QStringLiteral("history entry delete"));
+}
+
+void HistoryEntryEditor::remove()
+{
+    runInBackground(removeAndWait(), QStringLiteral("history entry delete"));
+}
+
+// ---- BillPaymentEditor
+
+BillPaymentEditor::BillPaymentEditor(QObject *parent) : HistoryEntryEditor(parent) {}
+
+QVariantList BillPaymentEditor::categoryOptions() const
+{
+    return categoryChoices();
+}
+
+QString BillPaymentEditor::deleteQuestion() const
+{
+    return QStringLiteral("This removes the payment of ") + money(m_seen ? m_seen->amount : 0) + QStringLiteral(" to ")
+         + quoted(m_summary) + QStringLiteral(" from its history. The bill itself stays.");
+}
+
+void BillPaymentEditor::load()
+{
+    const auto found = historyEntry(m_store->bills(), existingId(), m_entry, &Bill::paymentHistory);
+    m_seen = found ? std::optional(found->second) : std::nullopt;
+    if (!found)
+        return clearValues();
+    const auto &[bill, payment] = *found;
+    // Older payments have no category: they show the bill's, as the history does.
+    loadValues(bill.name, payment.amount, payment.category.value_or(bill.category), payment.paidAt);
+}
+
+bool BillPaymentEditor::commit()
+{
+    if (!m_seen)
+        return false;
+    BillPayment payment = *m_seen;
+    payment.paidAt = m_date;
+    payment.amount = workingAmount();
+    payment.category = m_category.isEmpty() ? QStringLiteral("Other") : m_category;
+    runInBackground(whenDone(updateBillPayment(*m_store, existingId(), m_entry, *m_seen, payment)),
+                    QStringLiteral("payment save"));
+    return true;
+}
+
+QCoro::Task<bool> BillPaymentEditor::removal()
+{
+    return deleteBillPayment(*m_store, existingId(), m_entry, *m_seen);
+}
+
+// ---- IncomeReceiptEditor
+
+IncomeReceiptEditor::IncomeReceiptEditor(QObject *parent) : HistoryEntryEditor(parent) {}
+
+QVariantList IncomeReceiptEditor::categoryOptions() const
+{
+    QVariantList choices;
+    for (const QString &type : incomeTypes())
+        choices.append(option(type, type));
+    return choices;
+}
+
+QString IncomeReceiptEditor::deleteQuestion() const
+{
+    return QStringLiteral("This removes the receipt of ") + money(m_seen ? m_seen->amount : 0)
+         + QStringLiteral(" from ") + quoted(m_summary) + QStringLiteral(". The income itself stays.");
+}
+
+void IncomeReceiptEditor::load()
+{
+    const auto found = historyEntry(m_store->incomeSources(), existingId(), m_entry, &IncomeSource::receipts);
+    m_seen = found ? std::optional(found->second) : std::nullopt;
+    if (!found)
+        return clearValues();
+    const auto &[source, receipt] = *found;
+    loadValues(source.name, receipt.amount, receipt.category, receipt.receivedAt);
+}
+
+bool IncomeReceiptEditor::commit()
+{
+    if (!m_seen)
+        return false;
+    IncomeReceipt receipt = *m_seen;
+    receipt.receivedAt = m_date;
+    receipt.amount = workingAmount();
+    receipt.category = m_category.isEmpty() ? QStringLiteral("Other income") : m_category;
+    runInBackground(whenDone(updateIncomeReceipt(*m_store, existingId(), m_entry, *m_seen, receipt)),
+                    QStringLiteral("receipt save"));
+    return true;
+}
+
+QCoro::Task<bool> IncomeReceiptEditor::removal()
+{
+    return deleteIncomeReceipt(*m_store, existingId(), m_entry, *m_seen);
+}
+
+// ---- ContributionEntryEditor
+
+ContributionEntryEditor::ContributionEntryEditor(QObject *parent) : HistoryEntryEditor(parent) {}
+
+QString ContributionEntryEditor::deleteQuestion() const
+{
+    return QStringLiteral("This removes the contribution of ") + money(m_seen ? m_seen->amount : 0)
+         + QStringLiteral(" and takes it off what ") + quoted(m_summary) + QStringLiteral(" has saved.");
+}
+
+void ContributionEntryEditor::load()
+{
+    const auto found =
+            historyEntry(m_store->savingsGoals(), existingId(), m_entry, &SavingsGoal::contributions);
+    m_seen = found ? std::optional(found->second) : std::nullopt;
+    if (!found)
+        return clearValues();
+    const auto &[goal, contribution] = *found;
+    loadValues(goal.name, contribution.amount, {}, contribution.date);
+}
+
+bool ContributionEntryEditor::commit()
+{
+    if (!m_seen)
+        return false;
+    SavingsContribution contribution = *m_seen;
+    contribution.date = m_date;
+    contribution.amount = workingAmount();
+    runInBackground(whenDone(updateSavingsContribution(*m_store, existingId(), m_entry, *m_seen, contribution)),
+                    QStringLiteral("contribution save"));
+    return true;
+}
+
+QCoro::Task<bool> ContributionEntryEditor::removal()
+{
+    return deleteSavingsContribution(*m_store, existingId(), m_entry, *m_seen);
 }
 
 }  // namespace orbitra

@@ -105,6 +105,7 @@ class BillEditor : public DatedMoneyEditor {
     Q_PROPERTY(QVariantList categoryOptions READ categoryOptions CONSTANT)
     Q_PROPERTY(QVariantList recurrenceOptions READ recurrenceOptions CONSTANT)
     Q_PROPERTY(QVariantMap warningChoices READ warningChoices CONSTANT)
+    Q_PROPERTY(QString deleteQuestion READ deleteQuestion NOTIFY loaded)
 
 public:
     explicit BillEditor(QObject *parent = nullptr);
@@ -125,6 +126,11 @@ public:
     QVariantList categoryOptions() const;
     QVariantList recurrenceOptions() const;
     QVariantMap warningChoices() const;
+
+    QString deleteQuestion() const;
+    // Deletes the bill being edited; removed() follows once the store has saved.
+    Q_INVOKABLE void remove();
+    QCoro::Task<> removeAndWait();
 
 protected:
     void load() override;
@@ -328,6 +334,117 @@ private:
     QString m_amountText;
     bool m_hasBudget = false;
     QString m_commitmentsLine;
+};
+
+// Corrects or deletes one entry of a record's history: `existing` names the record and
+// `entry` the entry's position in its history. The entry as it was loaded goes with every
+// change, so a correction never lands on an entry that changed or moved meanwhile (the
+// operations then change nothing). Without such an entry the editor is not `editing` and
+// does not save. The date keeps its time of day until a day is picked.
+class HistoryEntryEditor : public DatedMoneyEditor {
+    Q_OBJECT
+    Q_PROPERTY(int entry READ entry WRITE setEntry NOTIFY storeChanged)
+    Q_PROPERTY(QString summary READ summary NOTIFY loaded)  // the record the entry belongs to
+    Q_PROPERTY(QString amountText READ amountTextValue WRITE setAmountText NOTIFY changed)
+    Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY changed)
+    // The choices of the category drop-down; empty when the entry has no category.
+    Q_PROPERTY(QVariantList categoryOptions READ categoryOptions CONSTANT)
+    Q_PROPERTY(QString deleteQuestion READ deleteQuestion NOTIFY loaded)
+
+public:
+    explicit HistoryEntryEditor(QObject *parent = nullptr);
+
+    bool valid() const override { return editing() && RecordEditor::valid(); }
+    QString saveText() const override { return QStringLiteral("Save changes"); }
+    int entry() const { return m_entry; }
+    void setEntry(int entry);
+    QString summary() const { return m_summary; }
+    QString amountTextValue() const { return m_amountText; }
+    void setAmountText(const QString &text);
+    QString category() const { return m_category; }
+    void setCategory(const QString &category);
+    virtual QVariantList categoryOptions() const { return {}; }
+    virtual QString deleteQuestion() const = 0;
+
+    // Deletes the entry; removed() follows once the store has saved.
+    Q_INVOKABLE void remove();
+    QCoro::Task<> removeAndWait();
+
+protected:
+    // The rule the dialog that records such an entry applies to its amount.
+    virtual AmountRule amountRule() const = 0;
+    FieldErrors checks() const override;
+    // The delete of the loaded entry, for removeAndWait.
+    virtual QCoro::Task<bool> removal() = 0;
+    // Fills the shared working values from a loaded entry.
+    void loadValues(const QString &summary, double amount, const QString &category, const DateTime &date);
+    void clearValues();
+    double workingAmount() const;
+
+    int m_entry = -1;
+    QString m_summary;
+    QString m_amountText;
+    QString m_category;
+};
+
+class BillPaymentEditor : public HistoryEntryEditor {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit BillPaymentEditor(QObject *parent = nullptr);
+    QString title() const override { return QStringLiteral("Edit payment"); }
+    QVariantList categoryOptions() const override;
+    QString deleteQuestion() const override;
+
+protected:
+    AmountRule amountRule() const override { return AmountRule::Any; }
+    void load() override;
+    bool commit() override;
+    QCoro::Task<bool> removal() override;
+
+private:
+    std::optional<BillPayment> m_seen;
+};
+
+class IncomeReceiptEditor : public HistoryEntryEditor {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit IncomeReceiptEditor(QObject *parent = nullptr);
+    QString title() const override { return QStringLiteral("Edit receipt"); }
+    QVariantList categoryOptions() const override;
+    QString deleteQuestion() const override;
+
+protected:
+    AmountRule amountRule() const override { return AmountRule::AboveZero; }
+    void load() override;
+    bool commit() override;
+    QCoro::Task<bool> removal() override;
+
+private:
+    std::optional<IncomeReceipt> m_seen;
+};
+
+// Saving or deleting also moves the goal's saved amount by the difference.
+class ContributionEntryEditor : public HistoryEntryEditor {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    explicit ContributionEntryEditor(QObject *parent = nullptr);
+    QString title() const override { return QStringLiteral("Edit contribution"); }
+    QString deleteQuestion() const override;
+
+protected:
+    AmountRule amountRule() const override { return AmountRule::AboveZero; }
+    void load() override;
+    bool commit() override;
+    QCoro::Task<bool> removal() override;
+
+private:
+    std::optional<SavingsContribution> m_seen;
 };
 
 }  // namespace orbitra

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/format.h"
+#include "core/historyentries.h"
 #include "core/store.h"
 
 #include <cmath>
@@ -130,6 +131,120 @@ QCoro::Task<> setMonthlyBudget(OrbitraStore &store, double amount)
     const double budget = std::isfinite(amount) && amount > 0 ? amount : 0;
     QCoro::Task<> change = store.changeData([budget](StoreData &data) { data.monthlyBudget = budget; }, Replan::No);
     co_await change;
+}
+
+namespace {
+
+// Replaces (or, without a replacement, removes) the entry of `list` that was seen at `index`;
+// none when it is no longer there.
+template <typename Entry>
+std::optional<QList<Entry>> correctedHistory(const QList<Entry> &list, qsizetype index, const Entry &seen,
+                                             const std::optional<Entry> &replacement)
+{
+    const qsizetype at = historyPosition(list, index, seen);
+    if (at < 0)
+        return std::nullopt;
+    QList<Entry> corrected = list;
+    if (replacement)
+        corrected[at] = *replacement;
+    else
+        corrected.removeAt(at);
+    return corrected;
+}
+
+// Bills and incomes keep their schedules: a history correction moves no notification.
+QCoro::Task<bool> correctBillPayment(OrbitraStore &store, QString billId, qsizetype index, BillPayment seen,
+                                     std::optional<BillPayment> payment)
+{
+    QCoro::Task<bool> change = store.changeRecord<Bill>(
+            std::move(billId),
+            [index, seen = std::move(seen), payment = std::move(payment)](const Bill &bill) -> std::optional<Bill> {
+                std::optional<QList<BillPayment>> history = correctedHistory(bill.paymentHistory, index, seen, payment);
+                if (!history)
+                    return std::nullopt;
+                return bill.copyWith(bill.paid, {.paymentHistory = std::move(*history)});
+            },
+            Replan::No);
+    co_return co_await change;
+}
+
+QCoro::Task<bool> correctIncomeReceipt(OrbitraStore &store, QString incomeId, qsizetype index, IncomeReceipt seen,
+                                       std::optional<IncomeReceipt> receipt)
+{
+    QCoro::Task<bool> change = store.changeRecord<IncomeSource>(
+            std::move(incomeId),
+            [index, seen = std::move(seen),
+             receipt = std::move(receipt)](const IncomeSource &source) -> std::optional<IncomeSource> {
+                std::optional<QList<IncomeReceipt>> receipts = correctedHistory(source.receipts, index, seen, receipt);
+                if (!receipts)
+                    return std::nullopt;
+                return source.copyWith({.receipts = std::move(*receipts)});
+            },
+            Replan::No);
+    co_return co_await change;
+}
+
+QCoro::Task<bool> correctContribution(OrbitraStore &store, QString goalId, qsizetype index, SavingsContribution seen,
+                                      std::optional<SavingsContribution> contribution)
+{
+    QCoro::Task<bool> change = store.changeRecord<SavingsGoal>(
+            std::move(goalId),
+            [index, seen = std::move(seen),
+             contribution = std::move(contribution)](const SavingsGoal &goal) -> std::optional<SavingsGoal> {
+                std::optional<QList<SavingsContribution>> contributions =
+                        correctedHistory(goal.contributions, index, seen, contribution);
+                if (!contributions)
+                    return std::nullopt;
+                const double difference = (contribution ? contribution->amount : 0) - seen.amount;
+                return goal.copyWith({.contributions = std::move(*contributions),
+                                      .currentAmount = goal.currentAmount + difference});
+            },
+            Replan::No);
+    co_return co_await change;
+}
+
+}  // namespace
+
+QCoro::Task<bool> updateBillPayment(OrbitraStore &store, QString billId, qsizetype index, BillPayment seen,
+                                    BillPayment payment)
+{
+    QCoro::Task<bool> change = correctBillPayment(store, std::move(billId), index, std::move(seen), std::move(payment));
+    co_return co_await change;
+}
+
+QCoro::Task<bool> deleteBillPayment(OrbitraStore &store, QString billId, qsizetype index, BillPayment seen)
+{
+    QCoro::Task<bool> change = correctBillPayment(store, std::move(billId), index, std::move(seen), std::nullopt);
+    co_return co_await change;
+}
+
+QCoro::Task<bool> updateIncomeReceipt(OrbitraStore &store, QString incomeId, qsizetype index, IncomeReceipt seen,
+                                      IncomeReceipt receipt)
+{
+    QCoro::Task<bool> change =
+            correctIncomeReceipt(store, std::move(incomeId), index, std::move(seen), std::move(receipt));
+    co_return co_await change;
+}
+
+QCoro::Task<bool> deleteIncomeReceipt(OrbitraStore &store, QString incomeId, qsizetype index, IncomeReceipt seen)
+{
+    QCoro::Task<bool> change = correctIncomeReceipt(store, std::move(incomeId), index, std::move(seen), std::nullopt);
+    co_return co_await change;
+}
+
+QCoro::Task<bool> updateSavingsContribution(OrbitraStore &store, QString goalId, qsizetype index,
+                                            SavingsContribution seen, SavingsContribution contribution)
+{
+    QCoro::Task<bool> change =
+            correctContribution(store, std::move(goalId), index, std::move(seen), std::move(contribution));
+    co_return co_await change;
+}
+
+QCoro::Task<bool> deleteSavingsContribution(OrbitraStore &store, QString goalId, qsizetype index,
+                                            SavingsContribution seen)
+{
+    QCoro::Task<bool> change = correctContribution(store, std::move(goalId), index, std::move(seen), std::nullopt);
+    co_return co_await change;
 }
 
 }  // namespace orbitra

@@ -39,4 +39,21 @@ QCoro::Task<> deleteSavingsGoal(OrbitraStore &store, QString id);
 QCoro::Task<> addSavingsContribution(OrbitraStore &store, QString goalId, SavingsContribution contribution);
 QCoro::Task<> setMonthlyBudget(OrbitraStore &store, double amount);  // negative amounts become 0
 
+// Corrections of one history entry, named by its position and the entry as the caller saw
+// it (core/historyentries.h). Each answers whether it changed something: false when the
+// record or the entry is gone or was changed meanwhile, and then nothing is saved. The
+// bill's and the income's own fields and notifications stay as they are.
+QCoro::Task<bool> updateBillPayment(OrbitraStore &store, QString billId, qsizetype index, BillPayment seen,
+                                    BillPayment payment);
+QCoro::Task<bool> deleteBillPayment(OrbitraStore &store, QString billId, qsizetype index, BillPayment seen);
+QCoro::Task<bool> updateIncomeReceipt(OrbitraStore &store, QString incomeId, qsizetype index, IncomeReceipt seen,
+                                      IncomeReceipt receipt);
+QCoro::Task<bool> deleteIncomeReceipt(OrbitraStore &store, QString incomeId, qsizetype index, IncomeReceipt seen);
+// The goal's currentAmount moves by the difference the correction makes (by the whole
+// amount for a delete), so that it keeps agreeing with what was put in.
+QCoro::Task<bool> updateSavingsContribution(OrbitraStore &store, QString goalId, qsizetype index,
+                                            SavingsContribution seen, SavingsContribution contribution);
+QCoro::Task<bool> deleteSavingsContribution(OrbitraStore &store, QString goalId, qsizetype index,
+                                            SavingsContribution seen);
+
 }  // namespace orbitra

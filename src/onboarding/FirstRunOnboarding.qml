@@ -175,7 +175,9 @@ Rectangle {
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                                 leftPadding: 48
                                 Accessible.name: "Monthly budget (optional)"
-                                Accessible.description: "Used for your dashboard cash-flow estimate."
+                                Accessible.description: model.budgetError.length > 0
+                                                        ? model.budgetError
+                                                        : "Used for your dashboard cash-flow estimate."
                                 // Drops anything but digits, ".", "," and "£", typed or pasted.
                                 onTextEdited: {
                                     const kept = model.filterBudget(text)
@@ -200,6 +202,11 @@ Rectangle {
                                     anchors.leftMargin: 14
                                     anchors.verticalCenter: parent.verticalCenter
                                 }
+                            }
+
+                            FieldError {
+                                objectName: "budgetError"
+                                text: model.budgetError
                             }
 
                             Text {

@@ -1,6 +1,7 @@
 #include "onboarding/onboardingmodel.h"
 
 #include "core/diagnostics.h"
+#include "core/fieldlogic.h"
 #include "core/format.h"
 #include "core/platformwords.h"
 #include "core/store.h"
@@ -19,12 +20,9 @@ QString filterBudgetInput(const QString &typed)
     return kept;
 }
 
-std::optional<double> budgetFromText(const QString &text)
+AmountReading budgetFromText(const QString &text)
 {
-    QString kept = text.trimmed();
-    kept.remove(QStringLiteral("£"));
-    kept.remove(QLatin1Char(','));
-    return parseDecimal(kept);
+    return readAmount(text);
 }
 
 OnboardingModel::OnboardingModel(QObject *parent) : QObject(parent) {}
@@ -75,6 +73,24 @@ void OnboardingModel::setBudgetText(const QString &text)
         return;
     m_budgetText = filtered;
     emit budgetTextChanged();
+    if (!m_budgetError.isEmpty()) {
+        m_budgetError.clear();
+        emit budgetErrorChanged();
+    }
+}
+
+bool OnboardingModel::budgetReadable()
+{
+    const AmountReading reading = budgetFromText(m_budgetText);
+    if (reading.value || reading.fault == AmountFault::Empty)
+        return true;
+    m_budgetError = amountFaultMessage(reading.fault);
+    emit budgetErrorChanged();
+    if (m_step != budgetStep) {
+        m_step = budgetStep;
+        emit stepChanged();
+    }
+    return false;
 }
 
 QString OnboardingModel::stepLabel() const
@@ -116,6 +132,8 @@ void OnboardingModel::next()
 {
     if (m_busy || m_step >= stepCount - 1)
         return;
+    if (m_step == budgetStep && !budgetReadable())
+        return;
     ++m_step;
     emit stepChanged();
 }
@@ -138,13 +156,13 @@ void OnboardingModel::setBusy(bool busy)
 
 QCoro::Task<> OnboardingModel::finishFlow()
 {
-    if (m_busy || !m_store)
+    if (m_busy || !m_store || !budgetReadable())
         co_return;
     setBusy(true);
     // The flow may be gone when a wait ends: only `self` is used after one.
     QPointer<OnboardingModel> self(this);
     QPointer<OrbitraStore> store = m_store;
-    const std::optional<double> budget = budgetFromText(m_budgetText);
+    const std::optional<double> budget = budgetFromText(m_budgetText).value;
     // A failed write is shown by the store until a later one succeeds; the user is set up
     // all the same, and the budget stays in memory for that later write.
     try {

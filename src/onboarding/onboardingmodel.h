@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include "core/format.h"
 #include "core/store.h"
 #include "notifications/notificationservice.h"
 #include "security/securityservice.h"
@@ -16,9 +17,9 @@ namespace orbitra {
 
 // The budget text as the first-run field lets it through: only digits, ".", "," and "£".
 QString filterBudgetInput(const QString &typed);
-// The budget the first-run field means: white space trimmed, every "£" and "," removed,
-// the rest read as a plain decimal number; none when it is not one.
-std::optional<double> budgetFromText(const QString &text);
+// The budget the first-run field means, read as every amount field reads one (readAmount):
+// "2,5" is refused rather than taken as 25. An empty field reads as no budget to set.
+AmountReading budgetFromText(const QString &text);
 
 // The first-run flow's state and decisions: the step, the busy flag, the budget text and
 // what finishing does. The view lays it out and forwards the user's actions. The lock and
@@ -33,6 +34,8 @@ class OnboardingModel : public QObject {
     Q_PROPERTY(int step READ step NOTIFY stepChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString budgetText READ budgetText WRITE setBudgetText NOTIFY budgetTextChanged)
+    // Why the budget was refused, shown under the field; empty when it was not.
+    Q_PROPERTY(QString budgetError READ budgetError NOTIFY budgetErrorChanged)
     Q_PROPERTY(QString stepLabel READ stepLabel NOTIFY stepChanged)
     Q_PROPERTY(qreal progress READ progress NOTIFY stepChanged)
     Q_PROPERTY(bool lastStep READ lastStep NOTIFY stepChanged)
@@ -42,6 +45,7 @@ class OnboardingModel : public QObject {
 
 public:
     static constexpr int stepCount = 4;
+    static constexpr int budgetStep = 1;
 
     explicit OnboardingModel(QObject *parent = nullptr);
 
@@ -55,6 +59,7 @@ public:
     bool busy() const { return m_busy; }
     QString budgetText() const { return m_budgetText; }
     void setBudgetText(const QString &text);
+    QString budgetError() const { return m_budgetError; }
     QString stepLabel() const;
     qreal progress() const { return qreal(m_step + 1) / stepCount; }
     bool lastStep() const { return m_step == stepCount - 1; }
@@ -81,12 +86,16 @@ signals:
     void stepChanged();
     void busyChanged();
     void budgetTextChanged();
+    void budgetErrorChanged();
     void storeStateChanged();
     // A transient message for the user.
     void message(const QString &text);
 
 private:
     void setBusy(bool busy);
+    // False, with the reason under the field and the flow back on its step, for a budget
+    // that cannot be read.
+    bool budgetReadable();
 
     QPointer<OrbitraStore> m_store;
     QPointer<OrbitraSecurityService> m_security;
@@ -94,6 +103,7 @@ private:
     int m_step = 0;
     bool m_busy = false;
     QString m_budgetText;
+    QString m_budgetError;
 };
 
 }  // namespace orbitra

@@ -384,18 +384,88 @@ ServiceEntryEditor::ServiceEntryEditor(QObject *parent) : RecordEditor(parent) {
 
 QString ServiceEntryEditor::title() const
 {
-    return QStringLiteral("Add maintenance");
+    return editing() ? QStringLiteral("Edit maintenance") : QStringLiteral("Add maintenance");
 }
 
 QString ServiceEntryEditor::saveText() const
 {
-    return QStringLiteral("Add");
+    return editing() ? QStringLiteral("Save changes") : QStringLiteral("Add");
 }
 
 void ServiceEntryEditor::storeSet()
 {
     m_date = now();
+    loadEntry();
     emit changed();
+}
+
+void ServiceEntryEditor::setEntry(int entry)
+{
+    if (entry == m_entry)
+        return;
+    m_entry = entry;
+    loadEntry();
+    emit vehicleChanged();
+    emit changed();
+}
+
+void ServiceEntryEditor::loadEntry()
+{
+    const bool wasEditing = editing();
+    m_seen.reset();
+    if (m_vehicle && m_entry >= 0) {
+        const Vehicle *stored = &*m_vehicle;
+        if (m_store) {
+            for (const Vehicle &vehicle : m_store->vehicles()) {
+                if (vehicle.id == m_vehicle->id) {
+                    stored = &vehicle;
+                    break;
+                }
+            }
+        }
+        if (m_entry < stored->serviceEntries.size())
+            m_seen = stored->serviceEntries[m_entry];
+    }
+    if (m_seen) {
+        m_description = m_seen->description;
+        m_costText = QString::number(m_seen->cost, 'f', 2);
+        m_mileageText = QString::number(m_seen->mileage);
+        m_notes = m_seen->notes;
+        m_date = m_seen->date;
+        setErrors({});
+    }
+    if (m_seen || wasEditing)
+        emit loaded();
+}
+
+QString ServiceEntryEditor::deleteQuestion() const
+{
+    if (!m_seen)
+        return {};
+    return QStringLiteral("This removes \u201c") + m_seen->description + QStringLiteral("\u201d on ")
+         + longDate(m_seen->date) + QStringLiteral(" from the maintenance history.");
+}
+
+namespace {
+
+QCoro::Task<> whenDone(QCoro::Task<bool> task)
+{
+    co_await task;
+}
+
+}  // namespace
+
+QCoro::Task<> ServiceEntryEditor::removeAndWait()
+{
+    if (!m_store || !m_vehicle || !m_seen || busy())
+        co_return;
+    QCoro::Task<> removing = whenDone(deleteServiceEntry(*m_store, m_vehicle->id, m_entry, *m_seen));
+    co_await awaitRemoval(std::move(removing), QStringLiteral("maintenance delete"));
+}
+
+void ServiceEntryEditor::remove()
+{
+    runInBackground(removeAndWait(), QStringLiteral("maintenance delete"));
 }
 
 QVariant ServiceEntryEditor::vehicle() const
@@ -416,6 +486,7 @@ void ServiceEntryEditor::setVehicle(const Vehicle &vehicle)
     if (m_date.isNull())
         m_date = now();
     setErrors({});
+    loadEntry();
     emit vehicleChanged();
     emit changed();
 }
@@ -507,6 +578,8 @@ std::optional<qint64> ServiceEntryEditor::entryMileage() const
     qint64 value = 0;
     switch (readMileage(m_mileageText, &value)) {
     case Reading::Empty:
+        if (m_seen)
+            return m_seen->mileage;
         return m_vehicle ? m_vehicle->mileage : 0;
     case Reading::Valid:
         return value;
@@ -534,8 +607,10 @@ std::optional<ServiceEntry> ServiceEntryEditor::build() const
     const std::optional<qint64> mileage = entryMileage();
     if (!mileage)
         return std::nullopt;
-    ServiceEntry entry;
-    entry.id = newId(storeClock());
+    // A corrected job keeps its id and whatever a newer version stored beside it.
+    ServiceEntry entry = m_seen.value_or(ServiceEntry{});
+    if (!m_seen)
+        entry.id = newId(storeClock());
     entry.date = m_date.isNull() ? now() : m_date;
     entry.description = m_description.trimmed();
     entry.cost = *cost;
@@ -567,6 +642,11 @@ bool ServiceEntryEditor::commit()
     const std::optional<ServiceEntry> entry = build();
     if (!entry)
         return false;
+    if (m_seen) {
+        runInBackground(whenDone(updateServiceEntry(*m_store, m_vehicle->id, m_entry, *m_seen, *entry)),
+                        QStringLiteral("maintenance save"));
+        return true;
+    }
     runInBackground(addServiceEntry(*m_store, m_vehicle->id, *entry), QStringLiteral("maintenance save"));
     return true;
 }

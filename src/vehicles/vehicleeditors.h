@@ -140,11 +140,15 @@ private:
     QList<int> m_warningDays{30, 7, 0};
 };
 
-// The working values and checks of the maintenance entry dialog.
+// The working values and checks of the maintenance entry dialog. With `entry` (a position
+// in the vehicle's history) it corrects or deletes that job instead of adding one; the job
+// as it was loaded goes with the change, so one that changed or moved meanwhile is left alone.
 class ServiceEntryEditor : public RecordEditor {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant vehicle READ vehicle WRITE setVehicle NOTIFY vehicleChanged)
+    Q_PROPERTY(int entry READ entry WRITE setEntry NOTIFY vehicleChanged)
+    Q_PROPERTY(QString deleteQuestion READ deleteQuestion NOTIFY loaded)
     Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY changed)
     Q_PROPERTY(QString costText READ costText WRITE setCostText NOTIFY changed)
     Q_PROPERTY(QString mileageText READ mileageText WRITE setMileageText NOTIFY changed)
@@ -168,6 +172,13 @@ public:
     QVariant vehicle() const;
     void setVehicle(const QVariant &value);
     void setVehicle(const Vehicle &vehicle);
+    int entry() const { return m_entry; }
+    void setEntry(int entry);
+    bool editing() const override { return m_seen.has_value(); }
+    QString deleteQuestion() const;
+    // Deletes the job being corrected; removed() follows once the store has saved.
+    Q_INVOKABLE void remove();
+    QCoro::Task<> removeAndWait();
 
     QString description() const { return m_description; }
     void setDescription(const QString &value);
@@ -198,13 +209,17 @@ signals:
 protected:
     // The date starts at the moment the dialog opens, by the store's clock.
     void storeSet() override;
-    // Starts addServiceEntry.
+    // Starts addServiceEntry, or updateServiceEntry for a job being corrected.
     bool commit() override;
 
 private:
     std::optional<qint64> entryMileage() const;
+    // Fills the working values from the job at `entry` of the vehicle as the store has it.
+    void loadEntry();
 
     std::optional<Vehicle> m_vehicle;
+    int m_entry = -1;
+    std::optional<ServiceEntry> m_seen;
     QString m_description;
     QString m_costText;
     QString m_mileageText;

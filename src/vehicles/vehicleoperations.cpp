@@ -1,5 +1,6 @@
 #include "vehicles/vehicleoperations.h"
 
+#include "core/historyentries.h"
 #include "core/store.h"
 
 #include <algorithm>
@@ -42,6 +43,46 @@ QCoro::Task<> updateVehicleMileage(OrbitraStore &store, QString vehicleId, qint6
             [mileage](const Vehicle &vehicle) -> std::optional<Vehicle> { return vehicle.copyWith(mileage); },
             Replan::No);
     co_await std::move(changing);
+}
+
+namespace {
+
+QCoro::Task<bool> correctServiceEntry(OrbitraStore &store, QString vehicleId, qsizetype index, ServiceEntry seen,
+                                      std::optional<ServiceEntry> entry)
+{
+    QCoro::Task<bool> changing = store.changeRecord<Vehicle>(
+            std::move(vehicleId),
+            [index, seen = std::move(seen), entry = std::move(entry)](const Vehicle &vehicle) -> std::optional<Vehicle> {
+                const qsizetype at = historyPosition(vehicle.serviceEntries, index, seen);
+                if (at < 0)
+                    return std::nullopt;
+                QList<ServiceEntry> history = vehicle.serviceEntries;
+                if (!entry) {
+                    history.removeAt(at);
+                    return vehicle.copyWith(vehicle.mileage, history);
+                }
+                history[at] = *entry;
+                return vehicle.copyWith(std::max(vehicle.mileage, entry->mileage), history);
+            },
+            Replan::No);
+    co_return co_await std::move(changing);
+}
+
+}  // namespace
+
+QCoro::Task<bool> updateServiceEntry(OrbitraStore &store, QString vehicleId, qsizetype index, ServiceEntry seen,
+                                     ServiceEntry entry)
+{
+    QCoro::Task<bool> changing =
+            correctServiceEntry(store, std::move(vehicleId), index, std::move(seen), std::move(entry));
+    co_return co_await std::move(changing);
+}
+
+QCoro::Task<bool> deleteServiceEntry(OrbitraStore &store, QString vehicleId, qsizetype index, ServiceEntry seen)
+{
+    QCoro::Task<bool> changing =
+            correctServiceEntry(store, std::move(vehicleId), index, std::move(seen), std::nullopt);
+    co_return co_await std::move(changing);
 }
 
 }  // namespace orbitra

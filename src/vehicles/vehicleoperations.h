@@ -20,5 +20,12 @@ QCoro::Task<> deleteVehicle(OrbitraStore &store, QString id);
 QCoro::Task<> addServiceEntry(OrbitraStore &store, QString vehicleId, ServiceEntry entry);
 // Sets the odometer reading as given. Warnings are not re-planned.
 QCoro::Task<> updateVehicleMileage(OrbitraStore &store, QString vehicleId, qint64 mileage);
+// Corrects or removes one job of the history, named by its position and the entry as the
+// caller saw it (core/historyentries.h); answers false, saving nothing, when the vehicle or
+// the entry is gone or was changed meanwhile. A corrected reading above the odometer's
+// moves it up, as a new job does; neither ever winds it back.
+QCoro::Task<bool> updateServiceEntry(OrbitraStore &store, QString vehicleId, qsizetype index, ServiceEntry seen,
+                                     ServiceEntry entry);
+QCoro::Task<bool> deleteServiceEntry(OrbitraStore &store, QString vehicleId, qsizetype index, ServiceEntry seen);
 
 }  // namespace orbitra

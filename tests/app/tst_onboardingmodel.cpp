@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/fieldlogic.h"
 #include "core/store.h"
 #include "fakes/fakepreferencestore.h"
 #include "fakes/testsupport.h"
@@ -86,32 +87,51 @@ private slots:
         QCOMPARE(f.model.budgetText(), kept);
     }
 
-    // What finishing stores for each budget text; -1 means the budget is left as it was.
+    // What finishing stores for each budget text, read as every amount field reads one. A
+    // text that cannot be read is refused with its reason: nothing is stored, the flow does
+    // not finish and goes back to the budget's step.
     void finishStoresTheBudget_data()
     {
         QTest::addColumn<double>("before");
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("after");
-        QTest::addRow("pounds and pence") << 0.0 << "£2,000.50" << 2000.5;
-        QTest::addRow("comma is a thousands separator") << 0.0 << "2,5" << 25.0;
-        QTest::addRow("empty leaves it") << 750.0 << "" << 750.0;
-        QTest::addRow("two points leave it") << 750.0 << "1.2.3" << 750.0;
-        QTest::addRow("zero clears it") << 750.0 << "0" << 0.0;
+        QTest::addColumn<QString>("error");
+        QTest::addRow("pounds and pence") << 0.0 << "£2,000.50" << 2000.5 << "";
+        QTest::addRow("empty leaves it") << 750.0 << "" << 750.0 << "";
+        QTest::addRow("zero clears it") << 750.0 << "0" << 0.0 << "";
+        QTest::addRow("decimal comma refused") << 0.0 << "2,5" << 0.0 << amountFaultMessage(AmountFault::Grouping);
+        QTest::addRow("two points refused") << 750.0 << "1.2.3" << 750.0 << amountFaultMessage(AmountFault::Points);
     }
     void finishStoresTheBudget()
     {
         QFETCH(double, before);
         QFETCH(QString, text);
         QFETCH(double, after);
+        QFETCH(QString, error);
         Fixture f(before);
         // A budget kept from before prefills the field with two decimals.
         QCOMPARE(f.model.budgetText(), before > 0 ? QString::number(before, 'f', 2) : QString());
+        // Data kept from before counts as set up already.
+        const bool wasComplete = f.store.onboardingComplete();
         f.model.setBudgetText(text);
+        f.model.next();
+        f.model.next();
+        f.model.next();
         QSignalSpy busy(&f.model, &OnboardingModel::busyChanged);
         QCoro::waitFor(f.model.finishFlow());
         QCOMPARE(f.store.monthlyBudget(), after);
-        QVERIFY(f.store.onboardingComplete());
-        QCOMPARE(busy.count(), 2);  // on while finishing, off after
+        QCOMPARE(f.model.budgetError(), error);
+        QCOMPARE(f.store.onboardingComplete(), wasComplete || error.isEmpty());
+        if (error.isEmpty()) {
+            QCOMPARE(busy.count(), 2);  // on while finishing, off after
+        } else {
+            // Continue stopped on the budget's step, and finishing went nowhere either.
+            QCOMPARE(f.model.step(), OnboardingModel::budgetStep);
+            QCOMPARE(busy.count(), 0);
+            // Editing the field takes the reason away.
+            f.model.setBudgetText(QStringLiteral("25"));
+            QVERIFY(f.model.budgetError().isEmpty());
+        }
         QVERIFY(!f.model.busy());
     }
 

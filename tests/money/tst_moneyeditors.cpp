@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/fieldlogic.h"
 #include "core/payload.h"
 #include "core/store.h"
 #include "fakes/storefixture.h"
@@ -108,6 +109,52 @@ QVariantList values(const QVariantList &options)
     for (const QVariant &option : options)
         list.append(option.toMap().value("value"));
     return list;
+}
+
+// The three money history editors over one store holding a bill, an income and a goal, each
+// with one entry in its history; each names its record's id.
+std::unique_ptr<HistoryEntryEditor> entryEditor(const QString &kind, QString *recordId)
+{
+    if (kind == "payment") {
+        *recordId = "b1";
+        return std::make_unique<BillPaymentEditor>();
+    }
+    if (kind == "receipt") {
+        *recordId = "i1";
+        return std::make_unique<IncomeReceiptEditor>();
+    }
+    *recordId = "g1";
+    return std::make_unique<ContributionEntryEditor>();
+}
+
+StoreData historyData()
+{
+    StoreData data;
+    data.bills = {paidOneOff()};
+    data.incomeSources = {retiredSource()};
+    data.savingsGoals = {holiday()};
+    return data;
+}
+
+// The amount and date of the one entry of `kind`'s history; none when it is gone.
+std::optional<std::pair<double, DateTime>> storedEntry(const OrbitraStore &store, const QString &kind)
+{
+    if (kind == "payment") {
+        const auto &history = store.bills().first().paymentHistory;
+        if (history.isEmpty())
+            return std::nullopt;
+        return std::pair{history.first().amount, history.first().paidAt};
+    }
+    if (kind == "receipt") {
+        const auto &receipts = store.incomeSources().first().receipts;
+        if (receipts.isEmpty())
+            return std::nullopt;
+        return std::pair{receipts.first().amount, receipts.first().receivedAt};
+    }
+    const auto &contributions = store.savingsGoals().first().contributions;
+    if (contributions.isEmpty())
+        return std::nullopt;
+    return std::pair{contributions.first().amount, contributions.first().date};
 }
 
 }  // namespace
@@ -582,6 +629,112 @@ private slots:
         QVERIFY(!g.contributions.last().id.isEmpty());
         // What the dialog shows stays as it was when it opened.
         QCOMPARE(editor.summary(), QStringLiteral("£100.00 saved of £1,000.00."));
+    }
+
+    // Each history editor opens on its entry, refuses an amount by the rule of the dialog that
+    // records such entries (a payment takes any amount, as a bill does; a receipt and a
+    // contribution must be above 0), with the reason under the field, and saves a correction
+    // through the store.
+    void historyEntrySave_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");  // empty: saved
+        QTest::addRow("payment corrected") << "payment" << "£1,062.50" << "";
+        QTest::addRow("payment may be negative") << "payment" << "-5" << "";
+        QTest::addRow("payment decimal comma") << "payment" << "2,5" << amountFaultMessage(AmountFault::Grouping);
+        QTest::addRow("receipt corrected") << "receipt" << "450" << "";
+        QTest::addRow("receipt of 0") << "receipt" << "0" << fieldmessages::amountAboveZero();
+        QTest::addRow("contribution corrected") << "contribution" << "40" << "";
+        QTest::addRow("contribution not a number") << "contribution" << "ten" << amountFaultMessage(AmountFault::NotNumber);
+        QTest::addRow("contribution negative") << "contribution" << "-40" << fieldmessages::amountAboveZero();
+    }
+    void historyEntrySave()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        Store store(historyData());
+        QString recordId;
+        const std::unique_ptr<HistoryEntryEditor> editor = entryEditor(kind, &recordId);
+        editor->setEntry(0);
+        open(*editor, store, recordId);
+        QVERIFY(editor->editing());
+        QCOMPARE(editor->saveText(), QStringLiteral("Save changes"));
+        const auto before = storedEntry(store.store, kind);
+        QCOMPARE(editor->amountTextValue(), MoneyEditor::amountText(before->first));
+        QCOMPARE(editor->workingDate(), before->second);
+        editor->setAmountText(typed);
+        editor->pickDate(QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
+        QCOMPARE(editor->save(), error.isEmpty());
+        QCOMPARE(editor->errorFor("amountText"), error);
+        if (!error.isEmpty()) {
+            QCOMPARE(storedEntry(store.store, kind), before);
+            QCOMPARE(store.writesOfData(), 0);
+            return;
+        }
+        const double amount = *parseMoneyInput(typed);
+        QTRY_COMPARE(storedEntry(store.store, kind), (std::pair{amount, at(2025, 3, 1)}));
+        QCOMPARE(store.writesOfData(), 1);
+        if (kind == "contribution")  // 100 saved, all of it from this one contribution
+            QCOMPARE(store.store.savingsGoals().first().currentAmount, amount);
+    }
+
+    // Delete removes the entry, and removed() follows the save; a contribution's amount comes
+    // off the goal. A position with no entry gives an editor that neither saves nor deletes.
+    void historyEntryDelete_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("payment") << "payment";
+        QTest::addRow("receipt") << "receipt";
+        QTest::addRow("contribution") << "contribution";
+    }
+    void historyEntryDelete()
+    {
+        QFETCH(QString, kind);
+        Store store(historyData());
+        QString recordId;
+        const std::unique_ptr<HistoryEntryEditor> missing = entryEditor(kind, &recordId);
+        missing->setEntry(1);
+        open(*missing, store, recordId);
+        QVERIFY(!missing->editing());
+        missing->setAmountText("10");
+        QVERIFY(!missing->save());
+        QCoro::waitFor(missing->removeAndWait());
+        QCOMPARE(store.writesOfData(), 0);
+
+        const std::unique_ptr<HistoryEntryEditor> editor = entryEditor(kind, &recordId);
+        editor->setEntry(0);
+        open(*editor, store, recordId);
+        QVERIFY(editor->deleteQuestion().contains(editor->summary()));
+        int writesAtRemoved = -1;
+        connect(editor.get(), &MoneyEditor::removed, this, [&] { writesAtRemoved = store.writesOfData(); });
+        QCoro::waitFor(editor->removeAndWait());
+        QCOMPARE(writesAtRemoved, 1);
+        QVERIFY(!storedEntry(store.store, kind));
+        QCOMPARE(store.store.savingsGoals().first().currentAmount, kind == "contribution" ? 0.0 : 100.0);
+        // The record itself stays.
+        QCOMPARE(store.store.bills().size() + store.store.incomeSources().size() + store.store.savingsGoals().size(), 3);
+    }
+
+    // The bill editor deletes the bill it edits once asked, and tells the dialog after the save.
+    void deletingBill()
+    {
+        StoreData data;
+        data.bills = {paidOneOff()};
+        Store store(data);
+        BillEditor adding;
+        open(adding, store);
+        QCoro::waitFor(adding.removeAndWait());  // a new bill has nothing to delete
+        QCOMPARE(store.writesOfData(), 0);
+        BillEditor editor;
+        open(editor, store, QStringLiteral("b1"));
+        int writesAtRemoved = -1;
+        connect(&editor, &MoneyEditor::removed, this, [&] { writesAtRemoved = store.writesOfData(); });
+        QCoro::waitFor(editor.removeAndWait());
+        QCOMPARE(writesAtRemoved, 1);
+        QVERIFY(store.store.bills().isEmpty());
+        QCOMPARE(store.notifications.cancelled.size(), 9);  // the bill's keys went with it
     }
 
     void budget_data()

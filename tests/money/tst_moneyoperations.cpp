@@ -49,6 +49,8 @@ QStringList billKeys(const QString &id)
 
 }  // namespace
 
+Q_DECLARE_METATYPE(orbitra::BillPayment)
+
 class TestMoneyOperations : public QObject {
     Q_OBJECT
 
@@ -279,6 +281,150 @@ private slots:
         QCOMPARE(f.store.monthlyBudget(), 0.0);
         QCoro::waitFor(setMonthlyBudget(f.store, 2000));
         QVERIFY(f.savedPayload()["monthlyBudget"] == 2000.0);
+    }
+
+    // A payment is named by its place and its value as last seen: the same place still
+    // holding it, the value moved to another place (an earlier one went), two identical
+    // payments told apart by place, and one that changed or went meanwhile (nothing saved).
+    void correctBillPayment_data()
+    {
+        QTest::addColumn<QList<BillPayment>>("history");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<BillPayment>("seen");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<bool>("changes");
+        QTest::addColumn<QList<BillPayment>>("expected");
+        const DateTime jan(QDate(2025, 1, 10), 9);
+        const DateTime feb(QDate(2025, 2, 10), 9);
+        const BillPayment first{jan, jan, 50, QStringLiteral("Utilities")};
+        const BillPayment second{feb, feb, 50, QStringLiteral("Utilities")};
+        const BillPayment fixed{DateTime(QDate(2025, 3, 2)), feb, 55.5, QStringLiteral("Housing")};
+        QTest::addRow("in place") << QList{first, second} << 1 << second << false << true << QList{first, fixed};
+        QTest::addRow("moved up") << QList{second} << 1 << second << false << true << QList{fixed};
+        QTest::addRow("twin by place") << QList{second, second} << 1 << second << false << true << QList{second, fixed};
+        QTest::addRow("changed meanwhile") << QList{first, second} << 1 << fixed << false << false << QList<BillPayment>{};
+        QTest::addRow("delete in place") << QList{first, second} << 0 << first << true << true << QList{second};
+        QTest::addRow("delete twin by place") << QList{first, first} << 1 << first << true << true << QList{first};
+        QTest::addRow("delete gone") << QList{second} << 0 << first << true << false << QList<BillPayment>{};
+    }
+    void correctBillPayment()
+    {
+        QFETCH(QList<BillPayment>, history);
+        QFETCH(int, index);
+        QFETCH(BillPayment, seen);
+        QFETCH(bool, remove);
+        QFETCH(bool, changes);
+        QFETCH(QList<BillPayment>, expected);
+        StoreFixture f;
+        Bill b = bill(QStringLiteral("b"), QStringLiteral("monthly"), DateTime(QDate(2025, 3, 10)));
+        b.paymentHistory = history;
+        f.load(StoreData{.bills = {b}});
+        const BillPayment fixed{DateTime(QDate(2025, 3, 2)), DateTime(QDate(2025, 2, 10), 9), 55.5,
+                                QStringLiteral("Housing")};
+        const bool changed = remove ? QCoro::waitFor(deleteBillPayment(f.store, b.id, index, seen))
+                                    : QCoro::waitFor(updateBillPayment(f.store, b.id, index, seen, fixed));
+        QCOMPARE(changed, changes);
+        if (!changed) {
+            QCOMPARE(f.store.bills()[0].paymentHistory, history);
+            QVERIFY(f.prefs.writes.isEmpty());
+            return;
+        }
+        QCOMPARE(f.store.bills()[0].paymentHistory, expected);
+        // The bill's schedule is untouched: nothing to cancel or re-plan.
+        QCOMPARE(f.store.bills()[0].dueDate, b.dueDate);
+        QVERIFY(f.notifications.cancelled.isEmpty());
+        QCOMPARE(f.prefs.writes, QStringList{dataKey});
+    }
+
+    // The month's figures are recomputed from the history: a payment corrected into March
+    // counts there and no longer in February; a deleted one counts nowhere.
+    void correctedPaymentMovesTheMonthsFigures()
+    {
+        StoreFixture f;
+        Bill b = bill(QStringLiteral("b"), QStringLiteral("monthly"), DateTime(QDate(2025, 3, 10)));
+        const BillPayment paid{DateTime(QDate(2025, 2, 27), 18), DateTime(QDate(2025, 2, 10)), 50, b.category};
+        b.paymentHistory = {paid};
+        f.load(StoreData{.bills = {b}});
+        const DateTime february(QDate(2025, 2, 15));
+        QCOMPARE(billPaymentsForMonth(f.store.data(), february), 50.0);
+        QCOMPARE(billPaymentsForMonth(f.store.data(), f.clock.now()), 0.0);
+
+        const BillPayment fixed{DateTime(QDate(2025, 3, 1)), paid.dueDate, 62.5, paid.category};
+        QVERIFY(QCoro::waitFor(updateBillPayment(f.store, b.id, 0, paid, fixed)));
+        QCOMPARE(billPaymentsForMonth(f.store.data(), february), 0.0);
+        QCOMPARE(billPaymentsForMonth(f.store.data(), f.clock.now()), 62.5);
+        QCOMPARE(totalSpentForMonth(f.store.data(), f.clock.now()), 62.5);
+
+        QVERIFY(QCoro::waitFor(deleteBillPayment(f.store, b.id, 0, fixed)));
+        QCOMPARE(billPaymentsForMonth(f.store.data(), f.clock.now()), 0.0);
+        QVERIFY(f.savedPayload()["bills"][0]["paymentHistory"].empty());
+    }
+
+    // A receipt is corrected or removed; the income's schedule and notifications stay, and
+    // the month's income follows.
+    void correctIncomeReceipt()
+    {
+        StoreFixture f;
+        IncomeSource salary = income(QStringLiteral("i"), QStringLiteral("monthly"), DateTime(QDate(2025, 4, 1)));
+        const IncomeReceipt march{QStringLiteral("r"), DateTime(QDate(2025, 3, 1), 9), DateTime(QDate(2025, 3, 1)),
+                                  1500, QStringLiteral("Salary")};
+        salary.receipts = {march};
+        f.load(StoreData{.incomeSources = {salary}});
+        IncomeReceipt fixed = march;
+        fixed.amount = 1450;
+        fixed.category = QStringLiteral("Benefits");
+        QVERIFY(QCoro::waitFor(updateIncomeReceipt(f.store, salary.id, 0, march, fixed)));
+        QCOMPARE(f.store.incomeSources()[0].receipts, QList{fixed});
+        QCOMPARE(f.store.incomeSources()[0].nextDate, salary.nextDate);
+        QCOMPARE(incomeReceivedForMonth(f.store.data(), f.clock.now()), 1450.0);
+        // The old value no longer names it.
+        QVERIFY(!QCoro::waitFor(deleteIncomeReceipt(f.store, salary.id, 0, march)));
+        QVERIFY(QCoro::waitFor(deleteIncomeReceipt(f.store, salary.id, 0, fixed)));
+        QVERIFY(f.store.incomeSources()[0].receipts.isEmpty());
+        QCOMPARE(incomeReceivedForMonth(f.store.data(), f.clock.now()), 0.0);
+        QVERIFY(f.notifications.cancelled.isEmpty());
+        // An unknown income changes nothing.
+        QVERIFY(!QCoro::waitFor(deleteIncomeReceipt(f.store, QStringLiteral("nope"), 0, fixed)));
+    }
+
+    // A corrected contribution moves the goal's saved amount by the difference; a deleted one
+    // takes its whole amount back off.
+    void correctContributionMovesCurrentAmount_data()
+    {
+        QTest::addColumn<double>("current");
+        QTest::addColumn<double>("newAmount");  // negative: delete
+        QTest::addColumn<double>("expected");
+        QTest::addRow("raised") << 300.0 << 75.0 << 325.0;
+        QTest::addRow("lowered") << 300.0 << 20.0 << 270.0;
+        QTest::addRow("same amount") << 300.0 << 50.0 << 300.0;
+        QTest::addRow("deleted") << 300.0 << -1.0 << 250.0;
+        // The saved figure was typed down below the history since: the difference still applies.
+        QTest::addRow("deleted after a typed-down total") << 30.0 << -1.0 << -20.0;
+    }
+    void correctContributionMovesCurrentAmount()
+    {
+        QFETCH(double, current);
+        QFETCH(double, newAmount);
+        QFETCH(double, expected);
+        StoreFixture f;
+        SavingsGoal goal;
+        goal.id = QStringLiteral("g");
+        goal.targetAmount = 1000;
+        goal.currentAmount = current;
+        const SavingsContribution fifty{QStringLiteral("c"), DateTime(QDate(2025, 3, 2)), 50};
+        const SavingsContribution other{QStringLiteral("d"), DateTime(QDate(2025, 3, 3)), 10};
+        goal.contributions = {other, fifty};
+        f.load(StoreData{.savingsGoals = {goal}});
+        SavingsContribution fixed = fifty;
+        fixed.amount = newAmount;
+        const bool changed = newAmount < 0
+                                     ? QCoro::waitFor(deleteSavingsContribution(f.store, goal.id, 1, fifty))
+                                     : QCoro::waitFor(updateSavingsContribution(f.store, goal.id, 1, fifty, fixed));
+        QVERIFY(changed);
+        const SavingsGoal &saved = f.store.savingsGoals()[0];
+        QCOMPARE(saved.currentAmount, expected);
+        QCOMPARE(saved.contributions, (newAmount < 0 ? QList{other} : QList{other, fixed}));
+        QCOMPARE(savingsContributionsForMonth(f.store.data(), f.clock.now()), 10 + std::max(newAmount, 0.0));
     }
 
     // A failed save ends the operation with the error; the change stays in memory.

@@ -316,6 +316,56 @@ private slots:
 
     // A refused save names the field at fault and why; editing that field drops the line.
     // `typed` is "property=value" pairs set after the dialog's own start values.
+    // Opened on a job of the history, the maintenance editor shows it, corrects it in place
+    // (same id, same place, the same checks as adding) and deletes it.
+    void correctingAJob_data()
+    {
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<bool>("saves");
+        QTest::addRow("corrected") << "180.00" << true;
+        QTest::addRow("negative refused") << "-20" << false;
+        QTest::addRow("not a number refused") << "n/a" << false;
+    }
+    void correctingAJob()
+    {
+        QFETCH(QString, cost);
+        QFETCH(bool, saves);
+        Fixture f;
+        ServiceEntryEditor editor;
+        editor.setStore(&f.store);
+        editor.setVehicle(stored());
+        editor.setEntry(0);
+        QVERIFY(editor.editing());
+        QCOMPARE(editor.title(), QStringLiteral("Edit maintenance"));
+        QCOMPARE(editor.saveText(), QStringLiteral("Save changes"));
+        QCOMPARE(editor.description(), QStringLiteral("Tyres"));
+        QCOMPARE(editor.costText(), QStringLiteral("200.00"));
+        QCOMPARE(editor.mileageText(), QStringLiteral("45000"));
+        QCOMPARE(editor.entryDate(), DateTime(QDate(2024, 9, 1)));
+        editor.setCostText(cost);
+        editor.setDescription(QStringLiteral("Tyres and tracking "));
+        QCOMPARE(editor.save(), saves);
+        QCOMPARE(editor.errorFor(QStringLiteral("costText")).isEmpty(), saves);
+        f.settle();
+        const Vehicle &v = f.store.vehicles()[0];
+        QCOMPARE(v.serviceEntries.size(), 1);
+        QCOMPARE(v.mileage, 48250);
+        const ServiceEntry &e = v.serviceEntries.first();
+        QCOMPARE(e.id, QStringLiteral("e1"));
+        QCOMPARE(e.description, saves ? QStringLiteral("Tyres and tracking") : QStringLiteral("Tyres"));
+        QCOMPARE(e.cost, saves ? 180.0 : 200.0);
+
+        ServiceEntryEditor remover;
+        remover.setStore(&f.store);
+        remover.setVehicle(stored());
+        remover.setEntry(0);
+        QVERIFY(remover.deleteQuestion().contains(e.description));
+        QSignalSpy removed(&remover, &RecordEditor::removed);
+        QCoro::waitFor(remover.removeAndWait());
+        QCOMPARE(removed.count(), 1);
+        QVERIFY(f.store.vehicles()[0].serviceEntries.isEmpty());
+    }
+
     void refusalLines_data()
     {
         QTest::addColumn<QString>("dialog");

@@ -174,6 +174,53 @@ private slots:
         QCOMPARE(f.savedPayload()["vehicles"][1]["serviceEntries"].size(), size_t(2));
     }
 
+    // A job is corrected or removed where it was seen; a corrected reading above the odometer
+    // raises it, and neither a lower one nor a delete winds it back. A job changed meanwhile
+    // is left alone and nothing is saved.
+    void correctServiceEntry_data()
+    {
+        QTest::addColumn<qint64>("newMileage");  // -1: delete
+        QTest::addColumn<bool>("staleSeen");
+        QTest::addColumn<qint64>("odometer");
+        QTest::addColumn<QStringList>("costs");
+        QTest::addRow("corrected below the odometer") << qint64(48000) << false << qint64(50000)
+                                                      << QStringList{"100", "75.5"};
+        QTest::addRow("corrected above the odometer") << qint64(51000) << false << qint64(51000)
+                                                      << QStringList{"100", "75.5"};
+        QTest::addRow("deleted") << qint64(-1) << false << qint64(50000) << QStringList{"100"};
+        QTest::addRow("changed meanwhile") << qint64(48000) << true << qint64(50000) << QStringList{"100", "100"};
+        QTest::addRow("deleted after a change") << qint64(-1) << true << qint64(50000) << QStringList{"100", "100"};
+    }
+    void correctServiceEntry()
+    {
+        QFETCH(qint64, newMileage);
+        QFETCH(bool, staleSeen);
+        QFETCH(qint64, odometer);
+        QFETCH(QStringList, costs);
+        StoreFixture f;
+        Vehicle car = vehicle(QStringLiteral("v"));
+        car.serviceEntries = {entry(QStringLiteral("s1"), 40000), entry(QStringLiteral("s2"), 49000)};
+        f.load(StoreData{.vehicles = {car}});
+        ServiceEntry seen = car.serviceEntries[1];
+        if (staleSeen)
+            seen.notes = QStringLiteral("an older edit");
+        ServiceEntry fixed = car.serviceEntries[1];
+        fixed.cost = 75.5;
+        fixed.mileage = newMileage;
+        fixed.description = QStringLiteral("Brake pads");
+        const bool changed = newMileage < 0 ? QCoro::waitFor(deleteServiceEntry(f.store, car.id, 1, seen))
+                                            : QCoro::waitFor(updateServiceEntry(f.store, car.id, 1, seen, fixed));
+        QCOMPARE(changed, !staleSeen);
+        const Vehicle &saved = f.store.vehicles()[0];
+        QCOMPARE(saved.mileage, odometer);
+        QStringList savedCosts;
+        for (const ServiceEntry &e : saved.serviceEntries)
+            savedCosts << QString::number(e.cost);
+        QCOMPARE(savedCosts, costs);
+        QCOMPARE(f.prefs.writes.size(), staleSeen ? 0 : 1);
+        QVERIFY(f.notifications.cancelled.isEmpty());
+    }
+
     void mileageUpdateMayLowerTheReading()
     {
         StoreFixture f;
