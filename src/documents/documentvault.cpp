@@ -133,7 +133,7 @@ QCoro::Task<std::optional<OrbitraDocument>> DocumentVault::importDocument(QStrin
     document.managed = true;
     indexDocumentText(document.id, path);
     try {
-        QCoro::Task<> appending = m_store.appendRecord(document, Replan::No);
+        QCoro::Task<> appending = m_store.appendRecord(document, Replan::No, QStringLiteral("Document imported"));
         co_await std::move(appending);
     } catch (const PreferenceWriteError &) {
         co_return std::nullopt;
@@ -160,7 +160,8 @@ QCoro::Task<> DocumentVault::moveDocumentIntoVault(QString id)
         return now.copyWith({.managed = true, .path = path});
     };
     try {
-        QCoro::Task<bool> changing = m_store.changeRecord(id, moveIn, Replan::No);
+        // Moving a file in is no step to undo: the old place is not the vault's to fill again.
+        QCoro::Task<bool> changing = m_store.changeRecord(id, moveIn, Replan::No, QString());
         co_await std::move(changing);
     } catch (const PreferenceWriteError &) {
         // Shown by the save bar until a later save carries the change.
@@ -182,7 +183,7 @@ QCoro::Task<> DocumentVault::replaceDocumentFile(QString id, QString source)
         return now.copyWith({.managed = true, .path = path});
     };
     try {
-        QCoro::Task<bool> changing = m_store.changeRecord(id, relink, Replan::No);
+        QCoro::Task<bool> changing = m_store.changeRecord(id, relink, Replan::No, QString());
         co_await std::move(changing);
     } catch (const PreferenceWriteError &) {
         // The stored data still names the old copy: it stays until a save no longer does.
@@ -214,7 +215,7 @@ QCoro::Task<> DocumentVault::markDocumentOpened(QString id)
         [this](const OrbitraDocument &now) -> std::optional<OrbitraDocument> {
         return now.copyWith({.lastOpenedAt = m_store.clock().now()});
     };
-    QCoro::Task<bool> changing = m_store.changeRecord(id, opened, Replan::No);
+    QCoro::Task<bool> changing = m_store.changeRecord(id, opened, Replan::No, QString());
     co_await std::move(changing);
 }
 
