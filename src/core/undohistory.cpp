@@ -54,6 +54,20 @@ void UndoHistory::keepFile(const QString &recordId, KeptFile file)
         file.discard();
 }
 
+void UndoHistory::forgetRecord(const QString &recordId)
+{
+    const auto forget = [&](QList<std::shared_ptr<UndoStep>> &steps, bool done) {
+        return steps.removeIf([&](const std::shared_ptr<UndoStep> &step) {
+            if (step->recordId != recordId)
+                return false;
+            drop(*step, done);
+            return true;
+        });
+    };
+    if (forget(m_done, true) + forget(m_undone, false) > 0)
+        emit historyChanged();
+}
+
 void UndoHistory::clear()
 {
     if (m_done.isEmpty() && m_undone.isEmpty())

@@ -59,6 +59,8 @@ public:
     void record(UndoStep step);
     // Gives the newest step that touched this record a file to keep.
     void keepFile(const QString &recordId, KeptFile file);
+    // Forgets the steps that touched this record (an import given back is no change to undo).
+    void forgetRecord(const QString &recordId);
     // Forgets every step (a reset or a restore); kept files are removed.
     void clear();
 
