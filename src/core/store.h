@@ -3,6 +3,7 @@
 #include "core/notificationplanner.h"
 #include "core/payload.h"
 #include "core/recordlists.h"
+#include "core/undohistory.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -15,7 +16,6 @@ namespace orbitra {
 
 class Clock;
 class PreferenceStore;
-class UndoHistory;
 
 namespace prefkeys {
 inline constexpr char darkMode[] = "orbitra_dark_mode";
@@ -61,6 +61,7 @@ class OrbitraStore : public QObject {
     Q_PROPERTY(QString readOnlyReason READ readOnlyReason NOTIFY saveStateChanged)
     // Said once, on the start that set unreadable stored data aside.
     Q_PROPERTY(QString notice READ notice NOTIFY saveStateChanged)
+    Q_PROPERTY(orbitra::UndoHistory *history READ historyObject CONSTANT)
 
 public:
     // Nothing is read or written until load(). None is owned.
@@ -132,6 +133,7 @@ public:
     // operation or, without a name, by the kind of record and what happened to it. An empty
     // name (not none) records no step: a change that is not the user's, or one that moved files.
     UndoHistory &history();
+    UndoHistory *historyObject() { return &history(); }
     // What undo and redo commit: the record with this id becomes target (none: removed), put
     // back at position when it is missing. Recorded in no history.
     template <typename Record>
