@@ -67,7 +67,7 @@ QCoro::Task<> completeReminder(OrbitraStore &store, QString id)
                                              .done = false});
                 return current.copyWith({.done = true});
             },
-            Replan::Yes);
+            Replan::Yes, QStringLiteral("Reminder completed"));
     co_await std::move(changing);
 }
 

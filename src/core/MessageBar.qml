@@ -19,8 +19,12 @@ Item {
     containmentMask: snack.visible ? snack : empty
     Item { id: empty }
 
-    readonly property int duration: 4000
+    // Long enough to reach Undo by pointer; Ctrl+Z does the same from anywhere.
+    readonly property int duration: undoable ? 8000 : 4000
     property string text
+    // The store's history: after each change the message names it and offers Undo.
+    property UndoHistory history: null
+    property bool undoable: false
     property Item source: null
     // Set once a message has gone, so that it stays gone when its source comes back.
     property bool ended: true
@@ -50,6 +54,7 @@ Item {
 
     function dismiss() {
         timer.stop()
+        undoable = false
         ended = true
         text = ""
         source = null
@@ -65,9 +70,22 @@ Item {
                 return
             bar.source = source
             bar.text = text
+            bar.undoable = false
             bar.ended = false
             timer.restart()
         }
+    }
+
+    Connections {
+        target: bar.history
+        function onStepRecorded(text) {
+            bar.source = bar.Window.contentItem
+            bar.text = text
+            bar.undoable = true
+            bar.ended = false
+            timer.restart()
+        }
+        function onStepUndone(text) { bar.dismiss() }
     }
 
     Timer {
@@ -117,6 +135,21 @@ Item {
                 wrapMode: Text.WordWrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
+            }
+
+            Button {
+                objectName: "messageUndo"
+                visible: bar.undoable
+                flat: true
+                focusPolicy: Qt.NoFocus
+                text: "Undo"
+                font.capitalization: Font.MixedCase
+                palette.buttonText: Style.card
+                Accessible.name: "Undo " + bar.text
+                onClicked: {
+                    bar.history.undo()
+                    bar.dismiss()
+                }
             }
 
             AbstractButton {

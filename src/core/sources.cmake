@@ -22,6 +22,7 @@ orbitra_sources(core
     reminderrecords.cpp
     rowsmodel.cpp
     store.cpp
+    undohistory.cpp
     storefollower.cpp
     theme.cpp
     vehiclerecords.cpp

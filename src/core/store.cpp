@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/jsonform.h"
+#include "core/undohistory.h"
 #include "platform/preferencestore.h"
 
 #include <QDir>
@@ -148,10 +149,33 @@ void OrbitraStore::clearData()
     m_data = StoreData{};
 }
 
-QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Replan replan)
+QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Replan replan, QString step)
 {
+    const double before = m_data.monthlyBudget;
     edit(m_data);
+    if (!step.isEmpty() && before != m_data.monthlyBudget) {
+        const double after = m_data.monthlyBudget;
+        // Only the budget goes back: a record changed since keeps its change.
+        const auto putBudget = [](double value) {
+            return [value](OrbitraStore &store) -> QCoro::Task<> {
+                QCoro::Task<> putting = store.putBudget(value);
+                return putting;
+            };
+        };
+        history().record({.text = step, .recordId = {}, .undo = putBudget(before), .redo = putBudget(after), .files = {}});
+    }
     co_await commit(replan);
+}
+
+QCoro::Task<> OrbitraStore::putBudget(double value)
+{
+    m_data.monthlyBudget = value;
+    co_await commit(Replan::No);
+}
+
+UndoHistory &OrbitraStore::history()
+{
+    return UndoHistory::of(*this);
 }
 
 QCoro::Task<> OrbitraStore::saveReplacement(const StoreReplacement &replacement)
@@ -170,6 +194,7 @@ QCoro::Task<> OrbitraStore::saveReplacement(const StoreReplacement &replacement)
 
 void OrbitraStore::adoptReplacement(StoreReplacement replacement)
 {
+    history().clear();
     m_data = std::move(replacement.data);
     if (replacement.darkMode)
         m_darkMode = *replacement.darkMode;
@@ -181,6 +206,7 @@ void OrbitraStore::adoptReplacement(StoreReplacement replacement)
 QCoro::Task<> OrbitraStore::eraseStoredValues(std::function<void()> afterRecords,
                                               std::function<QCoro::Task<>()> finish)
 {
+    history().clear();
     clearData();
     m_darkMode = false;
     m_notificationsEnabled = false;

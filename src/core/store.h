@@ -3,6 +3,7 @@
 #include "core/notificationplanner.h"
 #include "core/payload.h"
 #include "core/recordlists.h"
+#include "core/undohistory.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -60,6 +61,7 @@ class OrbitraStore : public QObject {
     Q_PROPERTY(QString readOnlyReason READ readOnlyReason NOTIFY saveStateChanged)
     // Said once, on the start that set unreadable stored data aside.
     Q_PROPERTY(QString notice READ notice NOTIFY saveStateChanged)
+    Q_PROPERTY(orbitra::UndoHistory *history READ historyObject CONSTANT)
 
 public:
     // Nothing is read or written until load(). None is owned.
@@ -107,7 +109,7 @@ public:
 
     // Appends the record, then saves, announces and (Replan::Yes) re-plans.
     template <typename Record>
-    QCoro::Task<> appendRecord(Record record, Replan replan);
+    QCoro::Task<> appendRecord(Record record, Replan replan, std::optional<QString> step = {});
     // Replaces the record with this id, or appends it when there is none. merge, when given,
     // makes the record written from the stored one and the new one.
     template <typename Record>
@@ -117,14 +119,26 @@ public:
     // nothing leaves it as it is. Answers whether it changed (and was saved).
     template <typename Record>
     QCoro::Task<bool> changeRecord(QString id, std::function<std::optional<Record>(const Record &)> edit,
-                                   Replan replan);
+                                   Replan replan, std::optional<QString> step = {});
     enum class IfMissing { Skip, Commit };
     // Removes the record with this id and answers it as it was; with IfMissing::Commit it saves
     // and re-plans even when there is none.
     template <typename Record>
     QCoro::Task<std::optional<Record>> deleteRecord(QString id, Replan replan, IfMissing missing);
-    // Changes values beside the records (the budget), then commits.
-    QCoro::Task<> changeData(std::function<void(StoreData &)> edit, Replan replan);
+    // Changes values beside the records (the budget), then commits. Named by step, a change of
+    // the budget can be undone; without a name (a reset) it cannot.
+    QCoro::Task<> changeData(std::function<void(StoreData &)> edit, Replan replan, QString step = {});
+
+    // Every change above is one step of the history (core/undohistory.h), named by the
+    // operation or, without a name, by the kind of record and what happened to it. An empty
+    // name (not none) records no step: a change that is not the user's, or one that moved files.
+    UndoHistory &history();
+    UndoHistory *historyObject() { return &history(); }
+    // What undo and redo commit: the record with this id becomes target (none: removed), put
+    // back at position when it is missing. Recorded in no history.
+    template <typename Record>
+    QCoro::Task<> putRecord(QString id, std::optional<Record> target, qsizetype position);
+    QCoro::Task<> putBudget(double value);
 
     // Writes a restore's records and settings in one write (throws PreferenceWriteError; nothing
     // changes then), and then puts them in memory and announces.
@@ -148,6 +162,9 @@ private:
     QList<Record> &listOf() { return m_data.*(RecordSlot<Record>::list); }
     template <typename Record>
     QCoro::Task<> cancelBeforeChange(const Record &record, Replan replan);
+    template <typename Record>
+    void recordStep(QString text, const QString &id, std::optional<Record> before, std::optional<Record> after,
+                    qsizetype position);
     // The end of every change: save, announce, then re-plan when the change can move warnings.
     QCoro::Task<> commit(Replan replan);
     // Every write of the preferences goes through here, so that a failure is shown until a

@@ -301,7 +301,7 @@ void DocumentEditor::discard()
 {
     if (!m_newDocument || !m_document || !m_store)
         return;
-    runInBackground(DocumentVault::of(*m_store).deleteDocument(m_document->id), QStringLiteral("import discard"));
+    runInBackground(DocumentVault::of(*m_store).discardImport(m_document->id), QStringLiteral("import discard"));
 }
 
 }  // namespace orbitra

@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/recordlists.h"
 #include "core/store.h"
+#include "core/undohistory.h"
 #include "documents/documentfiles.h"
 #include "documents/vaultcopy.h"
 #include "platform/atomicfile.h"
@@ -13,6 +14,7 @@
 #include "documents/documenttextindex.h"
 
 #include <QCoroFuture>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -28,7 +30,62 @@ QString documentVaultFolder()
     return documents.isEmpty() ? QString() : documents + QStringLiteral("/Orbitra/Documents");
 }
 
-DocumentVault::DocumentVault(OrbitraStore &store) : QObject(&store), m_store(store) {}
+QString keptForUndoFolder()
+{
+    const QString vault = documentVaultFolder();
+    return vault.isEmpty() ? QString() : vault + QStringLiteral("/.kept for undo");
+}
+
+namespace {
+
+// Moves a file of Orbitra's between the vault and the place deleted files wait for undo;
+// never over a file that is there.
+bool moveKept(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    struct stat st {};
+    if (::lstat(source.constData(), &st) != 0 || !S_ISREG(st.st_mode) || QFileInfo::exists(to))
+        return false;
+    const QString folder = QFileInfo(to).absolutePath();
+    if (!makePrivateFolder(folder) || ::rename(source.constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    syncFolder(QFileInfo(from).absolutePath());
+    syncFolder(folder);
+    // The place for kept files is there only while one is.
+    QDir().rmdir(QFileInfo(from).absolutePath());
+    return true;
+}
+
+void removeKept(const QString &path)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(target.constData(), &st) == 0 && S_ISREG(st.st_mode))
+        ::unlink(target.constData());
+    QDir().rmdir(QFileInfo(path).absolutePath());
+}
+
+// The file waits while the change that took its record away stands; the callbacks hold
+// paths only, as the history may outlive the vault at the end of the process.
+KeptFile keptFile(const QString &path, const QString &aside, bool asideWhileDone)
+{
+    return {.putBack = [path, aside] { moveKept(aside, path); },
+            .setAside = [path, aside] { moveKept(path, aside); },
+            .discard = [aside] { removeKept(aside); },
+            .asideWhileDone = asideWhileDone};
+}
+
+}  // namespace
+
+DocumentVault::DocumentVault(OrbitraStore &store) : QObject(&store), m_store(store)
+{
+    // Files kept for an undo of a run that has ended: no step can bring them back.
+    const QString kept = keptForUndoFolder();
+    if (kept.isEmpty())
+        return;
+    for (const QFileInfo &entry : QDir(kept).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        removeKept(entry.absoluteFilePath());
+}
 
 DocumentVault &DocumentVault::of(OrbitraStore &store)
 {
@@ -95,15 +152,31 @@ qint64 DocumentVault::documentCopyTotal() const
     return sum;
 }
 
-void DocumentVault::removeVaultFile(const QString &path) const
+bool DocumentVault::ownedVaultFile(const QString &path) const
 {
-    const QString entry = entryDirectlyIn(documentVaultFolder(), path);
-    if (entry.isEmpty())
-        return;
+    if (entryDirectlyIn(documentVaultFolder(), path).isEmpty())
+        return false;
     // Another record may hold the same file (a duplicated record): it stays while one does.
     for (const OrbitraDocument &document : m_store.documents())
         if (document.managed && document.path == path)
-            return;
+            return false;
+    return true;
+}
+
+QString DocumentVault::asidePathFor(const QString &path) const
+{
+    const QString entry = entryDirectlyIn(documentVaultFolder(), path);
+    const QString kept = keptForUndoFolder();
+    if (entry.isEmpty() || kept.isEmpty())
+        return {};
+    return kept + QLatin1Char('/') + QFileInfo(entry).fileName();
+}
+
+void DocumentVault::removeVaultFile(const QString &path) const
+{
+    if (!ownedVaultFile(path))
+        return;
+    const QString entry = entryDirectlyIn(documentVaultFolder(), path);
     const QByteArray target = QFile::encodeName(entry);
     struct stat st {};
     if (::lstat(target.constData(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
@@ -133,7 +206,10 @@ QCoro::Task<std::optional<OrbitraDocument>> DocumentVault::importDocument(QStrin
     document.managed = true;
     indexDocumentText(document.id, path);
     try {
-        QCoro::Task<> appending = m_store.appendRecord(document, Replan::No);
+        QCoro::Task<> appending = m_store.appendRecord(document, Replan::No, QStringLiteral("Document imported"));
+        // Named before the save, while the import is the newest step that touched the record.
+        if (const QString aside = asidePathFor(path); !aside.isEmpty())
+            UndoHistory::of(m_store).keepFile(document.id, keptFile(path, aside, false));
         co_await std::move(appending);
     } catch (const PreferenceWriteError &) {
         co_return std::nullopt;
@@ -160,7 +236,8 @@ QCoro::Task<> DocumentVault::moveDocumentIntoVault(QString id)
         return now.copyWith({.managed = true, .path = path});
     };
     try {
-        QCoro::Task<bool> changing = m_store.changeRecord(id, moveIn, Replan::No);
+        // Moving a file in is no step to undo: the old place is not the vault's to fill again.
+        QCoro::Task<bool> changing = m_store.changeRecord(id, moveIn, Replan::No, QString());
         co_await std::move(changing);
     } catch (const PreferenceWriteError &) {
         // Shown by the save bar until a later save carries the change.
@@ -182,7 +259,7 @@ QCoro::Task<> DocumentVault::replaceDocumentFile(QString id, QString source)
         return now.copyWith({.managed = true, .path = path});
     };
     try {
-        QCoro::Task<bool> changing = m_store.changeRecord(id, relink, Replan::No);
+        QCoro::Task<bool> changing = m_store.changeRecord(id, relink, Replan::No, QString());
         co_await std::move(changing);
     } catch (const PreferenceWriteError &) {
         // The stored data still names the old copy: it stays until a save no longer does.
@@ -203,9 +280,23 @@ QCoro::Task<> DocumentVault::deleteDocument(QString id)
     QCoro::Task<std::optional<OrbitraDocument>> deleting =
         m_store.deleteRecord<OrbitraDocument>(id, Replan::Yes, OrbitraStore::IfMissing::Skip);
     const std::optional<OrbitraDocument> removed = co_await std::move(deleting);
-    // After the save, for the same reason as a relink; a failed save leaves the file.
-    if (removed && removed->managed)
+    // After the save, for the same reason as a relink; a failed save leaves the file. It is
+    // kept aside, not removed, for as long as the delete can be undone.
+    if (!removed || !removed->managed || !ownedVaultFile(removed->path))
+        co_return;
+    const QString aside = asidePathFor(removed->path);
+    if (aside.isEmpty() || !moveKept(removed->path, aside)) {
         removeVaultFile(removed->path);
+        co_return;
+    }
+    UndoHistory::of(m_store).keepFile(id, keptFile(removed->path, aside, true));
+}
+
+QCoro::Task<> DocumentVault::discardImport(QString id)
+{
+    QCoro::Task<> deleting = deleteDocument(id);
+    co_await std::move(deleting);
+    UndoHistory::of(m_store).forgetRecord(id);
 }
 
 QCoro::Task<> DocumentVault::markDocumentOpened(QString id)
@@ -214,7 +305,7 @@ QCoro::Task<> DocumentVault::markDocumentOpened(QString id)
         [this](const OrbitraDocument &now) -> std::optional<OrbitraDocument> {
         return now.copyWith({.lastOpenedAt = m_store.clock().now()});
     };
-    QCoro::Task<bool> changing = m_store.changeRecord(id, opened, Replan::No);
+    QCoro::Task<bool> changing = m_store.changeRecord(id, opened, Replan::No, QString());
     co_await std::move(changing);
 }
 

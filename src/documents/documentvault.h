@@ -18,6 +18,8 @@ class OrbitraStore;
 // The vault folder: the documents folder + /Orbitra/Documents; empty when the desktop has no
 // documents folder (every operation that needs the vault then fails).
 QString documentVaultFolder();
+// Inside the vault: where a deleted document's file waits while its delete can be undone.
+QString keptForUndoFolder();
 
 // The document vault of one store: the document operations, and the files they copy in and
 // remove. Files are copied off the UI thread, in full or not at all; after every wait an
@@ -44,6 +46,9 @@ public:
     QCoro::Task<> replaceDocumentFile(QString id, QString source);
     // A failed save is thrown to the caller, as for every record operation.
     QCoro::Task<> deleteDocument(QString id);
+    // Gives an import back (its details closed unsaved): the record and its copy go, and
+    // neither the import nor this is left to undo.
+    QCoro::Task<> discardImport(QString id);
     QCoro::Task<> markDocumentOpened(QString id);
     QCoro::Task<> updateDocument(OrbitraDocument document);
 
@@ -68,6 +73,10 @@ private:
     // Removes path when it is a file directly inside the vault folder that no managed record
     // points at; anything else is left alone. Failures are ignored.
     void removeVaultFile(const QString &path) const;
+    // path is a file directly inside the vault that no managed record points at.
+    bool ownedVaultFile(const QString &path) const;
+    // Where this vault file waits for an undo; empty when it cannot.
+    QString asidePathFor(const QString &path) const;
     void setCopyProgress(quint64 copy, qint64 done, qint64 total);
 
     OrbitraStore &m_store;

@@ -54,7 +54,10 @@ QCoro::Task<> toggleBill(OrbitraStore &store, QString id)
                                          .paymentHistory = std::move(history)});
         return bill.copyWith(true, {.paymentHistory = std::move(history)});
     };
-    QCoro::Task<bool> change = store.changeRecord<Bill>(std::move(id), toggled, Replan::Yes);
+    const qsizetype found = indexOfId(store.bills(), id);
+    const QString step = found >= 0 && store.bills()[found].paid ? QStringLiteral("Bill marked unpaid")
+                                                                 : QStringLiteral("Bill paid");
+    QCoro::Task<bool> change = store.changeRecord<Bill>(std::move(id), toggled, Replan::Yes, step);
     co_await change;
 }
 
@@ -83,7 +86,8 @@ QCoro::Task<> receiveIncome(OrbitraStore &store, QString id)
                  .nextDate = recurring ? advanceRecurringDate(source.nextDate, source.recurrence) : source.nextDate,
                  .receipts = std::move(receipts)});
     };
-    QCoro::Task<bool> change = store.changeRecord<IncomeSource>(std::move(id), received, Replan::Yes);
+    QCoro::Task<bool> change = store.changeRecord<IncomeSource>(std::move(id), received, Replan::Yes,
+                                                                   QStringLiteral("Income received"));
     co_await change;
 }
 
@@ -121,7 +125,8 @@ QCoro::Task<> addSavingsContribution(OrbitraStore &store, QString goalId, Saving
         return goal.copyWith({.contributions = std::move(contributions),
                               .currentAmount = goal.currentAmount + contribution.amount});
     };
-    QCoro::Task<bool> change = store.changeRecord<SavingsGoal>(std::move(goalId), contributed, Replan::No);
+    QCoro::Task<bool> change = store.changeRecord<SavingsGoal>(std::move(goalId), contributed, Replan::No,
+                                                                  QStringLiteral("Contribution added"));
     co_await change;
 }
 
@@ -129,7 +134,8 @@ QCoro::Task<> setMonthlyBudget(OrbitraStore &store, double amount)
 {
     // Only finite amounts can be stored; a negative one means no budget.
     const double budget = std::isfinite(amount) && amount > 0 ? amount : 0;
-    QCoro::Task<> change = store.changeData([budget](StoreData &data) { data.monthlyBudget = budget; }, Replan::No);
+    QCoro::Task<> change = store.changeData([budget](StoreData &data) { data.monthlyBudget = budget; }, Replan::No,
+                                          QStringLiteral("Budget changed"));
     co_await change;
 }
 

@@ -74,6 +74,7 @@ Window {
 
     MessageBar {
         anchors.fill: parent
+        history: root.store.history
         // The first-run flow has no navigation bar to keep clear of.
         bottomOffset: root.store.onboardingComplete ? Style.navBarHeight + 16 : 16
     }

@@ -73,6 +73,18 @@ Item {
         onActivated: shell.openSearch()
     }
 
+    // Undo and redo the last change, from any tab; a modal dialog keeps them for its fields.
+    Shortcut {
+        sequence: "Ctrl+Z"
+        enabled: shell.visible && shell.store.history.canUndo
+        onActivated: shell.store.history.undo()
+    }
+    Shortcut {
+        sequences: ["Ctrl+Shift+Z", "Ctrl+Y"]
+        enabled: shell.visible && shell.store.history.canRedo
+        onActivated: shell.store.history.redo()
+    }
+
     Shortcut {
         sequence: "Ctrl+N"
         enabled: shell.visible

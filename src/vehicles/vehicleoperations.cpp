@@ -32,7 +32,7 @@ QCoro::Task<> addServiceEntry(OrbitraStore &store, QString vehicleId, ServiceEnt
                 // winds it back.
                 return vehicle.copyWith(std::max(vehicle.mileage, entry.mileage), history);
             },
-            Replan::No);
+            Replan::No, QStringLiteral("Service added"));
     co_await std::move(changing);
 }
 
@@ -41,7 +41,7 @@ QCoro::Task<> updateVehicleMileage(OrbitraStore &store, QString vehicleId, qint6
     QCoro::Task<bool> changing = store.changeRecord<Vehicle>(
             std::move(vehicleId),
             [mileage](const Vehicle &vehicle) -> std::optional<Vehicle> { return vehicle.copyWith(mileage); },
-            Replan::No);
+            Replan::No, QStringLiteral("Mileage updated"));
     co_await std::move(changing);
 }
 

@@ -3,6 +3,7 @@
 // their record changed or gone when their copy ends.
 
 #include "core/store.h"
+#include "core/undohistory.h"
 #include "documents/documenteditor.h"
 #include "documents/documentfiles.h"
 #include "documents/documentimport.h"
@@ -624,6 +625,63 @@ private slots:
         QCOMPARE(f.store.documents().last(), other);
     }
 
+    // A deleted document's file waits aside while the delete can be undone: undo puts the
+    // same bytes back where the record names them; once the step leaves the history (here a
+    // new change after the undo of another delete) the file kept for it is removed.
+    void deletedFileComesBackOnUndo()
+    {
+        VaultFixture f;
+        const QByteArray bytes("%PDF-1.7 \x00\xff lease", 20);
+        const QString copy = f.file(QStringLiteral("Documents/Orbitra/Documents/1.pdf"), bytes);
+        const QString second = f.file(QStringLiteral("Documents/Orbitra/Documents/2.pdf"), "second");
+        f.load({f.record(QStringLiteral("x"), copy, true), f.record(QStringLiteral("y"), second, true)});
+        UndoHistory &history = UndoHistory::of(f.store);
+
+        QCoro::waitFor(f.documents.deleteDocument(QStringLiteral("x")));
+        QVERIFY(!QFile::exists(copy));
+        QCOMPARE(history.undoText(), QStringLiteral("Document deleted"));
+        QCoro::waitFor(history.undoLast());
+        QCOMPARE(f.store.documents().first().path, copy);
+        QCOMPARE(contentOf(copy), bytes);
+        QCOMPARE(f.vaultEntries(), (QStringList{QStringLiteral("1.pdf"), QStringLiteral("2.pdf")}));
+        QCoro::waitFor(history.redoLast());
+        QVERIFY(!QFile::exists(copy));
+
+        QCoro::waitFor(f.documents.deleteDocument(QStringLiteral("y")));
+        QCoro::waitFor(history.undoLast());
+        QCoro::waitFor(history.undoLast());
+        QCOMPARE(contentOf(copy), bytes);
+        QCoro::waitFor(history.redoLast());  // x deleted again: its file aside; y's delete still to redo
+        QCoro::waitFor(f.documents.markDocumentOpened(QStringLiteral("y")));
+        QCoro::waitFor(f.documents.deleteDocument(QStringLiteral("y")));  // a new change: no redo left
+        QVERIFY(QFile::exists(QDir(keptForUndoFolder()).filePath(QStringLiteral("1.pdf"))));
+        history.clear();
+        QCOMPARE(f.vaultEntries(), QStringList());
+    }
+
+    // Undoing an import takes away the copy it made, and only that; redo brings it back.
+    void undoOfAnImportTakesItsCopy()
+    {
+        VaultFixture f;
+        f.load({});
+        const QString source = f.file(QStringLiteral("Scans/lease.pdf"), "%PDF-1.7 lease");
+        const std::optional<OrbitraDocument> made =
+                QCoro::waitFor(f.documents.importDocument(QStringLiteral("lease.pdf"), source));
+        QVERIFY(made);
+        UndoHistory &history = UndoHistory::of(f.store);
+        QCOMPARE(history.undoText(), QStringLiteral("Document imported"));
+        QCoro::waitFor(history.undoLast());
+        QVERIFY(f.store.documents().isEmpty());
+        QVERIFY(!QFile::exists(made->path));
+        QCOMPARE(contentOf(source), QByteArray("%PDF-1.7 lease"));
+        QCoro::waitFor(history.redoLast());
+        QCOMPARE(contentOf(made->path), QByteArray("%PDF-1.7 lease"));
+        QCoro::waitFor(history.undoLast());
+        history.clear();
+        QCOMPARE(f.vaultEntries(), QStringList());
+        QVERIFY(QFile::exists(source));
+    }
+
     void relinkFindsItsRecordDeleted()
     {
         VaultFixture f;
@@ -637,6 +695,9 @@ private slots:
         QCoro::waitFor(std::move(relink));
 
         QVERIFY(f.store.documents().isEmpty());
+        // The old copy waits for an undo of the delete, and goes when that can no longer come.
+        QCOMPARE(f.vaultEntries(), QStringList{QFileInfo(keptForUndoFolder()).fileName()});
+        UndoHistory::of(f.store).clear();
         QCOMPARE(f.vaultEntries(), QStringList());
     }
 
