@@ -22,9 +22,9 @@ orbitra_sources(core
     reminderrecords.cpp
     rowsmodel.cpp
     store.cpp
-    undohistory.cpp
     storefollower.cpp
     theme.cpp
+    undohistory.cpp
     vehiclerecords.cpp
   QML
     BottomSheet.qml
