@@ -53,9 +53,12 @@ void appendJson(std::string &out, const OrbitraDocument &d)
     appendJsonTextOf<StoredFields>(out, d);
 }
 
-OrbitraDocument OrbitraDocument::fromJson(const Json &object)
+namespace {
+
+// One reading for both readers: FieldReader over a tree, ScannedReader over the scanned text.
+template <typename Reader>
+OrbitraDocument readOrbitraDocument(const Reader &r)
 {
-    const FieldReader r(object, "OrbitraDocument");
     OrbitraDocument d;
     d.id = r.requiredText("id");
     d.name = r.requiredText("name");
@@ -72,6 +75,18 @@ OrbitraDocument OrbitraDocument::fromJson(const Json &object)
     d.lastOpenedAt = r.optionalDate("lastOpenedAt");
     d.extra = r.unreadMembers();
     return d;
+}
+
+}  // namespace
+
+OrbitraDocument OrbitraDocument::fromJson(const Json &object)
+{
+    return readOrbitraDocument(FieldReader(object, "OrbitraDocument"));
+}
+
+void readRecord(const ScannedReader &r, OrbitraDocument &out)
+{
+    out = readOrbitraDocument(r);
 }
 
 }  // namespace orbitra

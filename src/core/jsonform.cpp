@@ -43,15 +43,15 @@ SharedTexts *SharedTexts::current()
     return sharedTexts;
 }
 
-QString SharedTexts::text(const std::string &utf8)
+QString SharedTexts::text(std::string_view utf8)
 {
     if (utf8.size() > longest)
-        return fromStd(utf8);
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     Slot &slot = m_slots[std::hash<std::string_view>{}(utf8) % m_slots.size()];
     if (slot.size != utf8.size() || std::memcmp(slot.utf8, utf8.data(), utf8.size()) != 0) {
         std::memcpy(slot.utf8, utf8.data(), utf8.size());
         slot.size = utf8.size();
-        slot.text = fromStd(utf8);
+        slot.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     }
     return slot.text;
 }
@@ -331,6 +331,255 @@ QList<QString> FieldReader::tagList(const char *key) const
                                                  : fromStd(element.dump());
         if (!text.trimmed().isEmpty())
             result.append(text);
+    }
+    return result;
+}
+
+Json ScannedValues::toJson(const ScannedValue &value) const
+{
+    using Kind = ScannedValue::Kind;
+    switch (value.kind) {
+    case Kind::Null: return Json(nullptr);
+    case Kind::Boolean: return Json(value.boolean);
+    case Kind::Integer: return Json(Json::number_integer_t(value.integer));
+    case Kind::Unsigned: return Json(Json::number_unsigned_t(value.whole));
+    case Kind::Float: return Json(value.number);
+    case Kind::Text: return Json(std::string(value.text));
+    case Kind::Array: {
+        Json array(Json::value_t::array);
+        Json::array_t &items = array.get_ref<Json::array_t &>();
+        items.reserve(value.count);
+        for (quint32 i = 0; i < value.count; ++i)
+            items.push_back(toJson(elements[value.first + i]));
+        return array;
+    }
+    case Kind::Object: {
+        Json object(Json::value_t::object);
+        Json::object_t &items = object.get_ref<Json::object_t &>();
+        items.reserve(value.count);
+        for (quint32 i = 0; i < value.count; ++i) {
+            const ScannedMember &m = members[value.first + i];
+            // The tree keeps one member for a repeated key; that is left to the tree reader.
+            for (const auto &item : items) {
+                if (item.first == m.key)
+                    throw ScanHandOver{};
+            }
+            items.emplace_back(std::string(m.key), toJson(m.value));
+        }
+        return object;
+    }
+    }
+    return Json();
+}
+
+ScannedReader::ScannedReader(const ScannedValues &values, const ScannedValue &object)
+    : m_values(values), m_members(values.members.data() + object.first), m_count(object.count)
+{
+    if (object.kind != ScannedValue::Kind::Object || object.count > 64)
+        throw ScanHandOver{};
+}
+
+const ScannedMember *ScannedReader::member(const char *key) const
+{
+    // As FieldReader searches: from just after the member found last.
+    const std::string_view wanted(key);
+    size_t at = m_next;
+    for (size_t tried = 0; tried < m_count; ++tried, ++at) {
+        if (at == m_count)
+            at = 0;
+        if (m_members[at].key == wanted) {
+            m_next = at + 1;
+            m_looked |= quint64(1) << at;
+            return &m_members[at];
+        }
+    }
+    return nullptr;
+}
+
+const ScannedValue *ScannedReader::find(const char *key) const
+{
+    const ScannedMember *found = member(key);
+    if (!found || found->value.kind == ScannedValue::Kind::Null)
+        return nullptr;
+    return &found->value;
+}
+
+Json ScannedReader::unreadMembers() const
+{
+    const size_t looked = size_t(std::popcount(m_looked));
+    if (looked == m_count)
+        return Json();
+    // A repeated key would leave one of its values unread, where FieldReader's object holds
+    // one member with the last value: such an object is read the careful way. Records read no
+    // key twice, so when every member is looked up no key repeats.
+    for (size_t i = 0; i < m_count; ++i) {
+        for (size_t j = i + 1; j < m_count; ++j) {
+            if (m_members[i].key == m_members[j].key)
+                throw ScanHandOver{};
+        }
+    }
+    Json unread(Json::value_t::object);
+    Json::object_t &members = unread.get_ref<Json::object_t &>();
+    members.reserve(m_count - looked);
+    for (size_t at = 0; at < m_count; ++at) {
+        if (!((m_looked >> at) & 1))
+            members.emplace_back(std::string(m_members[at].key), m_values.toJson(m_members[at].value));
+    }
+    return unread;
+}
+
+namespace {
+
+QString scannedText(std::string_view utf8)
+{
+    if (SharedTexts *shared = SharedTexts::current())
+        return shared->text(utf8);
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// A whole number held exactly in range; anything else (a fraction included) FieldReader reads.
+qint64 scannedWhole(const ScannedValue &value, qint64 min, qint64 max)
+{
+    if (value.kind == ScannedValue::Kind::Integer && value.integer >= min && value.integer <= max)
+        return value.integer;
+    if (value.kind == ScannedValue::Kind::Unsigned && value.whole <= quint64(max))
+        return qint64(value.whole);
+    throw ScanHandOver{};
+}
+
+}  // namespace
+
+QString ScannedReader::requiredText(const char *key) const
+{
+    const std::optional<QString> value = optionalText(key);
+    if (!value)
+        throw ScanHandOver{};
+    return *value;
+}
+
+QString ScannedReader::text(const char *key, const QString &fallback) const
+{
+    const ScannedValue *value = find(key);
+    if (!value)
+        return fallback;
+    if (value->kind != ScannedValue::Kind::Text)
+        throw ScanHandOver{};
+    return scannedText(value->text);
+}
+
+std::optional<QString> ScannedReader::optionalText(const char *key) const
+{
+    const ScannedValue *value = find(key);
+    if (!value)
+        return std::nullopt;
+    if (value->kind != ScannedValue::Kind::Text)
+        throw ScanHandOver{};
+    return scannedText(value->text);
+}
+
+double ScannedReader::requiredAmount(const char *key) const
+{
+    const ScannedValue *value = find(key);
+    if (!value || !value->isNumber())
+        throw ScanHandOver{};
+    return value->asDouble();
+}
+
+double ScannedReader::amount(const char *key, double fallback) const
+{
+    const ScannedValue *value = find(key);
+    if (!value)
+        return fallback;
+    if (!value->isNumber())
+        throw ScanHandOver{};
+    return value->asDouble();
+}
+
+bool ScannedReader::flag(const char *key, bool fallback) const
+{
+    const ScannedValue *value = find(key);
+    if (!value)
+        return fallback;
+    if (value->kind != ScannedValue::Kind::Boolean)
+        throw ScanHandOver{};
+    return value->boolean;
+}
+
+DateTime ScannedReader::requiredDate(const char *key) const
+{
+    if (std::optional<DateTime> date = optionalDate(key))
+        return *date;
+    throw ScanHandOver{};
+}
+
+std::optional<DateTime> ScannedReader::optionalDate(const char *key) const
+{
+    const ScannedValue *value = find(key);
+    if (!value)
+        return std::nullopt;
+    if (value->kind != ScannedValue::Kind::Text)
+        throw ScanHandOver{};
+    std::optional<DateTime> date = DateTime::parseIsoUtf8(value->text);
+    if (!date)
+        throw ScanHandOver{};
+    return date;
+}
+
+qint64 ScannedReader::requiredWhole(const char *key) const
+{
+    const ScannedValue *value = find(key);
+    if (!value)
+        throw ScanHandOver{};
+    return scannedWhole(*value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+}
+
+qint64 ScannedReader::whole(const char *key, qint64 fallback) const
+{
+    const ScannedValue *value = find(key);
+    if (!value)
+        return fallback;
+    return scannedWhole(*value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+}
+
+std::optional<qint64> ScannedReader::optionalWhole(const char *key) const
+{
+    const ScannedValue *value = find(key);
+    if (!value)
+        return std::nullopt;
+    return scannedWhole(*value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+}
+
+QList<int> ScannedReader::wholeList(const char *key, const QList<int> &fallback) const
+{
+    const ScannedValue *value = find(key);
+    if (!value)
+        return fallback;
+    if (value->kind != ScannedValue::Kind::Array)
+        throw ScanHandOver{};
+    QList<int> result;
+    result.reserve(qsizetype(value->count));
+    for (quint32 i = 0; i < value->count; ++i) {
+        const ScannedValue &element = m_values.elements[value->first + i];
+        result.append(int(scannedWhole(element, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+    }
+    return result;
+}
+
+QList<QString> ScannedReader::tagList(const char *key) const
+{
+    QList<QString> result;
+    const ScannedValue *value = find(key);
+    if (!value)
+        return result;
+    if (value->kind != ScannedValue::Kind::Array)
+        throw ScanHandOver{};
+    for (quint32 i = 0; i < value->count; ++i) {
+        const ScannedValue &element = m_values.elements[value->first + i];
+        if (element.kind != ScannedValue::Kind::Text)
+            throw ScanHandOver{};
+        QString text = QString::fromUtf8(element.text.data(), qsizetype(element.text.size()));
+        if (!text.trimmed().isEmpty())
+            result.append(std::move(text));
     }
     return result;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orbitra {
@@ -40,7 +41,7 @@ public:
     Q_DISABLE_COPY_MOVE(SharedTexts)
 
     static SharedTexts *current();
-    QString text(const std::string &utf8);
+    QString text(std::string_view utf8);
 
 private:
     // Long enough for any category word; longer texts (names, notes) rarely repeat.
@@ -130,6 +131,123 @@ private:
     mutable std::vector<bool> m_lookedBeyond;
     // Records are read in the order they are written, so each search starts just after the
     // member found last and nearly always ends at its first comparison.
+    mutable size_t m_next = 0;
+};
+
+// A JSON value as the fast payload reader scans it: scalars by value, texts as views of the
+// parser's unescaped strings, containers as a range of a ScannedValues' members or
+// elements. Nothing is allocated per value; the views live as long as the parse.
+struct ScannedValue {
+    enum class Kind : quint8 { Null, Boolean, Integer, Unsigned, Float, Text, Array, Object };
+    Kind kind = Kind::Null;
+    bool boolean = false;
+    qint64 integer = 0;     // Integer
+    quint64 whole = 0;      // Unsigned
+    double number = 0;      // Float
+    std::string_view text;  // Text
+    quint32 first = 0;      // Array, Object: where its elements or members start
+    quint32 count = 0;
+
+    bool isNumber() const { return kind == Kind::Integer || kind == Kind::Unsigned || kind == Kind::Float; }
+    double asDouble() const
+    {
+        return kind == Kind::Integer ? double(integer) : kind == Kind::Unsigned ? double(whole) : number;
+    }
+};
+
+struct ScannedMember {
+    std::string_view key;
+    ScannedValue value;
+};
+
+// Where the scanned containers' contents are kept, each container's contiguous.
+struct ScannedValues {
+    std::vector<ScannedMember> members;
+    std::vector<ScannedValue> elements;
+
+    // The value as the tree reader would have built it (for members a record keeps unread).
+    Json toJson(const ScannedValue &value) const;
+};
+
+// What ScannedReader throws for anything it does not read itself: a value of an unexpected
+// kind, a missing required field, a date it cannot read, a repeated key. The caller then
+// reads the whole payload with FieldReader over trees, which gives the result or the error.
+struct ScanHandOver {};
+
+struct Bill;
+struct BillPayment;
+struct IncomeSource;
+struct IncomeReceipt;
+struct DailyExpense;
+struct SavingsGoal;
+struct SavingsContribution;
+struct Vehicle;
+struct ServiceEntry;
+struct OrbitraDocument;
+struct OrbitraReminder;
+class ScannedReader;
+
+// Each record type's reader over a scanned object, beside its fromJson.
+void readRecord(const ScannedReader &r, Bill &out);
+void readRecord(const ScannedReader &r, BillPayment &out);
+void readRecord(const ScannedReader &r, IncomeSource &out);
+void readRecord(const ScannedReader &r, IncomeReceipt &out);
+void readRecord(const ScannedReader &r, DailyExpense &out);
+void readRecord(const ScannedReader &r, SavingsGoal &out);
+void readRecord(const ScannedReader &r, SavingsContribution &out);
+void readRecord(const ScannedReader &r, Vehicle &out);
+void readRecord(const ScannedReader &r, ServiceEntry &out);
+void readRecord(const ScannedReader &r, OrbitraDocument &out);
+void readRecord(const ScannedReader &r, OrbitraReminder &out);
+
+// FieldReader's reads over a scanned object, for the values FieldReader reads plainly; every
+// other case (an error, a member FieldReader would keep as unreadable) throws ScanHandOver,
+// so that a record read here is always the record FieldReader reads.
+class ScannedReader {
+public:
+    // An object of at most 64 members.
+    ScannedReader(const ScannedValues &values, const ScannedValue &object);
+
+    QString requiredText(const char *key) const;
+    QString text(const char *key, const QString &fallback) const;
+    std::optional<QString> optionalText(const char *key) const;
+    double requiredAmount(const char *key) const;
+    double amount(const char *key, double fallback) const;
+    bool flag(const char *key, bool fallback) const;
+    DateTime requiredDate(const char *key) const;
+    std::optional<DateTime> optionalDate(const char *key) const;
+    qint64 requiredWhole(const char *key) const;
+    qint64 whole(const char *key, qint64 fallback) const;
+    std::optional<qint64> optionalWhole(const char *key) const;
+    QList<int> wholeList(const char *key, const QList<int> &fallback) const;
+    QList<QString> tagList(const char *key) const;
+
+    template <typename Record>
+    QList<Record> records(const char *key) const
+    {
+        QList<Record> result;
+        const ScannedValue *value = find(key);
+        if (!value)
+            return result;
+        if (value->kind != ScannedValue::Kind::Array)
+            throw ScanHandOver{};
+        result.resize(qsizetype(value->count));
+        for (quint32 i = 0; i < value->count; ++i)
+            readRecord(ScannedReader(m_values, m_values.elements[value->first + i]), result[qsizetype(i)]);
+        return result;
+    }
+
+    void skip(const char *key) const { member(key); }
+    Json unreadMembers() const;
+
+private:
+    const ScannedMember *member(const char *key) const;
+    const ScannedValue *find(const char *key) const;  // nullptr when missing or null
+
+    const ScannedValues &m_values;
+    const ScannedMember *m_members;
+    size_t m_count;
+    mutable quint64 m_looked = 0;
     mutable size_t m_next = 0;
 };
 

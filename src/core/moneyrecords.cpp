@@ -106,9 +106,12 @@ void appendJson(std::string &out, const BillPayment &p)
     appendJsonTextOf<StoredFields>(out, p);
 }
 
-BillPayment BillPayment::fromJson(const Json &object)
+namespace {
+
+// One reading for both readers: FieldReader over a tree, ScannedReader over the scanned text.
+template <typename Reader>
+BillPayment readBillPayment(const Reader &r)
 {
-    const FieldReader r(object, "BillPayment");
     BillPayment p;
     p.paidAt = r.requiredDate("paidAt");
     p.dueDate = r.requiredDate("dueDate");
@@ -116,6 +119,18 @@ BillPayment BillPayment::fromJson(const Json &object)
     p.category = r.optionalText("category");
     p.extra = r.unreadMembers();
     return p;
+}
+
+}  // namespace
+
+BillPayment BillPayment::fromJson(const Json &object)
+{
+    return readBillPayment(FieldReader(object, "BillPayment"));
+}
+
+void readRecord(const ScannedReader &r, BillPayment &out)
+{
+    out = readBillPayment(r);
 }
 
 Bill Bill::copyWith(bool newPaid, const Changes &c) const
@@ -154,9 +169,11 @@ void appendJson(std::string &out, const Bill &b)
     appendJsonTextOf<StoredFields>(out, b);
 }
 
-Bill Bill::fromJson(const Json &object)
+namespace {
+
+template <typename Reader>
+Bill readBill(const Reader &r)
 {
-    const FieldReader r(object, "Bill");
     Bill b;
     b.id = r.requiredText("id");
     b.name = r.requiredText("name");
@@ -171,12 +188,24 @@ Bill Bill::fromJson(const Json &object)
                    : r.flag("recurring", true) ? QStringLiteral("monthly")
                                                : QStringLiteral("none");
     b.warningDays = r.wholeList("warningDays", {3, 0});
-    b.paymentHistory = r.records<BillPayment>("paymentHistory");
+    b.paymentHistory = r.template records<BillPayment>("paymentHistory");
     const std::optional<QString> category = r.optionalText("category");
     b.category = category ? *category : inferCategoryFromName(b.name);
     b.paid = r.flag("paid", false);
     b.extra = r.unreadMembers();
     return b;
+}
+
+}  // namespace
+
+Bill Bill::fromJson(const Json &object)
+{
+    return readBill(FieldReader(object, "Bill"));
+}
+
+void readRecord(const ScannedReader &r, Bill &out)
+{
+    out = readBill(r);
 }
 
 Json IncomeReceipt::toJson() const
@@ -189,9 +218,11 @@ void appendJson(std::string &out, const IncomeReceipt &r)
     appendJsonTextOf<StoredFields>(out, r);
 }
 
-IncomeReceipt IncomeReceipt::fromJson(const Json &object)
+namespace {
+
+template <typename Reader>
+IncomeReceipt readIncomeReceipt(const Reader &r)
 {
-    const FieldReader r(object, "IncomeReceipt");
     IncomeReceipt receipt;
     const std::optional<QString> id = r.optionalText("id");
     receipt.receivedAt = r.requiredDate("receivedAt");
@@ -202,6 +233,18 @@ IncomeReceipt IncomeReceipt::fromJson(const Json &object)
     receipt.id = id ? *id : newId();
     receipt.extra = r.unreadMembers();
     return receipt;
+}
+
+}  // namespace
+
+IncomeReceipt IncomeReceipt::fromJson(const Json &object)
+{
+    return readIncomeReceipt(FieldReader(object, "IncomeReceipt"));
+}
+
+void readRecord(const ScannedReader &r, IncomeReceipt &out)
+{
+    out = readIncomeReceipt(r);
 }
 
 IncomeSource IncomeSource::copyWith(const Changes &c) const
@@ -226,9 +269,11 @@ void appendJson(std::string &out, const IncomeSource &s)
     appendJsonTextOf<StoredFields>(out, s);
 }
 
-IncomeSource IncomeSource::fromJson(const Json &object)
+namespace {
+
+template <typename Reader>
+IncomeSource readIncomeSource(const Reader &r)
 {
-    const FieldReader r(object, "IncomeSource");
     IncomeSource s;
     s.id = r.requiredText("id");
     s.name = r.text("name", QStringLiteral("Income"));
@@ -237,10 +282,22 @@ IncomeSource IncomeSource::fromJson(const Json &object)
     s.recurrence = r.text("recurrence", QStringLiteral("monthly"));
     s.category = r.text("category", QStringLiteral("Other income"));
     s.warningDays = r.wholeList("warningDays", {1, 0});
-    s.receipts = r.records<IncomeReceipt>("receipts");
+    s.receipts = r.template records<IncomeReceipt>("receipts");
     s.active = r.flag("active", true);
     s.extra = r.unreadMembers();
     return s;
+}
+
+}  // namespace
+
+IncomeSource IncomeSource::fromJson(const Json &object)
+{
+    return readIncomeSource(FieldReader(object, "IncomeSource"));
+}
+
+void readRecord(const ScannedReader &r, IncomeSource &out)
+{
+    out = readIncomeSource(r);
 }
 
 Json DailyExpense::toJson() const
@@ -253,9 +310,11 @@ void appendJson(std::string &out, const DailyExpense &e)
     appendJsonTextOf<StoredFields>(out, e);
 }
 
-DailyExpense DailyExpense::fromJson(const Json &object)
+namespace {
+
+template <typename Reader>
+DailyExpense readDailyExpense(const Reader &r)
 {
-    const FieldReader r(object, "DailyExpense");
     DailyExpense e;
     e.id = r.requiredText("id");
     e.description = r.text("description", QStringLiteral("Expense"));
@@ -265,6 +324,18 @@ DailyExpense DailyExpense::fromJson(const Json &object)
     e.notes = r.text("notes", QString());
     e.extra = r.unreadMembers();
     return e;
+}
+
+}  // namespace
+
+DailyExpense DailyExpense::fromJson(const Json &object)
+{
+    return readDailyExpense(FieldReader(object, "DailyExpense"));
+}
+
+void readRecord(const ScannedReader &r, DailyExpense &out)
+{
+    out = readDailyExpense(r);
 }
 
 Json SavingsContribution::toJson() const
@@ -277,9 +348,11 @@ void appendJson(std::string &out, const SavingsContribution &c)
     appendJsonTextOf<StoredFields>(out, c);
 }
 
-SavingsContribution SavingsContribution::fromJson(const Json &object)
+namespace {
+
+template <typename Reader>
+SavingsContribution readSavingsContribution(const Reader &r)
 {
-    const FieldReader r(object, "SavingsContribution");
     SavingsContribution c;
     const std::optional<QString> id = r.optionalText("id");
     c.date = r.requiredDate("date");
@@ -287,6 +360,18 @@ SavingsContribution SavingsContribution::fromJson(const Json &object)
     c.id = id ? *id : newId();
     c.extra = r.unreadMembers();
     return c;
+}
+
+}  // namespace
+
+SavingsContribution SavingsContribution::fromJson(const Json &object)
+{
+    return readSavingsContribution(FieldReader(object, "SavingsContribution"));
+}
+
+void readRecord(const ScannedReader &r, SavingsContribution &out)
+{
+    out = readSavingsContribution(r);
 }
 
 SavingsGoal SavingsGoal::copyWith(const Changes &c) const
@@ -309,18 +394,32 @@ void appendJson(std::string &out, const SavingsGoal &g)
     appendJsonTextOf<StoredFields>(out, g);
 }
 
-SavingsGoal SavingsGoal::fromJson(const Json &object)
+namespace {
+
+template <typename Reader>
+SavingsGoal readSavingsGoal(const Reader &r)
 {
-    const FieldReader r(object, "SavingsGoal");
     SavingsGoal g;
     g.id = r.requiredText("id");
     g.name = r.text("name", QStringLiteral("Savings goal"));
     g.targetAmount = r.amount("targetAmount", 0);
     g.currentAmount = r.amount("currentAmount", 0);
     g.targetDate = r.optionalDate("targetDate");
-    g.contributions = r.records<SavingsContribution>("contributions");
+    g.contributions = r.template records<SavingsContribution>("contributions");
     g.extra = r.unreadMembers();
     return g;
+}
+
+}  // namespace
+
+SavingsGoal SavingsGoal::fromJson(const Json &object)
+{
+    return readSavingsGoal(FieldReader(object, "SavingsGoal"));
+}
+
+void readRecord(const ScannedReader &r, SavingsGoal &out)
+{
+    out = readSavingsGoal(r);
 }
 
 }  // namespace orbitra

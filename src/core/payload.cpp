@@ -322,8 +322,6 @@ private:
 // which then gives the result or the error exactly as before.
 class OnDemandReader {
 public:
-    struct LeftToTrees {};
-
     std::optional<StoreData> read(simdjson::padded_string_view text)
     {
         // A byte below 0x20 is never in the compact text we write; simdjson lets some of them
@@ -332,7 +330,7 @@ public:
             return std::nullopt;
         try {
             return readChecked(text);
-        } catch (const LeftToTrees &) {
+        } catch (const ScanHandOver &) {
             return std::nullopt;
         } catch (const RecordError &) {
             return std::nullopt;
@@ -355,7 +353,7 @@ private:
     {
         T value;
         if (std::move(result).get(value) != simdjson::SUCCESS)
-            throw LeftToTrees{};
+            throw ScanHandOver{};
         return value;
     }
 
@@ -369,7 +367,7 @@ private:
         case json_type::object: return objectOf(take(value.get_object()), depth + 1);
         case json_type::array: {
             if (depth + 1 > depthLimit)
-                throw LeftToTrees{};
+                throw ScanHandOver{};
             Json array(Json::value_t::array);
             Json::array_t &items = array.get_ref<Json::array_t &>();
             for (auto element : take(value.get_array()))
@@ -380,7 +378,7 @@ private:
         case json_type::boolean: return Json(take(value.get_bool()));
         case json_type::null:
             if (!take(value.is_null()))
-                throw LeftToTrees{};
+                throw ScanHandOver{};
             return Json(nullptr);
         case json_type::number: {
             // As nlohmann reads numbers: a whole number is unsigned unless it has a sign.
@@ -391,11 +389,11 @@ private:
             }
             const double number = take(value.get_double());
             if (!std::isfinite(number))
-                throw LeftToTrees{};
+                throw ScanHandOver{};
             return Json(number);
         }
         }
-        throw LeftToTrees{};
+        throw ScanHandOver{};
     }
 
     // A repeated key keeps its first place and takes its last value, as in TreeBuilder.
@@ -408,14 +406,14 @@ private:
             }
         }
         if (members.size() >= membersLimit)
-            throw LeftToTrees{};
+            throw ScanHandOver{};
         members.emplace_back(std::string(key), std::move(value));
     }
 
     Json objectOf(simdjson::ondemand::object object, int depth)
     {
         if (depth > depthLimit)
-            throw LeftToTrees{};
+            throw ScanHandOver{};
         Json result(Json::value_t::object);
         Json::object_t &members = result.get_ref<Json::object_t &>();
         members.reserve(16);
@@ -427,6 +425,80 @@ private:
         return result;
     }
 
+    // A record's object, and everything in it, into m_scanned, without a tree or a copy of
+    // its texts: they stay in the parser's buffer until the next payload is read.
+    ScannedValue scan(simdjson::ondemand::value value, int depth)
+    {
+        using simdjson::ondemand::json_type;
+        ScannedValue result;
+        switch (take(value.type())) {
+        case json_type::object: {
+            if (depth + 1 > depthLimit)
+                throw ScanHandOver{};
+            const size_t mark = m_memberStack.size();
+            for (auto field : take(value.get_object())) {
+                simdjson::ondemand::field member = take(std::move(field));
+                const std::string_view key = take(member.unescaped_key());
+                const ScannedValue memberValue = scan(member.value(), depth + 1);
+                m_memberStack.push_back({key, memberValue});
+            }
+            result.kind = ScannedValue::Kind::Object;
+            result.first = quint32(m_scanned.members.size());
+            result.count = quint32(m_memberStack.size() - mark);
+            m_scanned.members.insert(m_scanned.members.end(), m_memberStack.begin() + qsizetype(mark),
+                                     m_memberStack.end());
+            m_memberStack.resize(mark);
+            return result;
+        }
+        case json_type::array: {
+            if (depth + 1 > depthLimit)
+                throw ScanHandOver{};
+            const size_t mark = m_elementStack.size();
+            for (auto element : take(value.get_array())) {
+                const ScannedValue elementValue = scan(take(std::move(element)), depth + 1);
+                m_elementStack.push_back(elementValue);
+            }
+            result.kind = ScannedValue::Kind::Array;
+            result.first = quint32(m_scanned.elements.size());
+            result.count = quint32(m_elementStack.size() - mark);
+            m_scanned.elements.insert(m_scanned.elements.end(), m_elementStack.begin() + qsizetype(mark),
+                                      m_elementStack.end());
+            m_elementStack.resize(mark);
+            return result;
+        }
+        case json_type::string:
+            result.kind = ScannedValue::Kind::Text;
+            result.text = take(value.get_string());
+            return result;
+        case json_type::boolean:
+            result.kind = ScannedValue::Kind::Boolean;
+            result.boolean = take(value.get_bool());
+            return result;
+        case json_type::null:
+            if (!take(value.is_null()))
+                throw ScanHandOver{};
+            return result;
+        case json_type::number:
+            // As nlohmann reads numbers: a whole number is unsigned unless it has a sign.
+            if (take(value.is_integer())) {
+                if (value.raw_json_token().front() == '-') {
+                    result.kind = ScannedValue::Kind::Integer;
+                    result.integer = take(value.get_int64());
+                } else {
+                    result.kind = ScannedValue::Kind::Unsigned;
+                    result.whole = take(value.get_uint64());
+                }
+                return result;
+            }
+            result.kind = ScannedValue::Kind::Float;
+            result.number = take(value.get_double());
+            if (!std::isfinite(result.number))
+                throw ScanHandOver{};
+            return result;
+        }
+        throw ScanHandOver{};
+    }
+
     template <typename Record>
     void readList(QList<Record> &records, simdjson::ondemand::value value)
     {
@@ -435,12 +507,18 @@ private:
         if (type == simdjson::ondemand::json_type::null && take(value.is_null()))
             return;  // no list
         if (type != simdjson::ondemand::json_type::array)
-            throw LeftToTrees{};
+            throw ScanHandOver{};
         for (auto element : take(value.get_array())) {
             simdjson::ondemand::value item = take(std::move(element));
             if (take(item.type()) != simdjson::ondemand::json_type::object)
-                throw LeftToTrees{};
-            records.append(Record::fromJson(objectOf(take(item.get_object()), 3)));
+                throw ScanHandOver{};
+            // Each record reuses the memory of the one before.
+            m_scanned.members.clear();
+            m_scanned.elements.clear();
+            const ScannedValue object = scan(item, 2);
+            Record record;
+            readRecord(ScannedReader(m_scanned, object), record);
+            records.append(std::move(record));
         }
     }
 
@@ -475,7 +553,7 @@ private:
         // Still in bounds after the payload's object: something follows it.
         const char *after = nullptr;
         if (document.current_location().get(after) == simdjson::SUCCESS)
-            throw LeftToTrees{};
+            throw ScanHandOver{};
         const FieldReader r(rest, "Payload");
         data.monthlyBudget = budgetOf(r);
         data.extra = r.unreadMembers();
@@ -483,6 +561,9 @@ private:
     }
 
     simdjson::ondemand::parser m_parser;
+    ScannedValues m_scanned;
+    std::vector<ScannedMember> m_memberStack;  // members of the objects still open
+    std::vector<ScannedValue> m_elementStack;  // elements of the arrays still open
 };
 
 }  // namespace

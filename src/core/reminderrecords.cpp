@@ -60,9 +60,12 @@ void appendJson(std::string &out, const OrbitraReminder &m)
     appendJsonTextOf<StoredFields>(out, m);
 }
 
-OrbitraReminder OrbitraReminder::fromJson(const Json &object)
+namespace {
+
+// One reading for both readers: FieldReader over a tree, ScannedReader over the scanned text.
+template <typename Reader>
+OrbitraReminder readOrbitraReminder(const Reader &r)
 {
-    const FieldReader r(object, "OrbitraReminder");
     OrbitraReminder m;
     m.id = r.requiredText("id");
     m.title = r.requiredText("title");
@@ -76,6 +79,18 @@ OrbitraReminder OrbitraReminder::fromJson(const Json &object)
     m.recurrence = r.text("recurrence", QStringLiteral("none"));
     m.extra = r.unreadMembers();
     return m;
+}
+
+}  // namespace
+
+OrbitraReminder OrbitraReminder::fromJson(const Json &object)
+{
+    return readOrbitraReminder(FieldReader(object, "OrbitraReminder"));
+}
+
+void readRecord(const ScannedReader &r, OrbitraReminder &out)
+{
+    out = readOrbitraReminder(r);
 }
 
 }  // namespace orbitra

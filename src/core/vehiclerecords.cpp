@@ -50,9 +50,12 @@ void appendJson(std::string &out, const ServiceEntry &e)
     appendJsonTextOf<StoredFields>(out, e);
 }
 
-ServiceEntry ServiceEntry::fromJson(const Json &object)
+namespace {
+
+// One reading for both readers: FieldReader over a tree, ScannedReader over the scanned text.
+template <typename Reader>
+ServiceEntry readServiceEntry(const Reader &r)
 {
-    const FieldReader r(object, "ServiceEntry");
     ServiceEntry e;
     e.id = r.requiredText("id");
     e.date = r.requiredDate("date");
@@ -62,6 +65,18 @@ ServiceEntry ServiceEntry::fromJson(const Json &object)
     e.notes = r.text("notes", QString());
     e.extra = r.unreadMembers();
     return e;
+}
+
+}  // namespace
+
+ServiceEntry ServiceEntry::fromJson(const Json &object)
+{
+    return readServiceEntry(FieldReader(object, "ServiceEntry"));
+}
+
+void readRecord(const ScannedReader &r, ServiceEntry &out)
+{
+    out = readServiceEntry(r);
 }
 
 QString Vehicle::displayName() const
@@ -94,9 +109,11 @@ void appendJson(std::string &out, const Vehicle &v)
     appendJsonTextOf<StoredFields>(out, v);
 }
 
-Vehicle Vehicle::fromJson(const Json &object)
+namespace {
+
+template <typename Reader>
+Vehicle readVehicle(const Reader &r)
 {
-    const FieldReader r(object, "Vehicle");
     Vehicle v;
     v.id = r.requiredText("id");
     v.name = r.text("name", QString());
@@ -109,9 +126,21 @@ Vehicle Vehicle::fromJson(const Json &object)
     v.serviceDue = r.optionalDate("serviceDue");
     v.serviceDueMileage = r.optionalWhole("serviceDueMileage");
     v.warningDays = r.wholeList("warningDays", {30, 7, 0});
-    v.serviceEntries = r.records<ServiceEntry>("serviceEntries");
+    v.serviceEntries = r.template records<ServiceEntry>("serviceEntries");
     v.extra = r.unreadMembers();
     return v;
+}
+
+}  // namespace
+
+Vehicle Vehicle::fromJson(const Json &object)
+{
+    return readVehicle(FieldReader(object, "Vehicle"));
+}
+
+void readRecord(const ScannedReader &r, Vehicle &out)
+{
+    out = readVehicle(r);
 }
 
 }  // namespace orbitra

@@ -399,9 +399,45 @@ private slots:
                 << "{\"bills\":[" + rent + "],\"x\":1,\"bills\":null,\"x\":[-0,0,-1,18446744073709551615,1e2],"
                    "\"monthlyBudget\":null,\"monthlyBudget\":7}"
                 << true;
+        // A record read from the text itself meets each member once; what the tree keeps of
+        // a repeated key (its first place, its last value) is the tree reader's to give.
         QTest::addRow("repeated key inside a record")
                 << QByteArray(R"({"bills":[{"id":"b","name":"n","amount":1,"dueDate":"2025-03-01","k":1,"name":"m","k":2}]})")
+                << false;
+        QTest::addRow("repeated known key inside a record, every member read")
+                << QByteArray(R"({"expenses":[{"id":"e","date":"2025-03-01","id":"f"}]})") << false;
+        QTest::addRow("repeated key inside a nested record")
+                << "{\"bills\":[" + rent.chopped(1) + R"(,"paymentHistory":[{"paidAt":"2025-03-01","dueDate":"2025-03-01","amount":1,"amount":2}]}]})"
+                << false;
+        QTest::addRow("repeated key in an unknown member's object")
+                << QByteArray(R"({"expenses":[{"id":"e","date":"2025-03-01","x":{"a":1,"b":2,"a":3}}]})") << false;
+        QTest::addRow("unknown members nested in a history entry")
+                << "{\"bills\":[" + rent.chopped(1) + R"(,"paymentHistory":[{"paidAt":"2025-03-01","dueDate":"2025-03-01","amount":1,"z":{"q":[1,"t",null,true,-2.5]}}],"y":[]}]})"
                 << true;
+        // Members the field rules keep as unreadable, or read by a rule beyond the plain one.
+        QTest::addRow("an optional date that is no date")
+                << QByteArray(R"({"savingsGoals":[{"id":"g","targetDate":"soon"}]})") << false;
+        QTest::addRow("an amount that is a text")
+                << QByteArray(R"({"expenses":[{"id":"e","date":"2025-03-01","amount":"12"}]})") << false;
+        QTest::addRow("a mileage with a fraction")
+                << QByteArray(R"({"vehicles":[{"id":"v","mileage":1200.7}]})") << false;
+        QTest::addRow("warning days with a fraction")
+                << QByteArray(R"({"reminders":[{"id":"r","title":"t","when":"2025-03-01T10:00:00","warningMinutes":[60,1.5]}]})")
+                << false;
+        QTest::addRow("a tag that is a number")
+                << QByteArray(R"({"documents":[{"id":"d","name":"n","path":"/p","addedAt":"2025-03-01","tags":["a",3," "]}]})")
+                << false;
+        QTest::addRow("blank tags dropped, kept ones untrimmed")
+                << QByteArray(R"({"documents":[{"id":"d","name":"n","path":"/p","addedAt":"2025-03-01","tags":["a"," ",""," b "]}]})")
+                << true;
+        QTest::addRow("a legacy recurring flag")
+                << QByteArray(R"({"bills":[{"id":"b","name":"Gas","amount":1,"dueDate":"2025-03-01","recurring":false},)"
+                              R"({"id":"c","name":"n","amount":1,"dueDate":"2025-03-01","recurrence":"weekly","recurring":true}]})")
+                << true;
+        QTest::addRow("a history entry that is not an object")
+                << "{\"bills\":[" + rent.chopped(1) + R"(,"paymentHistory":[1]}]})" << false;
+        QTest::addRow("a flag that is a number")
+                << QByteArray(R"({"reminders":[{"id":"r","title":"t","when":"2025-03-01T10:00:00","done":1}]})") << false;
         QTest::addRow("whitespace between tokens") << QByteArray("{ \"bills\" : [ ] ,\n\"monthlyBudget\":\t3 }") << false;
         QTest::addRow("a control byte in a text") << QByteArray("{\"x\":\"a\tb\"}") << false;
         QTest::addRow("a lone low surrogate") << QByteArray(R"({"x":"\udc00"})") << false;
