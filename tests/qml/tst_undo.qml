@@ -51,6 +51,16 @@ Item {
             tryVerify(() => dialogNamed("expenseDialog") === null)
         }
 
+        // WCAG contrast ratio of two colours.
+        function contrast(a, b) {
+            const lum = c => {
+                const lin = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+                return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b)
+            }
+            const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x)
+            return (hi + 0.05) / (lo + 0.05)
+        }
+
         function rowIds(model) {
             const ids = []
             for (let i = 0; i < model.count; ++i)
@@ -83,6 +93,9 @@ Item {
             const undo = findChild(bar, "messageUndo")
             verify(undo.visible)
             compare(undo.Accessible.name, "Undo Expense deleted")
+            // Readable on the message, which inverts the page's colours.
+            verify(contrast(undo.contentItem.color, snack.color) >= 4.5,
+                   "Undo label " + undo.contentItem.color + " on " + snack.color)
             mouseClick(undo)
 
             tryCompare(expenses, "count", 3)
