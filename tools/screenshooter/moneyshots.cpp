@@ -1,9 +1,10 @@
-// Pictures of the Money tab scrolled through its sections, its + menu and each money
-// dialog, new and editing.
+// Pictures of the Money tab scrolled through its sections, its + menu, each money dialog,
+// new and editing, and the message a deleted expense leaves.
 
 #include "shots.h"
 
 #include "core/store.h"
+#include "core/undohistory.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -147,6 +148,35 @@ Shot entryShot(const QString &name, const QString &kind, const QList<QPair<const
             }};
 }
 
+// The message after the first expense is deleted, as a swipe deletes it, with its Undo
+// button focused when `focused`; taking the picture down undoes the delete.
+Shot undoShot(const QString &name, bool focused)
+{
+    return {name,
+            [focused](QQuickWindow *window) {
+                QQuickItem *page = moneyPage(window);
+                OrbitraStore *store = storeOf(page);
+                auto *model = page ? page->property("model").value<QObject *>() : nullptr;
+                const QString id = firstId(store, QStringLiteral("expense"));
+                if (!model || id.isEmpty())
+                    return;
+                scrollTo(window, 0);
+                QMetaObject::invokeMethod(model, "deleteExpense", Q_ARG(QString, id));
+                settle(300);
+                if (focused) {
+                    if (auto *undo = window->findChild<QQuickItem *>(QStringLiteral("messageUndo")))
+                        undo->forceActiveFocus(Qt::TabFocusReason);
+                    settle(200);
+                }
+            },
+            [](QQuickWindow *window) {
+                if (OrbitraStore *store = storeOf(moneyPage(window)))
+                    UndoHistory::of(*store).undo();
+                window->contentItem()->forceActiveFocus();
+                settle(300);
+            }};
+}
+
 }  // namespace
 
 QList<Shot> moneyShots()
@@ -226,5 +256,7 @@ QList<Shot> moneyShots()
     shots.append(entryShot(QStringLiteral("money-entry-contribution"), QStringLiteral("contribution")));
     shots.append(entryShot(QStringLiteral("money-entry-receipt-refused"), QStringLiteral("receipt"),
                            {{"amountText", QStringLiteral("0")}}));
+    shots.append(undoShot(QStringLiteral("money-undo"), false));
+    shots.append(undoShot(QStringLiteral("money-undo-focus"), true));
     return shots;
 }
