@@ -74,6 +74,10 @@ Item {
             bar.ended = false
             timer.restart()
         }
+        function onDialogOpening() {
+            if (bar.undoable)
+                bar.dismiss()
+        }
     }
 
     Connections {

@@ -109,5 +109,29 @@ Item {
                 page.model.deleteExpense(id)
             tryCompare(expenses, "count", 0)
         }
+
+        // A change's Undo message goes when a dialog opens, so that it never covers the
+        // dialog's buttons; Ctrl+Z still undoes once the dialog has closed.
+        function test_undoMessageMakesWayForADialog() {
+            const page = createTemporaryObject(pageComponent, root, { store: testStore })
+            const bar = createTemporaryObject(barComponent, root)
+            addExpense(page, "Bread", "2.5")
+            const snack = findChild(bar, "messageSnack")
+            tryCompare(snack, "visible", true)
+            mouseClick(findChild(page, "addExpenseButton"))
+            tryVerify(() => dialogNamed("expenseDialog") !== null)
+            tryCompare(snack, "visible", false)
+            const dialog = dialogNamed("expenseDialog")
+            tryCompare(dialog, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => dialogNamed("expenseDialog") === null)
+            verify(!snack.visible)
+            verify(testStore.history.canUndo)
+
+            const expenses = page.model.expenses
+            for (const id of rowIds(expenses))
+                page.model.deleteExpense(id)
+            tryCompare(expenses, "count", 0)
+        }
     }
 }
