@@ -24,7 +24,10 @@ Popup {
 
     Component.onCompleted: AccessibleDialogs.expose(frame)
 
-    onAboutToShow: returnFocusTo = Dialogs.opener(parent ? parent.Window.window : null)
+    onAboutToShow: {
+        returnFocusTo = Dialogs.opener(parent ? parent.Window.window : null)
+        Messages.dialogOpening()
+    }
     onClosed: {
         const item = returnFocusTo
         returnFocusTo = null

@@ -74,6 +74,10 @@ Item {
             bar.ended = false
             timer.restart()
         }
+        function onDialogOpening() {
+            if (bar.undoable)
+                bar.dismiss()
+        }
     }
 
     Connections {
@@ -138,17 +142,52 @@ Item {
             }
 
             Button {
+                id: undo
                 objectName: "messageUndo"
                 visible: bar.undoable
-                flat: true
                 focusPolicy: Qt.NoFocus
+                hoverEnabled: true
                 text: "Undo"
                 font.capitalization: Font.MixedCase
-                palette.buttonText: Style.card
+                font.pixelSize: 14
+                font.weight: Font.Bold
                 Accessible.name: "Undo " + bar.text
+                Accessible.onPressAction: undo.clicked()
+                Keys.onReturnPressed: undo.clicked()
+                Keys.onEnterPressed: undo.clicked()
+                leftPadding: 16
+                rightPadding: 16
+                topInset: 0
+                bottomInset: 0
                 onClicked: {
                     bar.history.undo()
                     bar.dismiss()
+                }
+
+                // The style's own text and ripple follow the page's colours, which the
+                // message inverts: drawn here in the message's own.
+                contentItem: Text {
+                    text: undo.text
+                    font: undo.font
+                    color: Style.card
+                    verticalAlignment: Text.AlignVCenter
+                    horizontalAlignment: Text.AlignHCenter
+                }
+
+                background: Rectangle {
+                    implicitWidth: 64
+                    implicitHeight: 36
+                    radius: height / 2
+                    color: "transparent"
+                    border.width: undo.visualFocus ? 2 : 0
+                    border.color: Style.card
+
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: parent.radius
+                        color: Style.card
+                        opacity: undo.down ? 0.2 : undo.hovered ? 0.1 : 0
+                    }
                 }
             }
 

@@ -7,6 +7,9 @@ import QtQuick
 // a dialog that closes with the action.
 QtObject {
     signal requested(string text, Item source)
+    // A modal dialog is opening: a change's "Undo" message from before it would cover the
+    // dialog's buttons, so it goes (Ctrl+Z still undoes once the dialog has closed).
+    signal dialogOpening()
 
     // How far up from the window's bottom edge the message on show reaches (0 when none),
     // so that a screen without a navigation bar can make room for it instead of having

@@ -34,6 +34,21 @@ PageFrame {
         return Dialogs.open(files[kind], page, properties)
     }
 
+    // A vehicle's maintenance job was chosen in the history; the shell opens its editor.
+    signal serviceEntryRequested(string vehicleId, int entry)
+
+    // Opens the editor of one history row: the expense itself, or the payment, receipt or
+    // contribution at `entry` of record `id`.
+    function openActivity(kind, id, entry) {
+        if (kind === "expense")
+            return page.openDialog("expense", id)
+        if (kind === "service") {
+            page.serviceEntryRequested(id, entry)
+            return null
+        }
+        return Dialogs.open("MoneyEntryDialog.qml", page, { store: page.store, kind: kind, existing: id, entry: entry })
+    }
+
     actions: [
         IconButton {
             objectName: "budgetButton"
@@ -416,10 +431,17 @@ PageFrame {
                 required title
                 required property string line
                 required property string amount
+                required property string rowId
+                required property string kind
+                required property int entry
+                required property string opens
                 objectName: "activity_" + index
                 Layout.fillWidth: true
                 subtitle: line
                 trailing: amount
+                tappable: true
+                Accessible.name: [title, line, amount].join(", ") + ". Opens " + opens
+                onTapped: page.openActivity(kind, rowId, entry)
             }
         }
     }

@@ -129,30 +129,31 @@ MoneyActivity activityOf(const StoreData &data, const Ref &ref)
         const Bill &bill = data.bills[ref.outer];
         const BillPayment &payment = bill.paymentHistory[ref.inner];
         return {payment.paidAt, bill.name, payment.category.value_or(bill.category) + QStringLiteral(" • bill payment"),
-                payment.amount, false, QStringLiteral("receipt_long")};
+                payment.amount, false, QStringLiteral("receipt_long"), QStringLiteral("payment"), bill.id, ref.inner};
     }
     case Pass::Expense: {
         const DailyExpense &expense = data.expenses[ref.outer];
         return {expense.date, expense.description, expense.category + QStringLiteral(" • expense"), expense.amount,
-                false, categoryIcon(expense.category)};
+                false, categoryIcon(expense.category), QStringLiteral("expense"), expense.id, -1};
     }
     case Pass::ServiceCost: {
         const Vehicle &vehicle = data.vehicles[ref.outer];
         const ServiceEntry &entry = vehicle.serviceEntries[ref.inner];
         return {entry.date, vehicle.displayName() + QStringLiteral(" • ") + entry.description,
-                QStringLiteral("Transport • vehicle cost"), entry.cost, false, QStringLiteral("car_repair")};
+                QStringLiteral("Transport • vehicle cost"), entry.cost, false, QStringLiteral("car_repair"),
+                QStringLiteral("service"), vehicle.id, ref.inner};
     }
     case Pass::IncomeReceipt: {
         const IncomeSource &source = data.incomeSources[ref.outer];
         const IncomeReceipt &receipt = source.receipts[ref.inner];
         return {receipt.receivedAt, source.name, source.category + QStringLiteral(" • income received"),
-                receipt.amount, true, QStringLiteral("payments")};
+                receipt.amount, true, QStringLiteral("payments"), QStringLiteral("receipt"), source.id, ref.inner};
     }
     case Pass::Contribution: {
         const SavingsGoal &goal = data.savingsGoals[ref.outer];
         const SavingsContribution &contribution = goal.contributions[ref.inner];
         return {contribution.date, goal.name, QStringLiteral("Savings • contribution"), contribution.amount, false,
-                QStringLiteral("savings")};
+                QStringLiteral("savings"), QStringLiteral("contribution"), goal.id, ref.inner};
     }
     }
     return {};

@@ -18,6 +18,12 @@ struct MoneyActivity {
     double amount = 0;  // as recorded; outflows are not negated
     bool isIncome = false;
     QString icon;  // Material icon name
+    // What opens the movement for correction: "payment", "expense", "service", "receipt" or
+    // "contribution"; the record it belongs to; its position in that record's history (-1
+    // for an expense, which is a record of its own).
+    QString kind;
+    QString recordId;
+    int entry = -1;
 
     friend bool operator==(const MoneyActivity &, const MoneyActivity &) = default;
 };

@@ -121,7 +121,18 @@ MoneyRow expenseRow(const DailyExpense &expense)
 
 MoneyRow activityRow(const MoneyActivity &activity)
 {
+    static const QHash<QString, QString> editors{
+        {QStringLiteral("payment"), QStringLiteral("Edit payment")},
+        {QStringLiteral("expense"), QStringLiteral("Edit expense")},
+        {QStringLiteral("service"), QStringLiteral("Edit maintenance")},
+        {QStringLiteral("receipt"), QStringLiteral("Edit receipt")},
+        {QStringLiteral("contribution"), QStringLiteral("Edit contribution")},
+    };
     MoneyRow row;
+    row.rowId = activity.recordId;
+    row.kind = activity.kind;
+    row.entry = activity.entry;
+    row.opens = editors.value(activity.kind);
     row.icon = activity.icon;
     row.title = activity.title;
     row.line = activity.subtitle + QStringLiteral(" • ") + shortDate(activity.date);

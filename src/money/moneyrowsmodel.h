@@ -11,7 +11,7 @@ namespace orbitra {
 struct MoneyRow {
     Q_GADGET
     Q_CLASSINFO("searched", "title line amount")
-    Q_PROPERTY(QString rowId MEMBER rowId)            // the record's id; empty for derived rows (categories, activity)
+    Q_PROPERTY(QString rowId MEMBER rowId)            // the record's id; empty for category rows
     Q_PROPERTY(QString icon MEMBER icon)              // Material icon name
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString line MEMBER line)              // the grey line under the title
@@ -21,6 +21,12 @@ struct MoneyRow {
     Q_PROPERTY(double share MEMBER share)             // a bar's fill, 0..1
     Q_PROPERTY(bool done MEMBER done)                 // a goal that has been reached
     Q_PROPERTY(QString status MEMBER status)          // a pill beside the title, such as "Overdue"; empty for none
+    // An activity row: which editor opens it ("payment", "expense", "service", "receipt",
+    // "contribution"), the entry's position in its record's history, and what the editor is
+    // called, for the screen reader.
+    Q_PROPERTY(QString kind MEMBER kind)
+    Q_PROPERTY(int entry MEMBER entry)
+    Q_PROPERTY(QString opens MEMBER opens)
 
 public:
     QString rowId;
@@ -33,6 +39,9 @@ public:
     double share = 0;
     bool done = false;
     QString status;
+    QString kind;
+    int entry = -1;
+    QString opens;
 
     friend bool operator==(const MoneyRow &, const MoneyRow &) = default;
 };

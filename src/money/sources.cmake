@@ -22,6 +22,7 @@ orbitra_sources(money
     MoneyChoiceField.qml
     MoneyDateRow.qml
     MoneyDialogLayout.qml
+    MoneyEntryDialog.qml
     MoneyPage.qml
     MoneyRecordRow.qml
     MoneySwipeRow.qml

@@ -112,7 +112,14 @@ Item {
                     onQuickAddRequested: shell.quickAdd()
                 }
             }
-            Tab { sourceComponent: MoneyPage { store: shell.store } }
+            Tab {
+                sourceComponent: MoneyPage {
+                    id: moneyPage
+                    store: shell.store
+                    onServiceEntryRequested: (vehicleId, entry) => Dialogs.open("ServiceEntryDialog.qml", moneyPage,
+                        { store: shell.store, vehicle: vehicleId, entry: entry })
+                }
+            }
             Tab { sourceComponent: CalendarPage { store: shell.store } }
             Tab { sourceComponent: VehiclesPage { store: shell.store } }
             Tab { sourceComponent: DocumentsPage { store: shell.store } }

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orbitra
 
-// Records one maintenance job on a vehicle. The store raises the vehicle's mileage when
-// the job's reading is higher.
+// Records one maintenance job on a vehicle, or with `entry` (the job's position in the
+// vehicle's history) corrects or deletes that job. The store raises the vehicle's mileage
+// when the job's reading is higher. Delete asks first, then closes once the store has saved.
 DialogFrame {
     id: dialog
     objectName: "serviceEntryDialog"
@@ -12,6 +13,8 @@ DialogFrame {
 
     required property OrbitraStore store
     property var vehicle
+    property int entry: -1
+    readonly property alias editor: editor
 
     implicitWidth: 440
 
@@ -19,6 +22,20 @@ DialogFrame {
         id: editor
         store: dialog.store
         vehicle: dialog.vehicle
+        entry: dialog.entry
+        onRemoved: if (dialog.opened) dialog.close()
+    }
+
+    function confirmDelete() {
+        const confirm = Dialogs.open("ConfirmDialog.qml", dialog.parent, {
+            objectName: "serviceEntryDeleteConfirm",
+            title: "Delete maintenance?",
+            message: editor.deleteQuestion,
+            actionText: "Delete"
+        })
+        if (confirm)
+            confirm.accepted.connect(editor.remove)
+        return confirm
     }
 
     function save() {
@@ -222,6 +239,15 @@ DialogFrame {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
+
+            DialogButton {
+                objectName: "deleteButton"
+                visible: editor.editing
+                enabled: !editor.busy
+                text: "Delete"
+                iconName: "delete"
+                onClicked: dialog.confirmDelete()
+            }
 
             Item { Layout.fillWidth: true }
 

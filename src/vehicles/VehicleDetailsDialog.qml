@@ -54,6 +54,12 @@ DialogFrame {
         return openOver("ServiceEntryDialog.qml", { store: dialog.store, vehicle: details.current })
     }
 
+    // Corrects or deletes the job on history row `row`.
+    function editEntry(row) {
+        return openOver("ServiceEntryDialog.qml",
+                        { store: dialog.store, vehicle: details.current, entry: details.entryAt(row) })
+    }
+
     function confirmDelete() {
         const confirm = openOver("ConfirmDialog.qml", {
             objectName: "vehicleDeleteConfirm",
@@ -261,6 +267,7 @@ DialogFrame {
                 model: details.history
 
                 delegate: ListCard {
+                    required property int index
                     required icon
                     required title
                     required subtitle
@@ -268,6 +275,9 @@ DialogFrame {
                     objectName: "historyEntry"
                     Layout.fillWidth: true
                     color: Style.surface
+                    tappable: true
+                    Accessible.description: "Opens Edit maintenance"
+                    onTapped: dialog.editEntry(index)
                 }
             }
 

@@ -81,6 +81,11 @@ QString VehicleDetailsModel::deleteMessage() const
            QStringLiteral(" and its maintenance history from Orbitra.");
 }
 
+int VehicleDetailsModel::entryAt(int row) const
+{
+    return m_historyPositions.value(row, -1);
+}
+
 void VehicleDetailsModel::recompute()
 {
     m_shown.reset();
@@ -97,6 +102,7 @@ void VehicleDetailsModel::recompute()
 
     m_tiles.clear();
     if (!m_shown) {
+        m_historyPositions.clear();
         m_history.setRows({});
         m_title.clear();
         m_summary.clear();
@@ -130,6 +136,7 @@ void VehicleDetailsModel::recompute()
     m_historyTotal = money(total);
     // Newest first for reading; the stored order stays as recorded.
     QList<ListRow> history;
+    m_historyPositions.clear();
     std::stable_sort(entries.begin(), entries.end(),
                      [](const ServiceEntry *a, const ServiceEntry *b) { return a->date > b->date; });
     for (const ServiceEntry *entry : entries) {
@@ -137,6 +144,7 @@ void VehicleDetailsModel::recompute()
         if (!entry->notes.isEmpty())
             detail += QStringLiteral(" • ") + entry->notes;
         history.append({QStringLiteral("build"), entry->description, detail, money(entry->cost)});
+        m_historyPositions.append(int(entry - v.serviceEntries.constData()));
     }
     m_history.setRows(std::move(history));
     emit changed();

@@ -61,6 +61,9 @@ public:
     QString historyTotal() const { return m_historyTotal; }
     // Newest first: title = description, subtitle = date, mileage and notes, trailing = cost.
     ListRowsModel *history() { return &m_history; }
+    // The stored position of the job on history row `row`, which the maintenance dialog
+    // opens; -1 past the end.
+    Q_INVOKABLE int entryAt(int row) const;
     QString deleteTitle() const { return QStringLiteral("Delete vehicle?"); }
     QString deleteMessage() const;
     bool deleting() const { return m_deleting; }
@@ -90,6 +93,7 @@ private:
     QString m_alertsMessage;
     QString m_historyTotal;
     ListRowsModel m_history;
+    QList<int> m_historyPositions;  // per history row
     bool m_deleting = false;
 };
 

@@ -394,6 +394,7 @@ QString ServiceEntryEditor::saveText() const
 
 void ServiceEntryEditor::storeSet()
 {
+    findVehicle();
     m_date = now();
     loadEntry();
     emit changed();
@@ -476,7 +477,24 @@ QVariant ServiceEntryEditor::vehicle() const
 void ServiceEntryEditor::setVehicle(const QVariant &value)
 {
     if (const std::optional<Vehicle> vehicle = vehicleFrom(value))
-        setVehicle(*vehicle);
+        return setVehicle(*vehicle);
+    // From a screen that holds only the id: the store's vehicle, once there is a store.
+    if (value.metaType() == QMetaType::fromType<QString>()) {
+        m_vehicleId = value.toString();
+        findVehicle();
+    }
+}
+
+void ServiceEntryEditor::findVehicle()
+{
+    if (!m_store || m_vehicleId.isEmpty())
+        return;
+    for (const Vehicle &vehicle : m_store->vehicles()) {
+        if (vehicle.id == m_vehicleId) {
+            m_vehicleId.clear();
+            return setVehicle(vehicle);
+        }
+    }
 }
 
 void ServiceEntryEditor::setVehicle(const Vehicle &vehicle)

@@ -146,6 +146,7 @@ private:
 class ServiceEntryEditor : public RecordEditor {
     Q_OBJECT
     QML_ELEMENT
+    // A vehicle value, or the id of one of the store's vehicles.
     Q_PROPERTY(QVariant vehicle READ vehicle WRITE setVehicle NOTIFY vehicleChanged)
     Q_PROPERTY(int entry READ entry WRITE setEntry NOTIFY vehicleChanged)
     Q_PROPERTY(QString deleteQuestion READ deleteQuestion NOTIFY loaded)
@@ -214,10 +215,13 @@ protected:
 
 private:
     std::optional<qint64> entryMileage() const;
+    // The store's vehicle with the id given in place of a vehicle, once there is a store.
+    void findVehicle();
     // Fills the working values from the job at `entry` of the vehicle as the store has it.
     void loadEntry();
 
     std::optional<Vehicle> m_vehicle;
+    QString m_vehicleId;  // given before the store, not found yet
     int m_entry = -1;
     std::optional<ServiceEntry> m_seen;
     QString m_description;

@@ -19,6 +19,7 @@
 #include <QAccessible>
 #include <QFont>
 #include <QImage>
+#include <QKeySequence>
 #include <QPointer>
 #include <QTest>
 #include <QWheelEvent>
@@ -425,6 +426,61 @@ private slots:
         QTRY_VERIFY(!open || !open->property("visible").toBool());
         auto *button = page->findChild<QQuickItem *>(opener);
         QTRY_COMPARE(describe(app.window->activeFocusItem()), describe(button));
+    }
+
+    // A change made with the keyboard alone is taken back with Ctrl+Z and made again with
+    // either redo key, wherever the focus is.
+    void undoAndRedoByKeyboard_data()
+    {
+        QTest::addColumn<QKeySequence>("redoKey");
+        QTest::addRow("Ctrl+Shift+Z") << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+        QTest::addRow("Ctrl+Y") << QKeySequence(Qt::CTRL | Qt::Key_Y);
+    }
+
+    void undoAndRedoByKeyboard()
+    {
+        QFETCH(QKeySequence, redoKey);
+        App app(m_stored);
+        OrbitraStore &store = *app.application->store();
+        const auto titles = [&] {
+            QStringList found;
+            for (const OrbitraReminder &item : store.reminders())
+                found.append(item.title);
+            return found;
+        };
+        const QStringList before = titles();
+        QTest::keyClick(app.window, Qt::Key_3, Qt::ControlModifier);
+        auto *page = app.shell()->findChild<QQuickItem *>(QStringLiteral("calendarPage"));
+        QTRY_VERIFY(page && page->isVisible());
+        QObject *dialog = openFrom(app.window, page, QStringLiteral("addItemButton"), QString(),
+                                   QStringLiteral("reminderDialog"));
+        QVERIFY2(dialog, "the dialog did not open");
+        QPointer<QObject> open = dialog;
+        for (const QChar c : QStringLiteral("Dentist"))
+            QTest::keyClick(app.window, c.toLatin1());
+        QTest::keyClick(app.window, Qt::Key_Return);
+        QTRY_VERIFY(!open || !open->property("visible").toBool());
+        QTRY_COMPARE(titles().size(), before.size() + 1);
+        QVERIFY(titles().contains(QStringLiteral("Dentist")));
+        auto *message = app.window->findChild<QQuickItem *>(QStringLiteral("messageUndo"));
+        QVERIFY(message);
+        QTRY_VERIFY(message->isVisible());
+
+        QTest::keySequence(app.window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QTRY_COMPARE(titles(), before);
+        QTRY_VERIFY(!message->isVisible());
+        // Nothing more of this session to take back: a second Ctrl+Z leaves the data alone.
+        QTest::keySequence(app.window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QTest::qWait(50);
+        QCOMPARE(titles(), before);
+
+        QTest::keySequence(app.window, redoKey);
+        QTRY_COMPARE(titles().size(), before.size() + 1);
+        QVERIFY(titles().contains(QStringLiteral("Dentist")));
+        // Redone once: the same key again makes nothing new.
+        QTest::keySequence(app.window, redoKey);
+        QTest::qWait(50);
+        QCOMPARE(titles().size(), before.size() + 1);
     }
 
     // The mouse wheel and a touchpad scroll a form that is taller than its dialog.

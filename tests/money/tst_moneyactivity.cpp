@@ -114,19 +114,23 @@ class TestMoneyActivity : public QObject {
 
 private slots:
     // Newest first over all five kinds; the same moment keeps pass order (bill payment before
-    // expense, bill payment before contribution); each entry takes the texts described.
+    // expense, bill payment before contribution); each entry takes the texts described and
+    // names the record and history position that open it.
     void activitiesMergeNewestFirst()
     {
         StoreFixture f;
         f.load(household());
         const QList<MoneyActivity> all = moneyActivities(f.store.data(), 100);
         const QList<MoneyActivity> expected{
-                {at(4, 6), "Salary", "Salary • income received", 1500, true, "payments"},
-                {at(3, 9, 15), "The \"Big\" Energy Co, Ltd", "Utilities • bill payment", 80, false, "receipt_long"},
-                {at(3, 9, 15), "Lunch", "Food & Dining • expense", 12.5, false, "restaurant"},
-                {at(2, 17, 45), "Ford Fiesta • Tyres", "Transport • vehicle cost", 120, false, "car_repair"},
-                {at(1, 8), "The \"Big\" Energy Co, Ltd", "Housing • bill payment", 79.5, false, "receipt_long"},
-                {at(1, 8), "Holiday", "Savings • contribution", 0.1 + 0.2, false, "savings"},
+                {at(4, 6), "Salary", "Salary • income received", 1500, true, "payments", "receipt", "p", 0},
+                {at(3, 9, 15), "The \"Big\" Energy Co, Ltd", "Utilities • bill payment", 80, false, "receipt_long",
+                 "payment", "b", 0},
+                {at(3, 9, 15), "Lunch", "Food & Dining • expense", 12.5, false, "restaurant", "expense", "e", -1},
+                {at(2, 17, 45), "Ford Fiesta • Tyres", "Transport • vehicle cost", 120, false, "car_repair", "service",
+                 "v", 0},
+                {at(1, 8), "The \"Big\" Energy Co, Ltd", "Housing • bill payment", 79.5, false, "receipt_long",
+                 "payment", "b", 1},
+                {at(1, 8), "Holiday", "Savings • contribution", 0.1 + 0.2, false, "savings", "contribution", "g", 0},
         };
         QCOMPARE(all.size(), expected.size());
         for (int i = 0; i < all.size(); ++i) {
@@ -135,6 +139,10 @@ private slots:
             QCOMPARE(all[i].subtitle, expected[i].subtitle);
             QCOMPARE(all[i].amount, expected[i].amount);
             QCOMPARE(all[i].isIncome, expected[i].isIncome);
+            // What opens the entry: its kind, its record and where it sits in that record.
+            QCOMPARE(all[i].kind, expected[i].kind);
+            QCOMPARE(all[i].recordId, expected[i].recordId);
+            QCOMPARE(all[i].entry, expected[i].entry);
         }
         QCOMPARE(all[3].icon, QStringLiteral("car_repair"));
 

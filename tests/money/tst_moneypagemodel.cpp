@@ -460,6 +460,11 @@ private slots:
         QCOMPARE(m.activities()->row(0).title, QStringLiteral("Tax refund"));
         QCOMPARE(m.activities()->row(0).amount, QStringLiteral("+£84.20"));
         QCOMPARE(page.stat(1), QStringLiteral("£84.20"));
+        // The row opens that receipt: the source's id and the receipt's place in its list.
+        QCOMPARE(m.activities()->row(0).rowId, QStringLiteral("i2"));
+        QCOMPARE(m.activities()->row(0).kind, QStringLiteral("receipt"));
+        QCOMPARE(m.activities()->row(0).entry, 0);
+        QCOMPARE(m.activities()->row(0).opens, QStringLiteral("Edit receipt"));
     }
 
     void newestExpenses()

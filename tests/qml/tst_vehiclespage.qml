@@ -107,6 +107,7 @@ Item {
             dialog = openedDialog("serviceEntryDialog")
             compare(inDialog(dialog, "entryMileageFieldInput").text, "48250")
             compare(inDialog(dialog, "dateText").text, "5 March 2025")
+            compare(inDialog(dialog, "deleteButton").visible, false)
             fill(dialog, "workField", "Full service")
             fill(dialog, "costField", "£1,234.50")
             fill(dialog, "entryMileageField", "51000")
@@ -119,6 +120,16 @@ Item {
             compare(inDialog(details, "noHistoryCard").visible, false)
             compare(findChild(inDialog(details, "historyEntry"), "listTitle").text, "Full service")
             verify(inDialog(details, "mileageBanner").visible)
+
+            // The history row opens that job to correct or delete; Escape leaves it as it was.
+            mouseClick(inDialog(details, "historyEntry"))
+            dialog = openedDialog("serviceEntryDialog")
+            compare(inDialog(dialog, "dialogTitle").text, "Edit maintenance")
+            compare(inDialog(dialog, "workFieldInput").text, "Full service")
+            compare(inDialog(dialog, "deleteButton").visible, true)
+            keyClick(Qt.Key_Escape)
+            closedDialog("serviceEntryDialog")
+            compare(inDialog(details, "historyTotal").text, "£1,234.50")
 
             // A mileage with a stray comma is refused; one written with thousands commas goes through.
             mouseClick(inDialog(details, "updateMileageButton"))

@@ -314,8 +314,6 @@ private slots:
         QVERIFY(!e.id.isEmpty());
     }
 
-    // A refused save names the field at fault and why; editing that field drops the line.
-    // `typed` is "property=value" pairs set after the dialog's own start values.
     // Opened on a job of the history, the maintenance editor shows it, corrects it in place
     // (same id, same place, the same checks as adding) and deletes it.
     void correctingAJob_data()
@@ -355,10 +353,13 @@ private slots:
         QCOMPARE(e.description, saves ? QStringLiteral("Tyres and tracking") : QStringLiteral("Tyres"));
         QCOMPARE(e.cost, saves ? 180.0 : 200.0);
 
+        // A screen that holds only the vehicle's id opens the job too, whichever is set first.
         ServiceEntryEditor remover;
-        remover.setStore(&f.store);
-        remover.setVehicle(stored());
+        remover.setVehicle(QVariant(stored().id));
         remover.setEntry(0);
+        QVERIFY(!remover.editing());
+        remover.setStore(&f.store);
+        QVERIFY(remover.editing());
         QVERIFY(remover.deleteQuestion().contains(e.description));
         QSignalSpy removed(&remover, &RecordEditor::removed);
         QCoro::waitFor(remover.removeAndWait());
@@ -366,6 +367,8 @@ private slots:
         QVERIFY(f.store.vehicles()[0].serviceEntries.isEmpty());
     }
 
+    // A refused save names the field at fault and why; editing that field drops the line.
+    // `typed` is "property=value" pairs set after the dialog's own start values.
     void refusalLines_data()
     {
         QTest::addColumn<QString>("dialog");

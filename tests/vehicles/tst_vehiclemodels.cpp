@@ -186,6 +186,9 @@ private slots:
         QCOMPARE(field(model.history(), "subtitle"),
                  (QStringList{"1 Mar • 48,250 mi • Dealer service", "2 Nov • 48,250 mi", "1 May • 48,250 mi"}));
         QCOMPARE(field(model.history(), "trailing"), (QStringList{"£120.50", "£10.00", "£80.00"}));
+        // Each row opens the job at its stored place, whatever the order shown.
+        QCOMPARE((QList<int>{model.entryAt(0), model.entryAt(1), model.entryAt(2), model.entryAt(3)}),
+                 (QList<int>{1, 2, 0, -1}));
         QCOMPARE(model.deleteMessage(),
                  QStringLiteral("This removes Family car and its maintenance history from Orbitra."));
         // The stored order is left alone.

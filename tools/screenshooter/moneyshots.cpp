@@ -1,9 +1,10 @@
-// Pictures of the Money tab scrolled through its sections, its + menu and each money
-// dialog, new and editing.
+// Pictures of the Money tab scrolled through its sections, its + menu, each money dialog,
+// new and editing, and the message a deleted expense leaves.
 
 #include "shots.h"
 
 #include "core/store.h"
+#include "core/undohistory.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -94,6 +95,88 @@ Shot dialogShot(const QString &name, const QString &kind, bool editing,
             }};
 }
 
+// The first record of a kind whose history has an entry: a paid bill, a received income, a
+// goal with a contribution.
+QString firstWithHistory(OrbitraStore *store, const QString &kind)
+{
+    if (!store)
+        return {};
+    if (kind == QLatin1String("payment")) {
+        for (const Bill &bill : store->bills())
+            if (!bill.paymentHistory.isEmpty())
+                return bill.id;
+    } else if (kind == QLatin1String("receipt")) {
+        for (const IncomeSource &source : store->incomeSources())
+            if (!source.receipts.isEmpty())
+                return source.id;
+    } else if (kind == QLatin1String("contribution")) {
+        for (const SavingsGoal &goal : store->savingsGoals())
+            if (!goal.contributions.isEmpty())
+                return goal.id;
+    }
+    return {};
+}
+
+// The editor a history row opens, on the first entry of a record of that kind.
+Shot entryShot(const QString &name, const QString &kind, const QList<QPair<const char *, QString>> &typed = {})
+{
+    auto open = std::make_shared<QPointer<QObject>>();
+    return {name,
+            [kind, open, typed](QQuickWindow *window) {
+                QQuickItem *page = moneyPage(window);
+                if (!page)
+                    return;
+                scrollTo(window, 0);
+                QVariant dialog;
+                QMetaObject::invokeMethod(page, "openActivity", Q_RETURN_ARG(QVariant, dialog), Q_ARG(QVariant, kind),
+                                          Q_ARG(QVariant, firstWithHistory(storeOf(page), kind)), Q_ARG(QVariant, 0));
+                *open = dialog.value<QObject *>();
+                QObject *editor = *open ? (*open)->property("editor").value<QObject *>() : nullptr;
+                for (const auto &[property, value] : typed) {
+                    if (editor)
+                        editor->setProperty(property, value);
+                }
+                if (!typed.isEmpty() && *open) {
+                    settle(250);
+                    QMetaObject::invokeMethod(*open, "save");
+                }
+            },
+            [open](QQuickWindow *) {
+                if (*open)
+                    QMetaObject::invokeMethod(*open, "close");
+                settle(200);
+            }};
+}
+
+// The message after the first expense is deleted, as a swipe deletes it, with its Undo
+// button focused when `focused`; taking the picture down undoes the delete.
+Shot undoShot(const QString &name, bool focused)
+{
+    return {name,
+            [focused](QQuickWindow *window) {
+                QQuickItem *page = moneyPage(window);
+                OrbitraStore *store = storeOf(page);
+                auto *model = page ? page->property("model").value<QObject *>() : nullptr;
+                const QString id = firstId(store, QStringLiteral("expense"));
+                if (!model || id.isEmpty())
+                    return;
+                scrollTo(window, 0);
+                QMetaObject::invokeMethod(model, "deleteExpense", Q_ARG(QString, id));
+                settle(300);
+                if (focused) {
+                    if (auto *undo = window->findChild<QQuickItem *>(QStringLiteral("messageUndo")))
+                        undo->forceActiveFocus(Qt::TabFocusReason);
+                    settle(200);
+                }
+            },
+            [](QQuickWindow *window) {
+                if (OrbitraStore *store = storeOf(moneyPage(window)))
+                    UndoHistory::of(*store).undo();
+                window->contentItem()->forceActiveFocus();
+                settle(300);
+            }};
+}
+
 }  // namespace
 
 QList<Shot> moneyShots()
@@ -168,5 +251,12 @@ QList<Shot> moneyShots()
                             {{"amountText", QStringLiteral("12,5")}}, true));
     shots.append(dialogShot(QStringLiteral("money-dialog-expense-refused"), QStringLiteral("expense"), false,
                             {{"description", QStringLiteral("Lunch")}, {"amountText", QStringLiteral("-5")}}, true));
+    shots.append(entryShot(QStringLiteral("money-entry-payment"), QStringLiteral("payment")));
+    shots.append(entryShot(QStringLiteral("money-entry-receipt"), QStringLiteral("receipt")));
+    shots.append(entryShot(QStringLiteral("money-entry-contribution"), QStringLiteral("contribution")));
+    shots.append(entryShot(QStringLiteral("money-entry-receipt-refused"), QStringLiteral("receipt"),
+                           {{"amountText", QStringLiteral("0")}}));
+    shots.append(undoShot(QStringLiteral("money-undo"), false));
+    shots.append(undoShot(QStringLiteral("money-undo-focus"), true));
     return shots;
 }

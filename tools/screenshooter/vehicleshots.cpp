@@ -197,6 +197,15 @@ QList<Shot> vehicleShots()
          closeAll},
         {QStringLiteral("vehicle-maintenance"), detailsThen("addMaintenance"), closeAll},
         {QStringLiteral("vehicle-mileage"), detailsThen("updateMileage"), closeAll},
+        // A job of the history, opened from its row to be corrected or deleted.
+        {QStringLiteral("vehicle-maintenance-edit"),
+         [](QQuickWindow *window) {
+             showDetails(window);
+             settle(250);
+             if (openDetails)
+                 openOnTop = callReturningObject(openDetails, "editEntry", QVariant(0));
+         },
+         closeAll},
         {QStringLiteral("vehicle-delete"), detailsThen("confirmDelete"), closeAll},
         {QStringLiteral("vehicle-delete-long-name"),
          [](QQuickWindow *window) {
