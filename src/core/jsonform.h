@@ -231,6 +231,9 @@ public:
             return result;
         if (value->kind != ScannedValue::Kind::Array)
             throw ScanHandOver{};
+        // Reserved first: resize alone grows the block to a power of two, spare room that
+        // every history list would then keep for as long as it is loaded.
+        result.reserve(qsizetype(value->count));
         result.resize(qsizetype(value->count));
         for (quint32 i = 0; i < value->count; ++i)
             readRecord(ScannedReader(m_values, m_values.elements[value->first + i]), result[qsizetype(i)]);

@@ -497,6 +497,43 @@ private slots:
         }
     }
 
+    // A loaded household keeps every history list for as long as it runs: each must hold
+    // exactly its entries, whichever reader made it, or the spare room adds up per record.
+    void historyListsHoldNoSpareRoom_data()
+    {
+        QTest::addColumn<bool>("onDemand");
+        QTest::addColumn<int>("history");
+        for (const int history : {1, 6, 13}) {
+            QTest::addRow("on demand, %d entries", history) << true << history;
+            QTest::addRow("trees, %d entries", history) << false << history;
+        }
+    }
+    void historyListsHoldNoSpareRoom()
+    {
+        QFETCH(bool, onDemand);
+        QFETCH(int, history);
+        const std::string text = encodePayload(generateHousehold(4, history, 3, today));
+        const StoreData data = onDemand ? readPayloadOnDemand(text).value() : readPayloadWithTrees(text);
+        qsizetype entries = 0;
+        QString spare;  // the first list with room to spare
+        const auto check = [&](const auto &list, const char *what) {
+            entries += list.size();
+            if (spare.isEmpty() && list.capacity() != list.size())
+                spare = QStringLiteral("%1: %2 entries in room for %3")
+                                .arg(QLatin1StringView(what)).arg(list.size()).arg(list.capacity());
+        };
+        for (const Bill &b : data.bills)
+            check(b.paymentHistory, "payment history");
+        for (const Vehicle &v : data.vehicles)
+            check(v.serviceEntries, "service entries");
+        for (const IncomeSource &s : data.incomeSources)
+            check(s.receipts, "receipts");
+        for (const SavingsGoal &g : data.savingsGoals)
+            check(g.contributions, "contributions");
+        QVERIFY(entries > 0);
+        QVERIFY2(spare.isEmpty(), qPrintable(spare));
+    }
+
     void householdReadsBack()
     {
         const StoreData data = generateHousehold(300, 6, 11, today);
