@@ -153,6 +153,30 @@ else:
         if not wait_for(lambda: find(app, "heading", "Money"), 10):
             fail("pressing Back did not close the list")
 
+# A change leaves a message that a screen reader finds: an alert with its text, and an
+# "Undo" push button named by what it undoes, which Press undoes and the message goes.
+pay = next((n for n in nodes(app) if n.getRoleName() == "push button"
+            and (n.name.startswith("Paid & advance: ") or n.name.startswith("Mark paid: "))), None)
+if pay is None:
+    fail(f"Money: no bill's pay button to make a change with; the buttons: {[n.name for n in nodes(app) if n.getRoleName() == 'push button']}")
+else:
+    press(pay)
+    alert = wait_for(lambda: next((n for n in nodes(app) if n.getRoleName() == "alert" and showing(n)
+                                   and n.name.strip()), None), 5)
+    if alert is None:
+        fail(f"pressing {pay.name!r} left no message in the tree")
+    else:
+        text = alert.name
+        undo = next((n for n in nodes(alert) if n.getRoleName() == "push button" and n.name.startswith("Undo")), None)
+        if undo is None:
+            fail(f"the message {text!r} has no \"Undo\" push button: {[(n.getRoleName(), n.name) for n in nodes(alert)]}")
+        elif undo.name != f"Undo {text}":
+            fail(f"the message's Undo button is named {undo.name!r}, not by what it undoes ({text!r})")
+        else:
+            press(undo)
+            if not wait_for(lambda: find(app, "alert", text) is None or None, 5):
+                fail(f"pressing {undo.name!r} did not take the message away")
+
 # Vehicles: its add button opens the vehicle dialog, a dialog to a screen reader.
 press(find(app, "page tab", "Vehicles"))
 if not wait_for(lambda: find(app, "heading", "Vehicles"), 10):

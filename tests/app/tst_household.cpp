@@ -14,10 +14,12 @@
 #include "fakes/testsupport.h"
 #include "householdgenerator.h"
 #include "money/moneypagemodel.h"
+#include "core/records.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -301,6 +303,82 @@ private slots:
         // Escape closes the list as Back does.
         QTest::keyClick(home.window, Qt::Key_Escape);
         QTRY_VERIFY(home.find(page, QStringLiteral("pageFlickable"))->isVisible());
+    }
+
+    // A vehicle's maintenance cost among the Money page's latest activity, clicked or
+    // entered, opens that job's editor through the shell: the right vehicle and entry.
+    void vehicleCostOpensItsMaintenanceJob_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addRow("click") << false;
+        QTest::addRow("enter") << true;
+    }
+    void vehicleCostOpensItsMaintenanceJob()
+    {
+        QFETCH(bool, byKeyboard);
+        // A small household whose second vehicle had a job done this morning, so that it is
+        // among the newest movements; its first vehicle's history is left as generated.
+        StoreData data = generateHousehold(12, 3, 2025, today);
+        QVERIFY(data.vehicles.size() > 1);
+        Vehicle &vehicle = data.vehicles[1];
+        QVERIFY(!vehicle.serviceEntries.isEmpty());
+        ServiceEntry job;
+        job.id = QStringLiteral("9900000000000001");
+        job.date = DateTime(today.date(), 8, 30);
+        job.description = QStringLiteral("Brake fluid change");
+        job.cost = 86.4;
+        job.mileage = vehicle.mileage;
+        vehicle.serviceEntries.append(job);
+        const int entry = int(vehicle.serviceEntries.size()) - 1;
+
+        Household home(fromStd(encodePayload(data)));
+        home.window->resize(1000, 800);
+        home.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(home.window));
+        home.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(home.window));
+        home.shell()->setProperty("index", 1);
+        QQuickItem *page = home.find(home.shell(), QStringLiteral("moneyPage"));
+        QVERIFY(page);
+        RowValuesModel *activities = page->property("model").value<MoneyPageModel *>()->activities();
+        int at = -1;
+        for (int i = 0; i < activities->count(); ++i) {
+            const QVariantMap values = activities->get(i);
+            if (values.value("kind") == QLatin1String("service") && values.value("rowId") == vehicle.id
+                && values.value("entry").toInt() == entry)
+                at = i;
+        }
+        QVERIFY2(at >= 0, "the job is among the latest activity");
+        QQuickItem *row = Household::row(page, QStringLiteral("activity_%1").arg(at));
+        QVERIFY(row);
+
+        if (byKeyboard) {
+            row->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(home.window, Qt::Key_Return);
+        } else {
+            // Scrolled into view first, then clicked where a pointer would.
+            auto *flick = home.find(page, QStringLiteral("pageFlickable"));
+            auto *content = flick->property("contentItem").value<QQuickItem *>();
+            flick->setProperty("contentY", row->mapToItem(content, QPointF(0, 0)).y() - 100);
+            QTRY_VERIFY(row->mapToItem(flick, QPointF(0, row->height())).y() < flick->height());
+            QTest::mouseClick(home.window, Qt::LeftButton, {},
+                              row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        }
+
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = home.window->findChild<QObject *>(QStringLiteral("serviceEntryDialog")))
+                    && dialog->property("opened").toBool());
+        auto *editor = dialog->property("editor").value<QObject *>();
+        QCOMPARE(editor->property("title").toString(), QStringLiteral("Edit maintenance"));
+        QCOMPARE(editor->property("vehicle").value<Vehicle>().id, vehicle.id);
+        QCOMPARE(editor->property("entry").toInt(), entry);
+        QCOMPARE(editor->property("description").toString(), job.description);
+        QCOMPARE(editor->property("mileageText").toString(), QString::number(job.mileage));
+
+        QPointer<QObject> open(dialog);
+        QTest::keyClick(home.window, Qt::Key_Escape);
+        QTRY_VERIFY(!open);
+        QCOMPARE(home.application->store()->data().vehicles.at(1).serviceEntries.at(entry), job);
     }
 };
 
