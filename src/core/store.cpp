@@ -153,7 +153,11 @@ QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Re
 {
     const double before = m_data.monthlyBudget;
     edit(m_data);
-    if (!step.isEmpty() && before != m_data.monthlyBudget) {
+    // A change that cannot be undone (a reset) takes the steps before it along: undoing one
+    // would put a record back over it.
+    if (step.isEmpty()) {
+        history().clear();
+    } else if (before != m_data.monthlyBudget) {
         const double after = m_data.monthlyBudget;
         // Only the budget goes back: a record changed since keeps its change.
         const auto putBudget = [](double value) {

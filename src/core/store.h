@@ -126,7 +126,7 @@ public:
     template <typename Record>
     QCoro::Task<std::optional<Record>> deleteRecord(QString id, Replan replan, IfMissing missing);
     // Changes values beside the records (the budget), then commits. Named by step, a change of
-    // the budget can be undone; without a name (a reset) it cannot.
+    // the budget can be undone; without a name (a reset) it cannot, and it clears the history.
     QCoro::Task<> changeData(std::function<void(StoreData &)> edit, Replan replan, QString step = {});
 
     // Every change above is one step of the history (core/undohistory.h), named by the

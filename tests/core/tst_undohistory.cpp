@@ -4,6 +4,7 @@
 #include "core/undohistory.h"
 #include "fakes/storefixture.h"
 #include "money/moneyoperations.h"
+#include "profile/resetoperations.h"
 #include "vehicles/vehicleoperations.h"
 
 #include <QTest>
@@ -199,6 +200,23 @@ private slots:
         QCoro::waitFor(toggleBill(f.store, QStringLiteral("bill1")));
         QVERIFY(!history.canRedo());
         QCOMPARE(history.undoText(), QStringLiteral("Bill paid"));
+    }
+
+    // A records reset cannot be undone, and nothing from before it may come back over the
+    // empty lists: the steps before it go with it.
+    void resetLeavesNothingToUndo()
+    {
+        StoreFixture f;
+        f.load(fixture());
+        UndoHistory &history = UndoHistory::of(f.store);
+        QCoro::waitFor(deleteExpense(f.store, QStringLiteral("expense1")));
+        QCoro::waitFor(deleteExpense(f.store, QStringLiteral("expense2")));
+        QCoro::waitFor(history.undoLast());
+        QVERIFY(history.canUndo() && history.canRedo());
+        QCoro::waitFor(reset(f.store));
+        QVERIFY(!history.canUndo());
+        QVERIFY(!history.canRedo());
+        QVERIFY(f.store.expenses().isEmpty());
     }
 
     // Undo is a change like any other: a bill's warnings are cancelled before it goes back,
