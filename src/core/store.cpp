@@ -40,6 +40,7 @@ QCoro::Task<> OrbitraStore::load(std::function<void()> beforeRead)
         m_notice = keptNotice(kept);
     m_darkMode = m_prefs->flag(key(prefkeys::darkMode)).value_or(false);
     m_notificationsEnabled = m_prefs->flag(key(prefkeys::notificationsEnabled)).value_or(false);
+    m_readScans = m_prefs->flag(key(prefkeys::readScans)).value_or(true);
     // As UTF-8 bytes, which is what the JSON reader takes: the payload is large.
     const std::optional<QByteArray> text = m_prefs->utf8Text(key(prefkeys::data));
     const std::optional<bool> onboarded = m_prefs->flag(key(prefkeys::onboardingComplete));
@@ -214,10 +215,11 @@ QCoro::Task<> OrbitraStore::eraseStoredValues(std::function<void()> afterRecords
     clearData();
     m_darkMode = false;
     m_notificationsEnabled = false;
+    m_readScans = true;
     m_onboardingComplete = false;
     try {
         for (const char *name : {prefkeys::data, prefkeys::darkMode, prefkeys::notificationsEnabled,
-                                 prefkeys::onboardingComplete}) {
+                                 prefkeys::readScans, prefkeys::onboardingComplete}) {
             co_await persist(m_prefs->remove(key(name)));
             if (name == prefkeys::data && afterRecords)
                 afterRecords();
@@ -239,6 +241,13 @@ QCoro::Task<> OrbitraStore::setDarkMode(bool value)
     m_darkMode = value;
     emit changed();
     co_await writeFlag(prefkeys::darkMode, value);
+}
+
+QCoro::Task<> OrbitraStore::setReadScans(bool value)
+{
+    m_readScans = value;
+    emit changed();
+    co_await writeFlag(prefkeys::readScans, value);
 }
 
 QCoro::Task<bool> OrbitraStore::setNotificationsEnabled(bool requested)

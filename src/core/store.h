@@ -21,6 +21,8 @@ namespace prefkeys {
 inline constexpr char darkMode[] = "orbitra_dark_mode";
 inline constexpr char notificationsEnabled[] = "orbitra_notifications_enabled";
 inline constexpr char onboardingComplete[] = "orbitra_onboarding_complete_v1";
+// Whether photos and scanned PDFs are read for their words (on unless switched off).
+inline constexpr char readScans[] = "orbitra_read_scans";
 inline constexpr char data[] = "orbitra_data_v1";
 // The identifier of the last restore, written with its records: what tells the next start
 // that a restore cut short had reached its commit point.
@@ -52,6 +54,7 @@ class OrbitraStore : public QObject {
     QML_UNCREATABLE("The store is made at start-up")
     Q_PROPERTY(bool darkMode READ darkMode NOTIFY changed)
     Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled NOTIFY changed)
+    Q_PROPERTY(bool readScans READ readScans NOTIFY changed)
     Q_PROPERTY(bool onboardingComplete READ onboardingComplete NOTIFY changed)
     Q_PROPERTY(double monthlyBudget READ monthlyBudget NOTIFY changed)
     // Why the last write of the preferences failed; empty once a later one succeeds.
@@ -83,6 +86,7 @@ public:
     double monthlyBudget() const { return m_data.monthlyBudget; }
     bool darkMode() const { return m_darkMode; }
     bool notificationsEnabled() const { return m_notificationsEnabled; }
+    bool readScans() const { return m_readScans; }
     bool onboardingComplete() const { return m_onboardingComplete; }
     QString saveError() const { return m_saveError; }
     QString readOnlyReason() const { return m_readOnly; }
@@ -98,6 +102,7 @@ public:
     Q_INVOKABLE void dismissNotice();
 
     QCoro::Task<> setDarkMode(bool value);
+    QCoro::Task<> setReadScans(bool value);
     // Answers the flag finally in force: asking for true gives false when permission is refused.
     QCoro::Task<bool> setNotificationsEnabled(bool requested);
     QCoro::Task<> completeOnboarding();
@@ -180,6 +185,7 @@ private:
     StoreData m_data;
     bool m_darkMode = false;
     bool m_notificationsEnabled = false;
+    bool m_readScans = true;
     bool m_onboardingComplete = true;
     QString m_saveError;
     QString m_readOnly;

@@ -1,5 +1,7 @@
 #include "documents/documentdetails.h"
 
+#include "documents/documenttextindex.h"
+
 #include "core/background.h"
 #include "core/clock.h"
 #include "core/format.h"
@@ -7,6 +9,7 @@
 #include "documents/documentfiles.h"
 #include "documents/documentimport.h"
 #include "documents/documentspagemodel.h"
+#include "documents/documenttextindex.h"
 #include "documents/documentvalue.h"
 #include "documents/documentvault.h"
 #include "documents/vaultcopy.h"
@@ -193,7 +196,19 @@ void DocumentActions::deleteSoon(const QString &id)
 
 // --- DocumentDetailsModel ---
 
-DocumentDetailsModel::DocumentDetailsModel(QObject *parent) : StoreFollower(parent) {}
+DocumentDetailsModel::DocumentDetailsModel(QObject *parent) : StoreFollower(parent)
+{
+    // Words read from a scan arrive after the import, in the background.
+    connect(&DocumentTextIndex::shared(), &DocumentTextIndex::changed, this, [this] {
+        if (m_shown)
+            recompute();
+    });
+}
+
+QString scanTextFoundText(int pages)
+{
+    return pages == 1 ? QStringLiteral("Text found on 1 page") : QStringLiteral("Text found on %1 pages").arg(pages);
+}
 
 void DocumentDetailsModel::setDocumentId(const QString &id)
 {
@@ -262,6 +277,10 @@ void DocumentDetailsModel::recompute()
     m_pills.append(pill(document.managed ? QStringLiteral("Orbitra Vault") : QStringLiteral("External file")));
     if (document.lastOpenedAt)
         m_pills.append(pill(QStringLiteral("Opened ") + shortDate(*document.lastOpenedAt)));
+    DocumentTextIndex &texts = DocumentTextIndex::shared();
+    texts.follow(*store());
+    if (const DocumentTextEntry *entry = texts.find(document.id, document.path); entry && entry->scanPages > 0)
+        m_pills.append(pill(scanTextFoundText(*entry->scanPages)));
     for (const QString &tag : document.tags)
         m_tags.append(QLatin1Char('#') + tag);
 

@@ -82,6 +82,9 @@ private:
     bool m_importing = false;
 };
 
+// "Text found on 2 pages": what a scan's reading found.
+QString scanTextFoundText(int pages);
+
 // What the details dialog shows: the store's record with the given id, looked up again on
 // every announcement, and the disk as it is at that moment. None once the record is gone.
 class DocumentDetailsModel : public StoreFollower {

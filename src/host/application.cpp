@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "core/store.h"
 #include "core/theme.h"
+#include "documents/documenttextindex.h"
 #include "notifications/notificationservice.h"
 #include "platform/deviceauthenticator.h"
 #include "platform/filepreferencestore.h"
@@ -96,6 +97,10 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
         // Delivery while closed follows the switch, whatever an earlier version left behind.
         if (m_store->notificationsEnabled())
             co_await m_notifications->setBackgroundDelivery(true);
+        // Scans are read for their words while Profile's switch is on.
+        DocumentTextIndex &texts = DocumentTextIndex::shared();
+        texts.setReadScans(m_store->readScans());
+        connect(m_store, &OrbitraStore::changed, &texts, [store = m_store, &texts] { texts.setReadScans(store->readScans()); });
     }
 
     // 8. The root, hidden until the host shows it.
