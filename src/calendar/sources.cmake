@@ -3,6 +3,7 @@ orbitra_sources(calendar
   CPP
     calendarentries.cpp
     calendarexport.cpp
+    calendarimport.cpp
     calendarpagemodel.cpp
     icalendar.cpp
     remindereditor.cpp
