@@ -4,6 +4,7 @@ orbitra_sources(calendar
     calendarentries.cpp
     calendarexport.cpp
     calendarpagemodel.cpp
+    calendarperiodmodel.cpp
     icalendar.cpp
     remindereditor.cpp
     reminderoperations.cpp
@@ -13,4 +14,6 @@ orbitra_sources(calendar
     CalendarDialogs.qml
     CalendarEntryOpener.qml
     CalendarPage.qml
+    CalendarTimeBlock.qml
+    CalendarTimeGrid.qml
     ReminderDialog.qml)
