@@ -5,6 +5,7 @@ orbitra_sources(calendar
     calendarexport.cpp
     calendarimport.cpp
     calendarpagemodel.cpp
+    calendarperiodmodel.cpp
     icalendar.cpp
     remindereditor.cpp
     reminderoperations.cpp
@@ -14,4 +15,6 @@ orbitra_sources(calendar
     CalendarDialogs.qml
     CalendarEntryOpener.qml
     CalendarPage.qml
+    CalendarTimeBlock.qml
+    CalendarTimeGrid.qml
     ReminderDialog.qml)
