@@ -8,6 +8,7 @@ orbitra_sources(money
     moneyfigures.cpp
     moneyoperations.cpp
     moneypagemodel.cpp
+    moneyreports.cpp
     moneyrowsmodel.cpp
   QML
     BillDialog.qml
