@@ -550,6 +550,16 @@ QByteArray moneyCsvUtf8(const StoreData &data)
     return csv.take();
 }
 
+QString csvTextCell(QStringView text)
+{
+    QString cell = QStringLiteral("\"");
+    if (readsAsFormula(text))
+        cell += u'\'';
+    cell += text.toString().replace(u'"', QStringLiteral("\"\""));
+    cell += u'"';
+    return cell;
+}
+
 QString moneyCsv(const StoreData &data)
 {
     return QString::fromUtf8(moneyCsvUtf8(data));

@@ -41,6 +41,9 @@ enum class MovementFigure { Spending, Income, Saving };
 // cost; an expense's or a receipt's own; "Savings" for a contribution.
 QList<MoneyActivity> movementsBetween(const StoreData &data, const QDate &from, const QDate &until,
                                       const std::function<bool(MovementFigure, const QString &category)> &keep);
+// One CSV text cell as the money history writes it: quoted, quotes doubled, and an
+// apostrophe first where a spreadsheet would run the text as a formula.
+QString csvTextCell(QStringView text);
 // The newest 100,000 movements as CSV in UTF-8 without a byte-order mark: the file the
 // export writes.
 QByteArray moneyCsvUtf8(const StoreData &data);

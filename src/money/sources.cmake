@@ -10,6 +10,7 @@ orbitra_sources(money
     moneypagemodel.cpp
     moneyreports.cpp
     moneyrowsmodel.cpp
+    reportspagemodel.cpp
   QML
     BillDialog.qml
     BudgetDialog.qml
@@ -28,5 +29,6 @@ orbitra_sources(money
     MoneyRecordRow.qml
     MoneySwipeRow.qml
     MoneyTextField.qml
+    ReportsPage.qml
     SavingsGoalCard.qml
     SavingsGoalDialog.qml)
