@@ -46,7 +46,7 @@ PageFrame {
     // Lists the records behind a bar over the page; each opens its own editor.
     function openCell(chart, series, month) {
         if (reports.openCell(chart, series, month))
-            page.showList(reports.cellTitle, reports.cellRecords, recordDelegate)
+            page.showList(reports.cellHeading, reports.cellRecords, recordDelegate)
     }
 
     // Opens the editor of one movement, as the Money tab's history does.
@@ -137,6 +137,8 @@ PageFrame {
                 seriesCount: reports.spendingSeries.length
                 series: stacked
                 stackedBars: true
+                // The totals beside it name the colours.
+                legend.visible: false
 
                 StackedBarSeries {
                     id: stacked
@@ -144,10 +146,11 @@ PageFrame {
                     axisX: BarCategoryAxis {
                         categories: reports.monthLabels
                         labelsColor: Style.textMuted
+                        labelsFont.pixelSize: 11
                         gridVisible: false
                         lineVisible: false
                     }
-                    axisY: MoneyAxis { max: Math.max(reports.spendingMax, 10) }
+                    axisY: MoneyAxis { range: reports.spendingAxis }
                     onClicked: (index, barset) => page.openCell(ReportsPageModel.Spending, spendingChart.setIndex(barset), index)
                 }
 
@@ -256,14 +259,11 @@ PageFrame {
                     id: flowMonths
                     categories: reports.monthLabels
                     labelsColor: Style.textMuted
+                    labelsFont.pixelSize: 11
                     gridVisible: false
                     lineVisible: false
                 }
-                axisY: MoneyAxis {
-                    id: flowAxis
-                    min: reports.flowMin
-                    max: Math.max(reports.flowMax, 10)
-                }
+                axisY: MoneyAxis { id: flowAxis; range: reports.flowAxis }
                 onClicked: (index, barset) => page.openCell(ReportsPageModel.Flow, flowChart.setIndex(barset), index)
             }
             LineSeries {
@@ -328,10 +328,11 @@ PageFrame {
                 axisX: BarCategoryAxis {
                     categories: reports.monthLabels
                     labelsColor: Style.textMuted
+                    labelsFont.pixelSize: 11
                     gridVisible: false
                     lineVisible: false
                 }
-                axisY: MoneyAxis { id: trendAxis; max: Math.max(reports.trendMax, 10) }
+                axisY: MoneyAxis { id: trendAxis; range: reports.trendAxis }
                 onClicked: (index, barset) => page.openCell(ReportsPageModel.Trend, 0, index)
             }
             LineSeries {
@@ -383,11 +384,15 @@ PageFrame {
         trendChart.rebuild()
     }
 
-    // A money axis in the theme's colours: whole pounds, a few ticks.
+    // A money axis in the theme's colours, in whole pounds on the model's round steps. Qt
+    // Charts reads its label format as Latin-1, so the pound sign stands above the axis.
     component MoneyAxis: ValueAxis {
-        min: 0
-        tickCount: 5
-        labelFormat: "£%.0f"
+        property var range: ({ min: 0, max: 100, ticks: 5 })
+        min: range.min
+        max: range.max
+        tickCount: range.ticks
+        labelFormat: "%.0f"
+        labelsFont.pixelSize: 11
         labelsColor: Style.textMuted
         gridLineColor: Style.outlineVariant
         lineVisible: false
@@ -419,7 +424,7 @@ PageFrame {
         backgroundColor: "transparent"
         plotAreaColor: "transparent"
         backgroundRoundness: 0
-        margins { left: 0; right: 0; top: 0; bottom: 0 }
+        margins { left: 0; right: 0; top: 22; bottom: 0 }
         legend.visible: true
         legend.alignment: Qt.AlignBottom
         legend.labelColor: Style.text
@@ -457,7 +462,16 @@ PageFrame {
             border.color: Style.primary
         }
 
-        // The bar chosen in the column, named under the chart while it has the focus.
+        Text {
+            x: Math.max(0, chartView.plotArea.x - width - 6)
+            y: chartView.plotArea.y - height - 8
+            text: "£"
+            color: Style.textMuted
+            font.pixelSize: 12
+            font.bold: true
+        }
+
+        // The bar chosen in the column, named above the chart while it has the focus.
         Text {
             objectName: "selectionText"
             anchors.top: parent.top

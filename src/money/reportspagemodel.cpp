@@ -21,16 +21,28 @@ constexpr ReportPeriod allPeriods[] = {ReportPeriod::ThisMonth, ReportPeriod::La
                                        ReportPeriod::Last12Months, ReportPeriod::ThisYear, ReportPeriod::LastYear,
                                        ReportPeriod::Custom};
 
-// An axis top that reads well: 1, 2 or 5 times a power of ten, at or above value.
-double niceCeiling(double value)
+// A money axis from low to high (either may be 0) on round steps: 1, 2, 2.5 or 5 times a
+// power of ten, about four of them; an empty chart gets 0 to 100.
+QVariantMap moneyAxis(double low, double high)
 {
-    if (!(value > 0))
-        return 0;
-    const double power = std::pow(10.0, std::floor(std::log10(value)));
-    for (const double step : {1.0, 2.0, 5.0, 10.0})
-        if (step * power >= value)
-            return step * power;
-    return 10 * power;
+    low = std::min(low, 0.0);
+    high = std::max(high, 0.0);
+    if (!(high - low > 0))
+        high = 100;
+    const double rough = (high - low) / 4;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10 * power;
+    for (const double factor : {1.0, 2.0, 2.5, 5.0}) {
+        if (factor * power >= rough) {
+            step = factor * power;
+            break;
+        }
+    }
+    const double min = std::floor(low / step) * step;
+    const double max = std::ceil(high / step) * step;
+    return {{QStringLiteral("min"), min},
+            {QStringLiteral("max"), max},
+            {QStringLiteral("ticks"), int(std::lround((max - min) / step)) + 1}};
 }
 
 QString monthText(const QDate &month, const char *pattern)
@@ -125,12 +137,13 @@ void ReportsPageModel::recompute()
     m_now = store() ? store()->clock().now() : DateTime();
     m_months = store() ? reportMonths(m_period, m_now, m_from, m_to) : MonthSpan();
 
-    // Short labels carry the year only when the period spans two of them.
+    // Short labels carry the year only when the period spans two of them and there is room
+    // under the bars for it (the page's subtitle names the months in full).
     const bool oneYear = m_months.count <= 0 || m_months.first.year() == m_months.last().year();
     m_monthLabels.clear();
     m_monthNames.clear();
     for (int m = 0; m < m_months.count; ++m) {
-        m_monthLabels.append(monthText(m_months.month(m), oneYear ? "MMM" : "MMM yy"));
+        m_monthLabels.append(monthText(m_months.month(m), oneYear || m_months.count > 6 ? "MMM" : "MMM yy"));
         m_monthNames.append(monthText(m_months.month(m), "MMMM yyyy"));
     }
 
@@ -142,7 +155,7 @@ void ReportsPageModel::recompute()
             stacked += std::max(0.0, row[m]);
         highest = std::max(highest, stacked);
     }
-    m_spendingMax = niceCeiling(highest);
+    m_spendingAxis = moneyAxis(0, highest);
 
     m_flows = moneyFlowReport(data, m_months);
     double low = 0;
@@ -153,8 +166,7 @@ void ReportsPageModel::recompute()
             high = std::max(high, value);
         }
     }
-    m_flowMax = niceCeiling(high);
-    m_flowMin = -niceCeiling(-low);
+    m_flowAxis = moneyAxis(low, high);
 
     m_categories = m_spending.categories;
     m_categories.sort(Qt::CaseInsensitive);
@@ -214,10 +226,10 @@ void ReportsPageModel::rebuildTrend()
     if (category.isEmpty() || !m_categories.contains(category))
         category = m_spending.categories.value(0, m_chosen);
     m_trend = categoryTrend(m_spending, category);
-    m_trendMax = niceCeiling(std::max(m_trend.average, m_trend.amounts.isEmpty()
-                                                            ? 0.0
-                                                            : *std::max_element(m_trend.amounts.begin(),
-                                                                                m_trend.amounts.end())));
+    double highest = m_trend.average;
+    for (const double amount : m_trend.amounts)
+        highest = std::max(highest, amount);
+    m_trendAxis = moneyAxis(0, highest);
     m_trendTable.reset(m_months.count + 1, [this](int row) {
         ReportTableRow table;
         const bool average = row == m_months.count;
@@ -347,6 +359,8 @@ bool ReportsPageModel::openCell(int chart, int series, int month)
     if (chart == Trend)
         m_cellTitle = m_trend.category + QStringLiteral(", ") + m_monthNames[month] + QStringLiteral(": ")
                       + money(m_trend.amounts[month]);
+    const QString name = chart == Flow ? flowNames[series] : chart == Spending ? m_spending.categories[series] : m_trend.category;
+    m_cellHeading = name + QStringLiteral(" in ") + m_monthNames[month];
     m_cellSummary = m_cellList.isEmpty() ? QStringLiteral("No records in this month.") : recordCount(m_cellList.size());
     m_cell.reset(int(m_cellList.size()), [this](int i) { return activityRow(m_cellList[i]); });
     emit cellChanged();

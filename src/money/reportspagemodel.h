@@ -56,20 +56,19 @@ private:
     Q_PROPERTY(bool hasSpending READ hasSpending NOTIFY changed)
 
     Q_PROPERTY(QVariantList spendingSeries READ spendingSeries NOTIFY changed)
-    Q_PROPERTY(double spendingMax READ spendingMax NOTIFY changed)
+    Q_PROPERTY(QVariantMap spendingAxis READ spendingAxis NOTIFY changed)
     Q_PROPERTY(orbitra::RowValuesModel *categoryTotals READ categoryTotals CONSTANT)
     Q_PROPERTY(QString spendingTotal READ spendingTotal NOTIFY changed)
 
     Q_PROPERTY(QVariantList flowSeries READ flowSeries NOTIFY changed)
     Q_PROPERTY(QVariantList differences READ differences NOTIFY changed)
-    Q_PROPERTY(double flowMin READ flowMin NOTIFY changed)
-    Q_PROPERTY(double flowMax READ flowMax NOTIFY changed)
+    Q_PROPERTY(QVariantMap flowAxis READ flowAxis NOTIFY changed)
 
     Q_PROPERTY(QStringList categories READ categories NOTIFY changed)
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY changed)
     Q_PROPERTY(QVariantList trendValues READ trendValues NOTIFY changed)
     Q_PROPERTY(double trendAverage READ trendAverage NOTIFY changed)
-    Q_PROPERTY(double trendMax READ trendMax NOTIFY changed)
+    Q_PROPERTY(QVariantMap trendAxis READ trendAxis NOTIFY changed)
     Q_PROPERTY(QString trendSummary READ trendSummary NOTIFY changed)
 
     Q_PROPERTY(QStringList spendingColumns READ spendingColumns NOTIFY changed)
@@ -81,6 +80,7 @@ private:
 
     Q_PROPERTY(QString cellTitle READ cellTitle NOTIFY cellChanged)
     Q_PROPERTY(QString cellSummary READ cellSummary NOTIFY cellChanged)
+    Q_PROPERTY(QString cellHeading READ cellHeading NOTIFY cellChanged)
     Q_PROPERTY(orbitra::RowValuesModel *cellRecords READ cellRecords CONSTANT)
 
 public:
@@ -103,7 +103,8 @@ public:
     const CategorySpending &spending() const { return m_spending; }
     // One entry per category, largest first: {label, values (one per month)}.
     QVariantList spendingSeries() const;
-    double spendingMax() const { return m_spendingMax; }
+    // A chart's money axis: {min, max, ticks}, on round figures that take in every bar.
+    QVariantMap spendingAxis() const { return m_spendingAxis; }
     MoneyRowsModel *categoryTotals() { return &m_totals; }
     QString spendingTotal() const;
 
@@ -111,8 +112,7 @@ public:
     // Income, spending and savings: {label, values}.
     QVariantList flowSeries() const;
     QVariantList differences() const;
-    double flowMin() const { return m_flowMin; }
-    double flowMax() const { return m_flowMax; }
+    QVariantMap flowAxis() const { return m_flowAxis; }
 
     QStringList categories() const { return m_categories; }
     QString category() const { return m_trend.category; }
@@ -120,7 +120,7 @@ public:
     const CategoryTrend &trend() const { return m_trend; }
     QVariantList trendValues() const;
     double trendAverage() const { return m_trend.average; }
-    double trendMax() const { return m_trendMax; }
+    QVariantMap trendAxis() const { return m_trendAxis; }
     QString trendSummary() const;
 
     QStringList spendingColumns() const;
@@ -138,6 +138,7 @@ public:
     Q_INVOKABLE bool openCell(int chart, int series, int month);
     QString cellTitle() const { return m_cellTitle; }
     QString cellSummary() const { return m_cellSummary; }
+    QString cellHeading() const { return m_cellHeading; }  // the list's title: "Housing in February 2028"
     MoneyRowsModel *cellRecords() { return &m_cell; }
 
     // The chart's table as CSV (UTF-8, no byte-order mark), and the name it is offered under.
@@ -160,14 +161,13 @@ private:
     QStringList m_monthLabels;
     QStringList m_monthNames;
     CategorySpending m_spending;
-    double m_spendingMax = 0;
+    QVariantMap m_spendingAxis;
     QList<MonthFlow> m_flows;
-    double m_flowMin = 0;
-    double m_flowMax = 0;
+    QVariantMap m_flowAxis;
     QStringList m_categories;
     QString m_chosen;  // the category asked for; kept while a period has none of it
     CategoryTrend m_trend;
-    double m_trendMax = 0;
+    QVariantMap m_trendAxis;
 
     MoneyRowsModel m_totals;
     ReportTableModel m_spendingTable;
@@ -181,6 +181,7 @@ private:
     QList<MoneyActivity> m_cellList;
     QString m_cellTitle;
     QString m_cellSummary;
+    QString m_cellHeading;
     MoneyRowsModel m_cell;
 };
 

@@ -82,10 +82,11 @@ Item {
             const chart = findChild(page, "spendingChart")
             reveal(page, chart)
             const month = page.model.monthLabels.length - 1
-            compare(page.model.monthLabels[month], "Mar 25")
+            compare(page.model.monthLabels[month], "Mar")
             const bar = chart.mapToPosition(Qt.point(month, 21.25), chart.series)
             mouseClick(chart, bar.x, bar.y)
             compare(page.model.cellTitle, "Food & Dining, March 2025: £42.50")
+            compare(findChild(page, "fullListTitle").text, "Food & Dining in March 2025")
             expectEditorOf(page)
         }
 
