@@ -1,8 +1,10 @@
 #include "core/payload.h"
 #include "core/store.h"
 #include "money/moneyfigures.h"
+#include "money/moneyoperations.h"
 #include "money/moneypagemodel.h"
 #include "money/moneyreports.h"
+#include "money/reportspagemodel.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 
@@ -111,6 +113,23 @@ StoreData household()
 
 const DateTime now = at(2028, 11, 15);
 const MonthSpan year = reportMonths(ReportPeriod::Last12Months, now);
+
+// The Reports page's model over the household, on February and March 2028.
+struct ReportsPage {
+    StoreFixture fixture;
+    ReportsPageModel model;
+
+    explicit ReportsPage(const StoreData &data = household())
+    {
+        fixture.clock.set(now);
+        fixture.prefs.values.insert(QString::fromLatin1(prefkeys::data), QString::fromStdString(encodePayload(data)));
+        fixture.load();
+        model.setStore(&fixture.store);
+        model.setPeriod(int(ReportPeriod::Custom));
+        model.setCustomFrom(QDateTime(QDate(2028, 3, 31), QTime(23, 0)));
+        model.setCustomTo(QDateTime(QDate(2028, 2, 29), QTime(0, 0)));
+    }
+};
 
 QStringList titles(const QList<MoneyActivity> &activities)
 {
@@ -275,6 +294,90 @@ private slots:
         QCOMPARE(total, sum);
         for (int i = 1; i < records.size(); ++i)
             QVERIFY(!(records[i - 1].date < records[i].date));
+    }
+
+    // Each chart's table as the CSV export writes it, figures to the penny.
+    void tablesAsCsv_data()
+    {
+        QTest::addColumn<int>("chart");
+        QTest::addColumn<QString>("csv");
+        QTest::addColumn<QString>("fileName");
+        QTest::addRow("spending by category")
+                << int(ReportsPageModel::Spending)
+                << "\"Month\",\"Housing\",\"Utilities\",\"Shopping\",\"Food & Dining\",\"Total\"\r\n"
+                   "\"2028-02\",800.00,0.00,40.00,7.25,847.25\r\n"
+                   "\"2028-03\",800.00,55.00,0.00,0.00,855.00\r\n"
+                   "\"Total\",1600.00,55.00,40.00,7.25,1702.25\r\n"
+                << "Orbitra_spending_by_category_2028-02_to_2028-03.csv";
+        QTest::addRow("money in and out")
+                << int(ReportsPageModel::Flow)
+                << "\"Month\",\"Income\",\"Spending\",\"Savings\",\"Difference\"\r\n"
+                   "\"2028-02\",2000.00,847.25,0.00,1152.75\r\n"
+                   "\"2028-03\",2000.00,855.00,150.00,995.00\r\n"
+                << "Orbitra_money_in_and_out_2028-02_to_2028-03.csv";
+        QTest::addRow("a category over time: the largest")
+                << int(ReportsPageModel::Trend)
+                << "\"Month\",\"Housing\"\r\n\"2028-02\",800.00\r\n\"2028-03\",800.00\r\n\"Average\",800.00\r\n"
+                << "Orbitra_category_2028-02_to_2028-03.csv";
+    }
+    void tablesAsCsv()
+    {
+        QFETCH(int, chart);
+        QFETCH(QString, csv);
+        QFETCH(QString, fileName);
+        ReportsPage page;
+        QCOMPARE(page.model.periodText(), QStringLiteral("February 2028 to March 2028"));
+        QCOMPARE(QString::fromUtf8(page.model.tableCsv(chart)), csv);
+        QCOMPARE(page.model.tableFileName(chart), fileName);
+    }
+
+    // A category's name is the user's text: a spreadsheet must not run it as a formula.
+    void csvKeepsACategoryAsText()
+    {
+        StoreData data = household();
+        data.expenses.append(expense(QStringLiteral("odd"), QStringLiteral("=HYPERLINK(\"x\")"), 1, at(2028, 3, 2)));
+        ReportsPage page(data);
+        page.model.setCategory(QStringLiteral("=HYPERLINK(\"x\")"));
+        QVERIFY(page.model.tableCsv(ReportsPageModel::Spending).contains(R"csv("'=HYPERLINK(""x"")")csv"));
+        QVERIFY(page.model.tableCsv(ReportsPageModel::Trend).startsWith(R"csv("Month","'=HYPERLINK(""x"")")csv"));
+    }
+
+    // A bar's records are listed again when the store changes under them, and a bar is said
+    // with its figure.
+    void anOpenBarFollowsTheStore()
+    {
+        ReportsPage page;
+        QVERIFY(page.model.openCell(ReportsPageModel::Spending, 0, 0));
+        QCOMPARE(page.model.cellTitle(), QStringLiteral("Housing, February 2028: £800.00"));
+        QCOMPARE(page.model.cellHeading(), QStringLiteral("Housing in February 2028"));
+        QCOMPARE(page.model.cellRecords()->count(), 1);
+        QCoro::waitFor(upsertExpense(page.fixture.store,
+                                     expense(QStringLiteral("lock"), QStringLiteral("Housing"), 60, at(2028, 2, 29, 23, 59))));
+        QCOMPARE(page.model.cellTitle(), QStringLiteral("Housing, February 2028: £860.00"));
+        QCOMPARE(page.model.cellRecords()->count(), 2);
+        QCOMPARE(page.model.cellRecords()->row(0).title, QStringLiteral("lock"));  // 23:59, after the rent's 23:30
+        QCOMPARE(page.model.cellRecords()->row(1).title, QStringLiteral("Rent"));
+        // No bar past the months or the series, nor for the difference line.
+        QVERIFY(!page.model.openCell(ReportsPageModel::Spending, 0, 2));
+        QVERIFY(!page.model.openCell(ReportsPageModel::Spending, 4, 0));
+        QVERIFY(!page.model.openCell(ReportsPageModel::Flow, 3, 0));
+        QCOMPARE(page.model.describe(ReportsPageModel::Flow, 3, 1), QStringLiteral("Difference, March 2028: £995.00"));
+        QCOMPARE(page.model.describe(ReportsPageModel::Trend, 0, 1),
+                 QStringLiteral("Housing, March 2028: £800.00; average £830.00"));
+    }
+
+    // The category chosen stays chosen through a period without it, and comes back with it.
+    void chosenCategoryOutlivesAPeriodWithoutIt()
+    {
+        ReportsPage page;
+        page.model.setCategory(QStringLiteral("Utilities"));
+        QCOMPARE(page.model.trend().amounts, (Amounts{0, 55}));
+        page.model.setPeriod(int(ReportPeriod::ThisMonth));  // November 2028: Transport only
+        QCOMPARE(page.model.category(), QStringLiteral("Transport"));
+        QCOMPARE(page.model.trend().amounts, (Amounts{30}));
+        page.model.setPeriod(int(ReportPeriod::Last12Months));
+        QCOMPARE(page.model.category(), QStringLiteral("Utilities"));
+        QCOMPARE(page.model.trend().average, 55.0 / 12);
     }
 
     // Over the same month the Money screen and the reports show the same figures, to the last
