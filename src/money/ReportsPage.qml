@@ -102,7 +102,7 @@ PageFrame {
             store: page.store
             label: "From"
             value: reports.customFrom
-            onChanged: value => reports.customFrom = value
+            onChanged: value => { if (value) reports.customFrom = value }
         }
         DateField {
             objectName: "customTo"
@@ -110,7 +110,7 @@ PageFrame {
             store: page.store
             label: "To"
             value: reports.customTo
-            onChanged: value => reports.customTo = value
+            onChanged: value => { if (value) reports.customTo = value }
         }
     }
 

@@ -5,10 +5,14 @@
 #include "money/moneypagemodel.h"
 #include "money/moneyreports.h"
 #include "money/reportspagemodel.h"
+#include "fakes/fakefiledialogs.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace orbitra;
@@ -331,6 +335,31 @@ private slots:
         QCOMPARE(page.model.tableFileName(chart), fileName);
     }
 
+    // "Export as CSV" hands the save dialog the table as it stood when asked, under its name,
+    // and says so once written.
+    void exportSavesTheTableShown()
+    {
+        ReportsPage page;
+        test::FakeFileDialogs dialogs;
+        test::ScopedFileDialogs installed{&dialogs};
+        dialogs.saveReplies = {test::FakeFileDialogs::Reply::choose(QStringLiteral("/home/me/report.csv"))};
+        QQuickWindow window;
+        auto *screen = new QQuickItem(window.contentItem());
+        ReportExport exporter;
+        QSignalSpy messages(&exporter, &ReportExport::message);
+        QSignalSpy finished(&exporter, &ReportExport::finished);
+        const QByteArray shown = page.model.tableCsv(ReportsPageModel::Flow);
+        exporter.exportTable(&page.model, ReportsPageModel::Flow, screen);
+        page.model.setPeriod(int(ReportPeriod::ThisMonth));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QCOMPARE(dialogs.saveCalls.size(), 1);
+        QCOMPARE(dialogs.saveCalls[0].title, QStringLiteral("Export Orbitra report"));
+        QCOMPARE(dialogs.saveCalls[0].suggestedName, QStringLiteral("Orbitra_money_in_and_out_2028-02_to_2028-03.csv"));
+        QCOMPARE(dialogs.saveCalls[0].bytes, shown);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0][0].toString(), QStringLiteral("Report exported."));
+    }
+
     // A category's name is the user's text: a spreadsheet must not run it as a formula.
     void csvKeepsACategoryAsText()
     {
@@ -417,7 +446,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     orbitra::test::initTestSupport();
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);  // the export asks its dialog for a window
     TestMoneyReports test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -121,5 +121,26 @@ Item {
             mouseClick(toggle)
             verify(findChild(page, "spendingSection_table").visible)
         }
+
+        // The period chips pick the months; a custom range starts as the months shown and
+        // follows its two dates.
+        function test_periodChooser() {
+            const page = pageWithExpense("42.50")
+            const chip = findChild(page, "periodChip_0")
+            mouseClick(chip)
+            tryCompare(page.model, "periodText", "March 2025")
+            compare(page.model.monthLabels, ["Mar"])
+            verify(!findChild(page, "customRange").visible)
+            mouseClick(findChild(page, "periodChip_6"))
+            verify(findChild(page, "customRange").visible)
+            compare(page.model.periodText, "March 2025")
+            findChild(page, "customFrom").changed(new Date(2025, 0, 31))
+            compare(page.model.periodText, "January 2025 to March 2025")
+            compare(page.model.spendingTable.get(2).spoken, "March 2025: Food & Dining £42.50. Total £42.50")
+            const year = findChild(page, "periodChip_3")
+            year.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            compare(page.model.periodText, "April 2024 to March 2025")
+        }
     }
 }
