@@ -5,7 +5,7 @@
 //     (the least any of these reports must read); goal <= 3x;
 //   - the Reports page's first open, to its first frame, beside the Money tab's first visit,
 //     each the first thing a freshly started program does after its first frame (a process
-//     each, median of the runs); goal < 2x. Needs an X server (tools/bench runs it under Xvfb);
+//     each, median of the runs), with the peak memory of each process; goal < 2x. Needs an X server (tools/bench runs it under Xvfb);
 //     without one only the figures are timed.
 
 #include "benchsupport.h"
@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QFile>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -41,6 +42,17 @@ namespace {
 const DateTime today(QDate(2025, 3, 5), 12);
 constexpr int recordsPerList = 10000;
 constexpr int historyPerRecord = 12;
+
+double peakRssMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
 
 qint64 nowNs()
 {
@@ -131,7 +143,7 @@ int runChild(QApplication &app, bool reports)
             else
                 shell->setProperty("index", 1);
             QObject::connect(window, &QQuickWindow::frameSwapped, window, [asked] {
-                std::printf("shown %.3f\n", double(nowNs() - asked) / 1e6);
+                std::printf("shown %.3f %.1f\n", double(nowNs() - asked) / 1e6, peakRssMb());
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             }, Qt::SingleShotConnection);
@@ -142,9 +154,15 @@ int runChild(QApplication &app, bool reports)
     return app.exec();
 }
 
-double firstShown(const QString &mode, int runs)
+struct Shown {
+    double ms = 0;
+    double rssMb = 0;  // the process's peak once shown
+};
+
+Shown firstShown(const QString &mode, int runs)
 {
     std::vector<double> times;
+    std::vector<double> memory;
     for (int run = 0; run < runs; ++run) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -158,9 +176,11 @@ double firstShown(const QString &mode, int runs)
         }
         const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
         times.push_back(words.value(1).toDouble());
+        memory.push_back(words.value(2).toDouble());
     }
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(memory.begin(), memory.end());
+    return {times[times.size() / 2], memory[memory.size() / 2]};
 }
 
 }  // namespace
@@ -180,8 +200,10 @@ int main(int argc, char *argv[])
         return 0;
     }
     const int runs = 5;
-    const double money = firstShown(QStringLiteral("money"), runs);
-    const double reports = firstShown(QStringLiteral("reports"), runs);
-    report("Reports page, first open", reports, "Money tab, first visit", money, 2);
+    const Shown money = firstShown(QStringLiteral("money"), runs);
+    const Shown reports = firstShown(QStringLiteral("reports"), runs);
+    report("Reports page, first open", reports.ms, "Money tab, first visit", money.ms, 2);
+    std::printf("peak RSS once shown: Reports page %.1f MB, Money tab %.1f MB   ratio %.2fx\n", reports.rssMb,
+                money.rssMb, money.rssMb > 0 ? reports.rssMb / money.rssMb : 0.0);
     return 0;
 }
