@@ -30,6 +30,7 @@ Item {
     function openSearch() {
         if (search.active)
             return
+        closeReports()
         searchOpener = shell.Window.activeFocusItem
         search.active = true
     }

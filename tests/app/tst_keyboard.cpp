@@ -397,6 +397,13 @@ private slots:
         QTest::keyClick(app.window, Qt::Key_3, Qt::ControlModifier);
         QTRY_VERIFY(!reports->property("active").toBool());
         QCOMPARE(app.shell()->property("index").toInt(), 2);
+
+        // Search takes the place of the Reports page rather than opening under it.
+        QTest::keyClick(app.window, Qt::Key_R, Qt::ControlModifier);
+        QTRY_VERIFY(reports->property("active").toBool());
+        QTest::keyClick(app.window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(app.shell()->findChild<QQuickItem *>(QStringLiteral("searchLoader"))->property("active").toBool());
+        QVERIFY(!reports->property("active").toBool());
     }
 
     // Escape, Cancel and a save each close a dialog and give the focus back to the
