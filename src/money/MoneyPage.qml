@@ -36,6 +36,8 @@ PageFrame {
 
     // A vehicle's maintenance job was chosen in the history; the shell opens its editor.
     signal serviceEntryRequested(string vehicleId, int entry)
+    // "Reports" was pressed; the shell opens the Reports page over the tabs.
+    signal reportsRequested()
 
     // Opens the editor of one history row: the expense itself, or the payment, receipt or
     // contribution at `entry` of record `id`.
@@ -50,6 +52,12 @@ PageFrame {
     }
 
     actions: [
+        IconButton {
+            objectName: "reportsButton"
+            iconName: "bar_chart"
+            label: "Reports"
+            onClicked: page.reportsRequested()
+        },
         IconButton {
             objectName: "budgetButton"
             iconName: "savings"

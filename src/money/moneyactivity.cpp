@@ -468,6 +468,53 @@ QList<MoneyActivity> moneyActivities(const StoreData &data, int limit)
     return activities;
 }
 
+QList<MoneyActivity> movementsBetween(const StoreData &data, const QDate &from, const QDate &until,
+                                      const std::function<bool(MovementFigure, const QString &)> &keep)
+{
+    const qint64 first = from.toJulianDay();
+    const qint64 end = until.toJulianDay();
+    if (!from.isValid() || !until.isValid() || first >= end)
+        return {};
+    static const QString transport = QStringLiteral("Transport");
+    static const QString savings = QStringLiteral("Savings");
+    std::vector<Ref> refs;
+    int sequence = 0;
+    forEachMovement(data, [&](const DateTime &date, Pass pass, int outer, int inner) {
+        const int order = sequence++;
+        const qint64 day = date.date().toJulianDay();
+        if (!date.date().isValid() || day < first || day >= end)
+            return;
+        bool kept = false;
+        switch (pass) {
+        case Pass::BillPayment: {
+            const Bill &bill = data.bills[outer];
+            kept = keep(MovementFigure::Spending, bill.paymentHistory[inner].category.value_or(bill.category));
+            break;
+        }
+        case Pass::Expense:
+            kept = keep(MovementFigure::Spending, data.expenses[outer].category);
+            break;
+        case Pass::ServiceCost:
+            kept = keep(MovementFigure::Spending, transport);
+            break;
+        case Pass::IncomeReceipt:
+            kept = keep(MovementFigure::Income, data.incomeSources[outer].receipts[inner].category);
+            break;
+        case Pass::Contribution:
+            kept = keep(MovementFigure::Saving, savings);
+            break;
+        }
+        if (kept)
+            refs.push_back({date, order, pass, outer, inner});
+    });
+    std::sort(refs.begin(), refs.end(), newerFirst);
+    QList<MoneyActivity> activities;
+    activities.reserve(qsizetype(refs.size()));
+    for (const Ref &ref : refs)
+        activities.append(activityOf(data, ref));
+    return activities;
+}
+
 QByteArray moneyCsvUtf8(const StoreData &data)
 {
     const std::vector<Ref> refs = newest(data, 100000);
@@ -501,6 +548,16 @@ QByteArray moneyCsvUtf8(const StoreData &data)
         csv.append(std::string_view(made + start, size_t(end - start)));
     }
     return csv.take();
+}
+
+QString csvTextCell(QStringView text)
+{
+    QString cell = QStringLiteral("\"");
+    if (readsAsFormula(text))
+        cell += u'\'';
+    cell += text.toString().replace(u'"', QStringLiteral("\"\""));
+    cell += u'"';
+    return cell;
 }
 
 QString moneyCsv(const StoreData &data)

@@ -8,7 +8,9 @@ orbitra_sources(money
     moneyfigures.cpp
     moneyoperations.cpp
     moneypagemodel.cpp
+    moneyreports.cpp
     moneyrowsmodel.cpp
+    reportspagemodel.cpp
   QML
     BillDialog.qml
     BudgetDialog.qml
@@ -27,5 +29,6 @@ orbitra_sources(money
     MoneyRecordRow.qml
     MoneySwipeRow.qml
     MoneyTextField.qml
+    ReportsPage.qml
     SavingsGoalCard.qml
     SavingsGoalDialog.qml)

@@ -21,7 +21,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -178,7 +178,7 @@ bool takeShots(const QString &outDir, const QString &profile, bool dark, int wid
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);  // the Reports page's charts need the widgets' application
     initLibrary();
 
     QCommandLineParser parser;
@@ -218,6 +218,7 @@ int main(int argc, char *argv[])
     tabs += documentShots();
     tabs += calendarShots();
     tabs += searchShots();
+    tabs += reportShots();
     tabs += profileShots();
     // Last: the file is changed behind the store's back, so every later save is refused.
     tabs.append({QStringLiteral("save-failed"), [](QQuickWindow *window) {

@@ -30,6 +30,8 @@ QList<Shot> calendarShots();
 // The search screen, mounted over the window.
 QList<Shot> searchShots();
 QList<Shot> profileShots();
+// The Reports page over the Money tab.
+QList<Shot> reportShots();
 // Over a household locked with the PIN 2468.
 QList<Shot> lockShots();
 // Unlocks that household with its PIN, when it is locked.
