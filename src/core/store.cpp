@@ -174,10 +174,12 @@ struct OrbitraStore::DataChange {
             touched;
     double budgetBefore = 0;
     double budgetAfter = 0;
+    // The payload's other members (what imports learn lives there), when the change moved them.
+    std::optional<std::pair<Json, Json>> extra;
 
     bool isEmpty() const
     {
-        return budgetBefore == budgetAfter
+        return budgetBefore == budgetAfter && !extra
                && std::apply([](const auto &...lists) { return (lists.isEmpty() && ...); }, touched);
     }
 };
@@ -236,6 +238,8 @@ QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Re
                        touchedRecords(before.savingsGoals, m_data.savingsGoals)};
     change->budgetBefore = before.monthlyBudget;
     change->budgetAfter = m_data.monthlyBudget;
+    if (before.extra != m_data.extra)
+        change->extra = std::pair(before.extra, m_data.extra);
     if (!change->isEmpty()) {
         const auto put = [change](bool toBefore) {
             return [change, toBefore](OrbitraStore &store) -> QCoro::Task<> {
@@ -335,6 +339,8 @@ QCoro::Task<> OrbitraStore::putData(std::shared_ptr<const DataChange> change, bo
             change->touched);
     if (change->budgetBefore != change->budgetAfter)
         m_data.monthlyBudget = toBefore ? change->budgetBefore : change->budgetAfter;
+    if (change->extra)
+        m_data.extra = toBefore ? change->extra->first : change->extra->second;
     co_await commit(planned ? Replan::Yes : Replan::No);
 }
 

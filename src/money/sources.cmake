@@ -9,6 +9,9 @@ orbitra_sources(money
     moneyoperations.cpp
     moneypagemodel.cpp
     moneyrowsmodel.cpp
+    statementimport.cpp
+    statementmatch.cpp
+    statementreview.cpp
   QML
     BillDialog.qml
     BudgetDialog.qml
@@ -28,4 +31,6 @@ orbitra_sources(money
     MoneySwipeRow.qml
     MoneyTextField.qml
     SavingsGoalCard.qml
-    SavingsGoalDialog.qml)
+    SavingsGoalDialog.qml
+    StatementDialogs.qml
+    StatementReviewDialog.qml)
