@@ -363,6 +363,10 @@ private slots:
 
         const StatementMatch next = matchStatement(f.store.data(), account({line(march(20), -8, "TESCO STORES 0412")}));
         QCOMPARE(fatesOf(next), QStringList{"expense Food & Dining (learnt)"});
+
+        // Undone, the import takes what it taught with it.
+        QCoro::waitFor(UndoHistory::of(f.store).undoLast());
+        QCOMPARE(f.store.data(), household());
     }
 };
 
