@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Orbitra
 
 // Where every "Import bank statement…" starts (the Money page's add menu, quick add, a file
 // dropped on the Money tab), and where the readers' flow ends.

@@ -24,6 +24,10 @@ DialogFrame {
         id: review
         store: dialog.store
         onFinished: dialog.close()
+        onMatched: {
+            list.currentIndex = 0
+            list.positionViewAtBeginning()
+        }
         onFailed: message => Messages.show(message, dialog.parent)
     }
 
@@ -46,6 +50,8 @@ DialogFrame {
         choiceMenu.x = item ? item.width - choiceMenu.width : 0
         choiceMenu.y = item ? item.height : 0
         choiceMenu.open()
+        // The choice in force is where the keyboard starts.
+        choiceMenu.currentIndex = Math.max(0, choiceMenu.current)
     }
 
     contentItem: ColumnLayout {
@@ -178,7 +184,6 @@ DialogFrame {
             border.width: Style.dark ? 1 : 0
             border.color: Style.outlineVariant
         }
-        onAboutToShow: currentIndex = Math.max(0, current)
         onClosed: list.forceActiveFocus()
 
         Instantiator {
@@ -280,14 +285,16 @@ DialogFrame {
             }
 
             ChoiceButton {
+                id: fateButton
                 objectName: "fate_" + row.index
                 Layout.preferredWidth: 210
                 text: row.fateText
                 Accessible.name: "What happens to " + row.name + ": " + row.fateText
-                onClicked: dialog.openMenu("fate", row.index, this)
+                onClicked: dialog.openMenu("fate", row.index, fateButton)
             }
 
             ChoiceButton {
+                id: categoryButton
                 objectName: "category_" + row.index
                 Layout.preferredWidth: 40
                 visible: row.categorised
@@ -296,7 +303,7 @@ DialogFrame {
                 ToolTip.visible: hovered
                 ToolTip.text: "Category: " + row.category
                 Accessible.name: "Category of " + row.name + ": " + row.category
-                onClicked: dialog.openMenu("category", row.index, this)
+                onClicked: dialog.openMenu("category", row.index, categoryButton)
             }
             Item {
                 visible: !row.categorised
