@@ -95,6 +95,8 @@ struct Matcher {
     AmountIndex incomes;
     std::vector<Schedule> billSchedules;
     std::vector<Schedule> incomeSchedules;
+    std::vector<QString> billKeys;
+    std::vector<QString> incomeKeys;
     // The origins already imported on this account, and those seen so far in this file.
     QSet<QString> origins;
     // Records without an origin on this account, by amount in pence, for the test by amount,
@@ -106,22 +108,24 @@ struct Matcher {
         for (qsizetype i = 0; i < data.bills.size(); ++i) {
             const Bill &bill = data.bills[i];
             billAt.insert(bill.id, i);
-            bills.add(payeeKey(bill.name), bill.amount, i);
+            billKeys.push_back(payeeKey(bill.name));
+            bills.add(billKeys.back(), bill.amount, i);
             billSchedules.push_back({bill.dueDate, bill.recurrence, !bill.paid});
             for (const BillPayment &payment : bill.paymentHistory)
-                remember(payment.origin, payment.amount, payment.paidAt, bill.name, false);
+                remember(payment.origin, payment.amount, payment.paidAt, bill.name, billKeys.back(), false);
         }
         for (qsizetype i = 0; i < data.incomeSources.size(); ++i) {
             const IncomeSource &source = data.incomeSources[i];
             incomeAt.insert(source.id, i);
+            incomeKeys.push_back(payeeKey(source.name));
             if (source.active)
-                incomes.add(payeeKey(source.name), source.amount, i);
+                incomes.add(incomeKeys.back(), source.amount, i);
             incomeSchedules.push_back({source.nextDate, source.recurrence, source.active});
             for (const IncomeReceipt &receipt : source.receipts)
-                remember(receipt.origin, receipt.amount, receipt.receivedAt, source.name, true);
+                remember(receipt.origin, receipt.amount, receipt.receivedAt, source.name, incomeKeys.back(), true);
         }
         for (const DailyExpense &expense : data.expenses)
-            remember(expense.origin, expense.amount, expense.date, expense.description, false);
+            remember(expense.origin, expense.amount, expense.date, expense.description, {}, false);
         // A learnt payee reaches its bill or income through the same index, under its own word.
         for (auto it = learnt.bills.cbegin(); it != learnt.bills.cend(); ++it)
             if (const auto at = billAt.constFind(it.value()); at != billAt.cend())
@@ -134,7 +138,9 @@ struct Matcher {
     }
 
     // Credits and debits are told apart by the sign of the amount in pence.
-    void remember(const ImportOrigin &origin, double amount, const DateTime &date, const QString &name, bool credit)
+    // `key` is the name's payee key when the caller has it already; otherwise it is made here.
+    void remember(const ImportOrigin &origin, double amount, const DateTime &date, const QString &name,
+                  const QString &key, bool credit)
     {
         if (!origin.id.isEmpty() && origin.account == account)
             origins.insert(origin.id);
@@ -142,7 +148,8 @@ struct Matcher {
         if (!origin.id.isEmpty() && origin.account == account)
             return;
         const qint64 cents = centsOf(amount) * (credit ? 1 : -1);
-        byAmount[cents].push_back({date.date().toJulianDay(), payeeKey(name), name, !origin.id.isEmpty()});
+        byAmount[cents].push_back(
+                {date.date().toJulianDay(), key.isNull() ? payeeKey(name) : key, name, !origin.id.isEmpty()});
     }
 
     std::optional<QString> duplicate(const StatementLine &line, const QString &key, const QString &originId)
@@ -167,17 +174,26 @@ struct Matcher {
     // The record under the line's payee whose amount and current cycle fit best: nearest date.
     template <typename Records>
     std::optional<qsizetype> scheduled(const AmountIndex &index, std::vector<Schedule> &schedules,
-                                       const Records &records, const StatementLine &line, const QString &key,
-                                       const QString &learntId) const
+                                       const std::vector<QString> &keys, const Records &records,
+                                       const StatementLine &line, const QString &key, const QString &learntId) const
     {
         std::optional<qsizetype> best;
         int bestDays = matchDays + 1;
+        // Many records may share a name: each distinct one is compared with the line once.
+        QHash<QString, bool> similar;
         const auto consider = [&](qsizetype i) {
             const Schedule &schedule = schedules[size_t(i)];
             const auto &record = records[i];
             if (!schedule.open || !amountMatches(record.amount, std::abs(line.amount)))
                 return;
-            const bool named = record.id == learntId || similarPayees(payeeKey(record.name), key);
+            bool named = record.id == learntId;
+            if (!named) {
+                const QString &recordKey = keys[size_t(i)];
+                auto known = similar.constFind(recordKey);
+                if (known == similar.cend())
+                    known = similar.insert(recordKey, similarPayees(recordKey, key));
+                named = *known;
+            }
             if (!named)
                 return;
             const int days = int(std::abs(schedule.due.date().daysTo(line.date)));
@@ -218,7 +234,7 @@ struct Matcher {
         }
         origins.insert(originId);
         if (line.amount < 0) {
-            if (const auto at = scheduled(bills, billSchedules, data.bills, line, key, learnt.bills.value(key))) {
+            if (const auto at = scheduled(bills, billSchedules, billKeys, data.bills, line, key, learnt.bills.value(key))) {
                 Schedule &schedule = billSchedules[size_t(*at)];
                 out.fate = LineFate::PaysBill;
                 out.recordId = data.bills[*at].id;
@@ -237,7 +253,7 @@ struct Matcher {
             }
             return out;
         }
-        if (const auto at = scheduled(incomes, incomeSchedules, data.incomeSources, line, key, learnt.incomes.value(key))) {
+        if (const auto at = scheduled(incomes, incomeSchedules, incomeKeys, data.incomeSources, line, key, learnt.incomes.value(key))) {
             Schedule &schedule = incomeSchedules[size_t(*at)];
             out.fate = LineFate::Income;
             out.recordId = data.incomeSources[*at].id;
@@ -295,10 +311,15 @@ bool similarPayees(const QString &a, const QString &b)
     const QString &shorter = a.size() < b.size() ? a : b;
     const QString &longer = a.size() < b.size() ? b : a;
     // The shorter as whole words inside the longer: "council tax" in "lbh council tax dd".
-    if ((QLatin1Char(' ') + longer + QLatin1Char(' ')).contains(QLatin1Char(' ') + shorter + QLatin1Char(' ')))
-        return true;
-    const QString word = firstWord(a);
-    return word.size() >= 3 && word == firstWord(b);
+    for (qsizetype at = longer.indexOf(shorter); at >= 0; at = longer.indexOf(shorter, at + 1)) {
+        const qsizetype end = at + shorter.size();
+        if ((at == 0 || longer[at - 1] == QLatin1Char(' ')) && (end == longer.size() || longer[end] == QLatin1Char(' ')))
+            return true;
+    }
+    const qsizetype aWord = a.indexOf(QLatin1Char(' '));
+    const qsizetype bWord = b.indexOf(QLatin1Char(' '));
+    const QStringView first = QStringView(a).left(aWord < 0 ? a.size() : aWord);
+    return first.size() >= 3 && first == QStringView(b).left(bWord < 0 ? b.size() : bWord);
 }
 
 LearntPayees learntPayees(const StoreData &data)
@@ -349,13 +370,28 @@ void setLearntPayees(StoreData &data, const LearntPayees &payees)
                                     {"incomes", object(payees.incomes)}};
 }
 
+namespace {
+
+// What a line without the bank's id is known by: its day, amount in pence and payee.
+QString contentText(const StatementLine &line)
+{
+    return line.date.toString(Qt::ISODate) + QLatin1Char('|')
+           + QString::number(std::isfinite(line.amount) ? std::llround(line.amount * 100) : 0) + QLatin1Char('|')
+           + payeeKey(line.name);
+}
+
+QString contentHash(const QString &text, int repeat)
+{
+    const QByteArray bytes = (text + QLatin1Char('|') + QString::number(repeat)).toUtf8();
+    return QStringLiteral("hash:")
+           + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(20));
+}
+
+}  // namespace
+
 QString contentOriginId(const StatementLine &line, int repeat)
 {
-    const QString text = line.date.toString(Qt::ISODate) + QLatin1Char('|')
-                         + QString::number(std::isfinite(line.amount) ? std::llround(line.amount * 100) : 0)
-                         + QLatin1Char('|') + payeeKey(line.name) + QLatin1Char('|') + QString::number(repeat);
-    const QByteArray hash = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(20);
-    return QStringLiteral("hash:") + QString::fromLatin1(hash);
+    return contentHash(contentText(line), repeat);
 }
 
 StatementMatch matchStatement(const StoreData &data, const StatementAccount &account,
@@ -379,8 +415,8 @@ StatementMatch matchStatement(const StoreData &data, const StatementAccount &acc
             originIds.append(line.transactionId);
             continue;
         }
-        const QString plain = contentOriginId(line, 0);
-        originIds.append(contentOriginId(line, repeats[plain]++));
+        const QString text = contentText(line);
+        originIds.append(contentHash(text, repeats[text]++));
     }
 
     // Matched oldest first, so that each cycle of a bill takes the payment nearest to it.
