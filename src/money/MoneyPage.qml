@@ -36,6 +36,11 @@ PageFrame {
         return Dialogs.open(files[kind], page, properties)
     }
 
+    // The review of a statement the readers have read (a StatementAccount), over this page.
+    function openStatementReview(account) {
+        return StatementDialogs.showReview(page, page.store, account)
+    }
+
     // A vehicle's maintenance job was chosen in the history; the shell opens its editor.
     signal serviceEntryRequested(string vehicleId, int entry)
 

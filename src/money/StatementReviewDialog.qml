@@ -218,6 +218,7 @@ DialogFrame {
         required property bool credit
         required property string fateText
         required property string note
+        required property string detail
         required property bool skipped
         required property bool flagged
         required property bool categorised
@@ -270,7 +271,7 @@ DialogFrame {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: row.note.length > 0 ? row.date + " · " + row.note : row.date
+                    text: row.detail
                     color: row.flagged ? Style.error : Style.textMuted
                     font.pixelSize: 13
                     elide: Text.ElideRight

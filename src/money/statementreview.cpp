@@ -176,6 +176,9 @@ StatementReviewRow StatementReview::makeRow(int index) const
         }
         break;
     }
+    row.detail = !line.date.isValid() ? row.note
+                 : row.note.isEmpty() ? row.date
+                                      : row.date + QStringLiteral(" · ") + row.note;
     return row;
 }
 

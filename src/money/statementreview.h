@@ -30,6 +30,7 @@ struct StatementReviewRow {
     Q_PROPERTY(bool credit MEMBER credit)
     Q_PROPERTY(QString fateText MEMBER fateText)  // "New expense · Groceries", "Duplicate — skipped"
     Q_PROPERTY(QString note MEMBER note)          // why: the duplicate it repeats, a learnt category; may be empty
+    Q_PROPERTY(QString detail MEMBER detail)      // the grey line: the date and the note
     Q_PROPERTY(bool skipped MEMBER skipped)
     Q_PROPERTY(bool flagged MEMBER flagged)       // a problem keeps it out until its fate is chosen
     Q_PROPERTY(bool categorised MEMBER categorised)  // a new expense, whose category can be chosen
@@ -43,6 +44,7 @@ public:
     bool credit = false;
     QString fateText;
     QString note;
+    QString detail;
     bool skipped = false;
     bool flagged = false;
     bool categorised = false;
