@@ -204,6 +204,29 @@ private slots:
         QCOMPARE(fatesOf(matchStatement(data, account(lines))), fates);
     }
 
+    // A match under way stops when its progress says so, and says it was stopped.
+    void matchingReportsProgressAndStops()
+    {
+        QList<StatementLine> lines;
+        for (int i = 0; i < 5000; ++i)
+            lines.append(line(march(1 + i % 28), -1 - i % 50, QStringLiteral("SHOP %1").arg(i)));
+        QList<qsizetype> seen;
+        const StatementMatch whole = matchStatement(household(), account(lines), [&](qsizetype done, qsizetype total) {
+            seen.append(done);
+            return total == 5000;
+        });
+        QVERIFY(!whole.cancelled);
+        QCOMPARE(whole.lines.size(), 5000);
+        QCOMPARE(seen.first(), 0);
+        QCOMPARE(seen.last(), 5000);
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        const StatementMatch stopped = matchStatement(household(), account(lines), [](qsizetype done, qsizetype) {
+            return done < 2048;
+        });
+        QVERIFY(stopped.cancelled);
+        QVERIFY(stopped.lines.isEmpty());
+    }
+
     void payeeKeys_data()
     {
         QTest::addColumn<QString>("name");
@@ -262,8 +285,12 @@ private slots:
                                                     line(march(6), 25, "HMRC REFUND", "F3"),
                                                     line(march(6), -45, "SHELL FUEL 0031", {}, "pump 4"),
                                                     line(march(5), -23.4, "TESCO STORES 3297", "F5")});
+        f.notifications.cancelled.clear();
         QCOMPARE(importNow(f.store, statement), 4);
         QCOMPARE(f.prefs.writes.size() - writes, 1);
+        // The paid bill's warnings for the cycle it paid are cancelled before the re-plan.
+        QVERIFY(f.notifications.cancelled.contains(QStringLiteral("bill:council:due")));
+        QVERIFY(!f.notifications.cancelled.contains(QStringLiteral("bill:netflix:due")));
         UndoHistory &history = UndoHistory::of(f.store);
         QCOMPARE(history.depth(), 1);
         QCOMPARE(history.undoText(), QStringLiteral("Imported 4 transactions"));
