@@ -79,6 +79,7 @@ void StatementReview::cancel()
 QCoro::Task<> StatementReview::run(StatementAccount account)
 {
     const QPointer<StatementReview> self(this);
+    const std::shared_ptr<std::atomic<bool>> stop = m_stop;  // this match's own: a later one replaces it
     m_label = account.label.isEmpty() ? account.id : account.label;
     m_busy = true;
     m_total = account.lines.size();
@@ -91,15 +92,15 @@ QCoro::Task<> StatementReview::run(StatementAccount account)
     // only this snapshot.
     const StoreData data = m_store ? m_store->data() : StoreData();
     QFuture<StatementMatch> matching =
-            QtConcurrent::run([data, account = std::move(account), done = m_done, stop = m_stop] {
+            QtConcurrent::run([data, account = std::move(account), done = m_done, stop] {
                 return matchStatement(data, account, [&](qsizetype n, qsizetype) {
                     done->store(n);
                     return !stop->load();
                 });
             });
     StatementMatch result = co_await matching;
-    if (!self)
-        co_return;
+    if (!self || stop != m_stop)
+        co_return;  // gone, or another statement is being matched instead
     m_poll.stop();
     m_busy = false;
     if (!result.cancelled)
