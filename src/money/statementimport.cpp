@@ -105,7 +105,7 @@ int applyStatement(StoreData &data, const StatementMatch &match, const Clock &cl
             break;
         }
         case LineFate::OneOffIncome: {
-            // Part of the money screens as a one-off income already received: retired at once,
+            // Shown on the money screens as a one-off income already received: retired at once,
             // its receipt in the month it came.
             IncomeSource source;
             source.id = newId(clock);
