@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orbitra {
@@ -130,8 +131,11 @@ public:
     // and re-plans even when there is none.
     template <typename Record>
     QCoro::Task<std::optional<Record>> deleteRecord(QString id, Replan replan, IfMissing missing);
-    // Changes values beside the records (the budget), then commits. Named by step, a change of
-    // the budget can be undone; without a name (a reset) it cannot, and it clears the history.
+    // Changes any of the data at once (a statement's import, the budget), then commits: one
+    // save, one re-plan. Named by step, it is one step of the history that puts back just the
+    // records it added, changed or removed and the budget, so that a later change to another
+    // record stays; without a name (a reset) it cannot be undone, and it clears the history.
+    // With Replan::Yes the old versions of the planned records it changed are cancelled first.
     QCoro::Task<> changeData(std::function<void(StoreData &)> edit, Replan replan, QString step = {});
 
     // Every change above is one step of the history (core/undohistory.h), named by the
@@ -144,6 +148,10 @@ public:
     template <typename Record>
     QCoro::Task<> putRecord(QString id, std::optional<Record> target, qsizetype position);
     QCoro::Task<> putBudget(double value);
+    struct DataChange;
+    // What undo and redo of a named changeData commit: each record it touched back to how it
+    // was before (or after) it, and the budget. Recorded in no history.
+    QCoro::Task<> putData(std::shared_ptr<const DataChange> change, bool before);
 
     // Writes a restore's records and settings in one write (throws PreferenceWriteError; nothing
     // changes then), and then puts them in memory and announces.

@@ -24,6 +24,8 @@ PageFrame {
     // Opens a money dialog over this page: "expense", "income", "bill", "goal", plus
     // "contribution" and "budget". `id` picks the record to edit; none adds a new one.
     function openDialog(kind, id) {
+        if (kind === "statement")
+            return StatementDialogs.startImport(page, page.store)
         const files = {
             expense: "ExpenseDialog.qml", income: "IncomeDialog.qml", bill: "BillDialog.qml",
             goal: "SavingsGoalDialog.qml", contribution: "ContributionDialog.qml", budget: "BudgetDialog.qml"
@@ -32,6 +34,11 @@ PageFrame {
         if (id !== undefined && id !== null)
             properties.existing = id
         return Dialogs.open(files[kind], page, properties)
+    }
+
+    // The review of a statement the readers have read (a StatementAccount), over this page.
+    function openStatementReview(account) {
+        return StatementDialogs.showReview(page, page.store, account)
     }
 
     // A vehicle's maintenance job was chosen in the history; the shell opens its editor.
@@ -49,6 +56,21 @@ PageFrame {
             return null
         }
         return Dialogs.open("MoneyEntryDialog.qml", page, { store: page.store, kind: kind, existing: id, entry: entry })
+    }
+
+    // A statement file dropped anywhere on the tab starts its import. Out of the page's
+    // column: it covers the whole tab and takes no pointer events.
+    DropArea {
+        objectName: "statementDrop"
+        parent: page
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: drop => {
+            if (drop.hasUrls && drop.urls.length > 0) {
+                drop.accept(Qt.CopyAction)
+                StatementDialogs.startImport(page, page.store, drop.urls[0])
+            }
+        }
     }
 
     actions: [
@@ -94,6 +116,7 @@ PageFrame {
                 AddItem { objectName: "menu_income"; key: "income"; glyph: "payments"; text: "Add income / payday" }
                 AddItem { objectName: "menu_bill"; key: "bill"; glyph: "receipt_long"; text: "Add bill / subscription" }
                 AddItem { objectName: "menu_goal"; key: "goal"; glyph: "flag"; text: "Add savings goal" }
+                AddItem { objectName: "menu_statement"; key: "statement"; glyph: "account_balance"; text: "Import bank statement…" }
             }
         }
     ]

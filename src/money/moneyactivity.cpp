@@ -363,10 +363,10 @@ void appendPence(Utf8Writer &out, double value)
 }
 
 // The columns after the first five, which stay as they always were for the readers of older
-// files: the day, the category alone, what kind of movement it was, the amount in pence
-// and the notes.
+// files: the day, the category alone, what kind of movement it was, the amount in pence,
+// the notes, and for an imported movement the bank's transaction id and account.
 void appendPlainCells(Utf8Writer &csv, const DateTime &date, QStringView category, std::string_view kind,
-                      double amount, QStringView notes)
+                      double amount, QStringView notes, const ImportOrigin &origin = {})
 {
     csv.append(',');
     appendDay(csv, date);
@@ -378,6 +378,10 @@ void appendPlainCells(Utf8Writer &csv, const DateTime &date, QStringView categor
     appendPence(csv, amount);
     csv.append(',');
     appendCell(csv, notes);
+    csv.append(',');
+    appendCell(csv, origin.id);
+    csv.append(',');
+    appendCell(csv, origin.account);
 }
 
 // One row without its line break, written from the records themselves: the same cells as
@@ -406,14 +410,15 @@ void appendRow(Utf8Writer &csv, const StoreData &data, const Ref &ref)
         const BillPayment &payment = bill.paymentHistory[ref.inner];
         const QString &category = payment.category ? *payment.category : bill.category;
         appendTitledRow(csv, R"(","Outflow",)", bill.name, category, " \xE2\x80\xA2 bill payment", -payment.amount);
-        appendPlainCells(csv, payment.paidAt, category, "Bill payment", -payment.amount, {});
+        appendPlainCells(csv, payment.paidAt, category, "Bill payment", -payment.amount, {}, payment.origin);
         break;
     }
     case Pass::Expense: {
         const DailyExpense &expense = data.expenses[ref.outer];
         appendTitledRow(csv, R"(","Outflow",)", expense.description, expense.category, " \xE2\x80\xA2 expense",
                         -expense.amount);
-        appendPlainCells(csv, expense.date, expense.category, "Expense", -expense.amount, expense.notes);
+        appendPlainCells(csv, expense.date, expense.category, "Expense", -expense.amount, expense.notes,
+                         expense.origin);
         break;
     }
     case Pass::ServiceCost: {
@@ -440,7 +445,8 @@ void appendRow(Utf8Writer &csv, const StoreData &data, const Ref &ref)
         const IncomeReceipt &receipt = source.receipts[ref.inner];
         appendTitledRow(csv, R"(","Income",)", source.name, source.category, " \xE2\x80\xA2 income received",
                         receipt.amount);
-        appendPlainCells(csv, receipt.receivedAt, source.category, "Income received", receipt.amount, {});
+        appendPlainCells(csv, receipt.receivedAt, source.category, "Income received", receipt.amount, {},
+                         receipt.origin);
         break;
     }
     case Pass::Contribution: {
@@ -539,7 +545,7 @@ QByteArray moneyCsvUtf8(const StoreData &data)
     // New columns go after the first five, so that a reader of older files finds its columns
     // where they were and as they were written.
     static constexpr std::string_view header =
-        R"csv("Date","Type","Title","Details","Amount GBP","Day","Category","Entry type","Amount GBP (2 dp)","Notes")csv";
+        R"csv("Date","Type","Title","Details","Amount GBP","Day","Category","Entry type","Amount GBP (2 dp)","Notes","Import ID","Import account")csv";
     Utf8Writer csv(qsizetype(header.size()) + rows.size() + 2 * qsizetype(refs.size()));
     csv.append(header);
     const char *const made = rows.data();

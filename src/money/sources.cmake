@@ -11,6 +11,9 @@ orbitra_sources(money
     moneyreports.cpp
     moneyrowsmodel.cpp
     reportspagemodel.cpp
+    statementimport.cpp
+    statementmatch.cpp
+    statementreview.cpp
   QML
     BillDialog.qml
     BudgetDialog.qml
@@ -31,4 +34,6 @@ orbitra_sources(money
     MoneyTextField.qml
     ReportsPage.qml
     SavingsGoalCard.qml
-    SavingsGoalDialog.qml)
+    SavingsGoalDialog.qml
+    StatementDialogs.qml
+    StatementReviewDialog.qml)

@@ -214,6 +214,7 @@ int main(int argc, char *argv[])
 
     tabs += homeShots();
     tabs += moneyShots();
+    tabs += statementShots();
     tabs += vehicleShots();
     tabs += documentShots();
     tabs += calendarShots();

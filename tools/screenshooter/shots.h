@@ -24,6 +24,8 @@ void scrollPageTo(QQuickItem *page, qreal y);
 // Pictures taken over the sample household, after the tabs.
 QList<Shot> homeShots();
 QList<Shot> moneyShots();
+// The bank statement review, opened from the Money tab.
+QList<Shot> statementShots();
 QList<Shot> vehicleShots();
 QList<Shot> documentShots();
 QList<Shot> calendarShots();
