@@ -41,7 +41,7 @@ double runMs(int runs, const QString &program, const QStringList &arguments, boo
         process.start(program, arguments);
         if (!process.waitForFinished(300'000) || process.exitCode() != 0)
             qFatal("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-        bench::sink += process.readAllStandardOutput().size();
+        bench::sink = process.readAllStandardOutput().size();
     });
 }
 
