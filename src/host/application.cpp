@@ -10,10 +10,13 @@
 #include "platform/notificationfacility.h"
 #include "platform/keychainsecurestore.h"
 #include "platform/pamauthenticator.h"
+#include "platform/portalfiledialogs.h"
+#include "platform/quickfiledialogs.h"
 #include "profile/backupoperations.h"
 #include "security/lockmarker.h"
 #include "security/securityservice.h"
 
+#include <QDBusConnection>
 #include <QPdfDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -34,6 +37,8 @@ OrbitraApplication::OrbitraApplication(QQmlEngine *engine, std::unique_ptr<Prefe
 
 OrbitraApplication::~OrbitraApplication()
 {
+    if (m_fileDialogs && installedFileDialogs() == m_fileDialogs.get())
+        setFileDialogs(nullptr);
     // The views go first: their bindings read the store until they are gone.
     delete m_window;
 }
@@ -109,6 +114,13 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
     }
     window->QObject::setParent(this);
     m_window = window;
+    // Tests and tools may have installed dialogs of their own.
+    if (!installedFileDialogs()) {
+        m_portalDialogs = std::make_unique<PortalFileDialogs>(QDBusConnection::sessionBus());
+        m_qtDialogs = std::make_unique<QuickFileDialogs>([this] { return m_window; });
+        m_fileDialogs = std::make_unique<FirstAvailableFileDialogs>(m_portalDialogs.get(), m_qtDialogs.get());
+        setFileDialogs(m_fileDialogs.get());
+    }
     co_return window;
 }
 
