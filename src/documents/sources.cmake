@@ -2,6 +2,7 @@
 orbitra_sources(documents
   CPP
     documentdetails.cpp
+    documentdrop.cpp
     documenteditor.cpp
     documentfiles.cpp
     documentimport.cpp
@@ -13,6 +14,7 @@ orbitra_sources(documents
   QML
     DocumentDetailsDialog.qml
     DocumentDialogs.qml
+    DocumentDropReviewDialog.qml
     DocumentEditorDialog.qml
     DocumentFormField.qml
     DocumentOpener.qml
