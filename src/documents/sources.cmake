@@ -10,6 +10,8 @@ orbitra_sources(documents
     documenttextfile.cpp
     documenttextindex.cpp
     documentvault.cpp
+    thumbnailer.cpp
+    thumbnailservice.cpp
     vaultcopy.cpp
   QML
     DocumentDetailsDialog.qml

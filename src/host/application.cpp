@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "core/store.h"
 #include "core/theme.h"
+#include "documents/thumbnailservice.h"
 #include "notifications/notificationservice.h"
 #include "platform/deviceauthenticator.h"
 #include "platform/filepreferencestore.h"
@@ -18,6 +19,7 @@
 
 #include <QDBusConnection>
 #include <QPdfDocument>
+#include <QThread>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -66,6 +68,11 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
 
     // 2. The PDF renderer initialises its library with the first document object.
     { QPdfDocument warmUp; }
+    // Thumbnails are drawn by this same program in its worker mode, one worker per core at most.
+    m_thumbnails = new ThumbnailService(QCoreApplication::applicationFilePath(), {QStringLiteral("--thumbnail-worker")},
+                                        ThumbnailService::defaultCacheFolder(), QThread::idealThreadCount(),
+                                        std::chrono::seconds(10), this);
+    m_engine->addImageProvider(QStringLiteral("orbitrathumbnail"), new ThumbnailImageProvider(m_thumbnails));
 
     // 3–5. The services, each initialised before the next is made.
     m_notifications = new OrbitraNotificationService(m_notificationFacility.get(), m_clock, this);
