@@ -1,6 +1,5 @@
 #include "documents/thumbnailer.h"
 
-#include "platform/atomicfile.h"
 #include "platform/regularfile.h"
 
 #include <QBuffer>
@@ -12,7 +11,9 @@
 
 #include <iostream>
 #include <string>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace orbitra {
 
@@ -88,6 +89,34 @@ QImage renderThumbnail(QIODevice &file)
     return {};
 }
 
+namespace {
+
+// A cache file needs no flush to the disk: a lost one is drawn again. It still takes its name
+// only once whole, so a reader never sees half a picture.
+bool writeCacheFile(const QString &target, const QByteArray &bytes)
+{
+    const QByteArray path = QFile::encodeName(target);
+    const QByteArray temporary = path + ".part-" + QByteArray::number(qint64(::getpid()));
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote <= 0)
+            break;
+        done += wrote;
+    }
+    const bool whole = ::close(fd) == 0 && done == bytes.size();
+    if (!whole || ::rename(temporary.constData(), path.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int runThumbnailWorker(int argc, char **argv)
 {
     // Enough for a large scan; a file that asks for more ends this process, whose parent
@@ -109,10 +138,13 @@ int runThumbnailWorker(int argc, char **argv)
             QFile file;
             if (openRegularFile(source, file).isEmpty()) {
                 const QImage image = renderThumbnail(file);
-                QByteArray png;
-                QBuffer out(&png);
+                QByteArray encoded;
+                QBuffer out(&encoded);
                 out.open(QIODevice::WriteOnly);
-                made = !image.isNull() && image.save(&out, "PNG") && writeFileAtomically(target, {png}).isEmpty();
+                // JPEG where nothing is see-through: it encodes several times faster than PNG,
+                // which would take longer than drawing the page.
+                const bool saved = image.hasAlphaChannel() ? image.save(&out, "PNG", 80) : image.save(&out, "JPEG", 85);
+                made = !image.isNull() && saved && writeCacheFile(target, encoded);
             }
         }
         std::cout << (made ? "ok" : "none") << std::endl;

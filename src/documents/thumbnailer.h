@@ -25,8 +25,8 @@ ThumbnailKind thumbnailKindOf(const QByteArray &head);
 QImage renderThumbnail(QIODevice &file);
 
 // The `--thumbnail-worker` mode of the program: reads requests from stdin, one a line, "<source>
-// <target>" with both paths percent-encoded, and answers each on stdout with "ok" once the PNG
-// is at target (0600), or "none". Its address space is limited, so a file that would take all
+// <target>" with both paths percent-encoded, and answers each on stdout with "ok" once the
+// thumbnail is at target (0600; JPEG, or PNG where the picture is see-through), or "none". Its address space is limited, so a file that would take all
 // memory ends the worker, not the desktop.
 int runThumbnailWorker(int argc, char **argv);
 

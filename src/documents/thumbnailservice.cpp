@@ -70,7 +70,7 @@ QString ThumbnailService::defaultCacheFolder()
 void ThumbnailService::request(const QString &source, std::function<void(const QString &)> done)
 {
     const QString key = keyOf(source);
-    const QString target = m_cacheFolder + QLatin1Char('/') + key + QStringLiteral(".png");
+    const QString target = m_cacheFolder + QLatin1Char('/') + key + QStringLiteral(".thumbnail");
     QString answer;
     bool known = key.isEmpty();
     if (!known && QFileInfo::exists(target)) {
