@@ -196,11 +196,12 @@ int benchThumbnails(const QString &folder)
     direct();  // the files in the page cache for both
     const double alone = direct();
     const QString cache = folder + QStringLiteral("-cache");
-    const int cores = QThread::idealThreadCount();
+    // As the application runs them: one per core, at most four.
+    const int cores = std::min(QThread::idealThreadCount(), 4);
     const ThumbnailRun all = thumbnailRun(files, cache, cores);
     const ThumbnailRun one = thumbnailRun(files, cache, 1);
-    std::printf("thumbnails of %d vault PDFs (first page, %d px, into the cache), %d cores\n", count, thumbnailSide, cores);
-    report("thumbnails, one worker per core", all.ms, "Qt PDF alone, one after another", alone, 2.0);
+    std::printf("thumbnails of %d vault PDFs (first page, %d px, into the cache), %d workers\n", count, thumbnailSide, cores);
+    report("thumbnails, the application's workers", all.ms, "Qt PDF alone, one after another", alone, 2.0);
     report("thumbnails, one worker", one.ms, "Qt PDF alone, one after another", alone, 2.0);
     const double gap = std::max(all.gapMs, one.gapMs);
     std::printf("%-40s %9.2f ms   goal under one frame (%.1f ms): %s\n", "longest UI-thread gap while drawing", gap,

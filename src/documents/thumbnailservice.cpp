@@ -48,6 +48,18 @@ ThumbnailService::ThumbnailService(QString program, QStringList arguments, QStri
 {
     for (int i = 0; i < std::max(1, workers); ++i)
         m_workers.append(std::make_shared<Worker>());
+    m_idle = new QTimer(this);
+    m_idle->setSingleShot(true);
+    m_idle->setInterval(std::chrono::seconds(30));
+    connect(m_idle, &QTimer::timeout, this, [this] {
+        for (const std::shared_ptr<Worker> &worker : std::as_const(m_workers)) {
+            // The end of its input ends it; a worker drawing meanwhile finishes first.
+            if (worker->process && !worker->job) {
+                worker->closing = true;
+                worker->process->closeWriteChannel();
+            }
+        }
+    });
 }
 
 ThumbnailService::~ThumbnailService()
@@ -93,10 +105,11 @@ void ThumbnailService::request(const QString &source, std::function<void(const Q
 
 void ThumbnailService::dispatch()
 {
+    m_idle->start();
     for (const std::shared_ptr<Worker> &worker : std::as_const(m_workers)) {
         if (m_queue.isEmpty())
             return;
-        if (worker->job)
+        if (worker->job || worker->closing)
             continue;
         // Folders made (again) owner-only, whoever removed them since.
         QString why;
@@ -137,8 +150,11 @@ void ThumbnailService::start(Worker &worker)
             process->deleteLater();
         if (timer)
             timer->deleteLater();
+        self->closing = false;
         if (self->job)
             finish(*self, false);
+        else if (!m_queue.isEmpty())
+            dispatch();
     };
     connect(worker.process, &QProcess::finished, this, ended);
     connect(worker.process, &QProcess::errorOccurred, this, [ended](QProcess::ProcessError error) {

@@ -51,6 +51,7 @@ private:
         QTimer *timer = nullptr;
         std::optional<Job> job;
         QByteArray answer;
+        bool closing = false;  // told to end for want of work; started again after
     };
 
     void dispatch();
@@ -63,6 +64,8 @@ private:
     QString m_cacheFolder;
     std::chrono::milliseconds m_limit;
     QList<std::shared_ptr<Worker>> m_workers;
+    // Idle workers end after a while: each holds the PDF library's memory (about 35 MB).
+    QTimer *m_idle = nullptr;
     QList<Job> m_queue;
     QHash<QString, QList<std::function<void(const QString &)>>> m_waiting;  // by key
 };

@@ -20,6 +20,8 @@
 #include <QDBusConnection>
 #include <QPdfDocument>
 #include <QThread>
+
+#include <algorithm>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -68,9 +70,10 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
 
     // 2. The PDF renderer initialises its library with the first document object.
     { QPdfDocument warmUp; }
-    // Thumbnails are drawn by this same program in its worker mode, one worker per core at most.
+    // Thumbnails are drawn by this same program in its worker mode: one worker per core, and no
+    // more than four, each a process with the PDF library in it.
     m_thumbnails = new ThumbnailService(QCoreApplication::applicationFilePath(), {QStringLiteral("--thumbnail-worker")},
-                                        ThumbnailService::defaultCacheFolder(), QThread::idealThreadCount(),
+                                        ThumbnailService::defaultCacheFolder(), std::min(QThread::idealThreadCount(), 4),
                                         std::chrono::seconds(10), this);
     m_engine->addImageProvider(QStringLiteral("orbitrathumbnail"), new ThumbnailImageProvider(m_thumbnails));
 
