@@ -10,6 +10,8 @@
 #include "core/store.h"
 #include "householdgenerator.h"
 #include "shots.h"
+
+#include "documents/thumbnailer.h"
 #include "onboarding/onboardingmodel.h"
 #include "platform/filepreferencestore.h"
 #include "platform/memorysecurestore.h"
@@ -22,6 +24,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QApplication>
+
+#include <cstring>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -178,6 +182,9 @@ bool takeShots(const QString &outDir, const QString &profile, bool dark, int wid
 
 int main(int argc, char *argv[])
 {
+    // The application's thumbnails are drawn by this program in its worker mode.
+    if (argc == 2 && std::strcmp(argv[1], "--thumbnail-worker") == 0)
+        return runThumbnailWorker(argc, argv);
     QApplication app(argc, argv);  // the Reports page's charts need the widgets' application
     initLibrary();
 
