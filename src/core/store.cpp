@@ -218,13 +218,13 @@ Touched<Record> touchedRecords(const QList<Record> &before, const QList<Record> 
 
 }  // namespace
 
-QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Replan replan, QString step)
+QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Replan replan, std::optional<QString> step)
 {
     const StoreData before = m_data;  // shares every list: only those edit writes to are copied
     edit(m_data);
     // A change that cannot be undone (a reset) takes the steps before it along: undoing one
     // would put a record back over it.
-    if (step.isEmpty()) {
+    if (!step) {
         history().clear();
         co_await commit(replan);
         co_return;
@@ -241,14 +241,14 @@ QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Re
     change->budgetAfter = m_data.monthlyBudget;
     if (before.extra != m_data.extra)
         change->extra = std::pair(before.extra, m_data.extra);
-    if (!change->isEmpty()) {
+    if (!change->isEmpty() && !step->isEmpty()) {
         const auto put = [change](bool toBefore) {
             return [change, toBefore](OrbitraStore &store) -> QCoro::Task<> {
                 QCoro::Task<> putting = store.putData(change, toBefore);
                 return putting;
             };
         };
-        history().record({.text = step, .recordId = {}, .undo = put(true), .redo = put(false), .files = {}});
+        history().record({.text = *step, .recordId = {}, .undo = put(true), .redo = put(false), .files = {}});
     }
     if (replan == Replan::Yes) {
         // The warnings of what changed are cancelled as they were planned for the old versions.
