@@ -1,6 +1,7 @@
 #include "calendar/calendarentries.h"
 
 #include "core/format.h"
+#include "core/repeatrule.h"
 #include "core/store.h"
 
 #include <QStringList>
@@ -32,16 +33,14 @@ QString reminderIcon(const QString &category)
 QString reminderSubtitle(const OrbitraReminder &reminder)
 {
     QStringList parts;
-    parts.append(reminder.allDay ? QStringLiteral("All day")
-                                 : QStringLiteral("%1:%2")
-                                           .arg(reminder.when.hour(), 2, 10, QLatin1Char('0'))
-                                           .arg(reminder.when.minute(), 2, 10, QLatin1Char('0')));
+    parts.append(reminderTimeText(reminder));
     parts.append(reminder.category);
     const QString location = reminder.location.trimmed();
     if (!location.isEmpty())
         parts.append(location);
-    if (reminder.recurrence != QLatin1String("none"))
-        parts.append(recurrenceLabel(reminder.recurrence));
+    const QString repeats = reminderRepeatText(reminder);
+    if (!repeats.isEmpty())
+        parts.append(repeats);
     return parts.join(separator);
 }
 
@@ -58,6 +57,48 @@ CalendarEntry entry(const QString &group, const QString &title, const QString &s
 }
 
 }  // namespace
+
+QString clockText(const DateTime &when)
+{
+    const int hour = when.hour();
+    const int minute = when.minute();
+    const QChar text[] = {QChar(u'0' + hour / 10), QChar(u'0' + hour % 10), QChar(u':'), QChar(u'0' + minute / 10),
+                          QChar(u'0' + minute % 10)};
+    return QString(text, 5);
+}
+
+QString reminderTimeText(const OrbitraReminder &reminder)
+{
+    static const QString dash = QStringLiteral("–");
+    if (reminder.allDay) {
+        if (!reminder.end || !(reminder.when.date() < reminder.end->date()))
+            return QStringLiteral("All day");
+        const QDate first = reminder.when.date();
+        const QDate last = reminder.end->date();
+        const QLocale &locale = appLocale();
+        if (first.year() != last.year())
+            return locale.toString(first, QStringLiteral("d MMM yyyy")) + dash
+                   + locale.toString(last, QStringLiteral("d MMM yyyy"));
+        if (first.month() != last.month())
+            return locale.toString(first, QStringLiteral("d MMM")) + dash + locale.toString(last, QStringLiteral("d MMM"));
+        return QString::number(first.day()) + dash + locale.toString(last, QStringLiteral("d MMM"));
+    }
+    const QString start = clockText(reminder.when);
+    if (!reminder.end || !(reminder.when < *reminder.end))
+        return start;
+    if (reminder.end->date() == reminder.when.date())
+        return start + dash + clockText(*reminder.end);
+    return start + dash + appLocale().toString(reminder.end->date(), QStringLiteral("d MMM ")) + clockText(*reminder.end);
+}
+
+QString reminderRepeatText(const OrbitraReminder &reminder)
+{
+    if (!reminder.repeat.isEmpty()) {
+        if (const std::optional<RepeatRule> rule = parseRepeatText(reminder.repeat))
+            return repeatSummary(*rule);
+    }
+    return reminder.recurrence == QLatin1String("none") ? QString() : recurrenceLabel(reminder.recurrence);
+}
 
 CalendarEntry::Source CalendarEntry::source() const
 {

@@ -5,6 +5,7 @@
 #include "core/background.h"
 #include "core/clock.h"
 #include "core/format.h"
+#include "core/repeatrule.h"
 #include "core/store.h"
 
 
@@ -74,7 +75,7 @@ QVariantMap calendarCard(const CalendarEntry &entry, const DateTime &now)
     const bool openReminder = entry.reminder && !entry.reminder->done;
     const bool overdue = (entry.group == QLatin1String("Events") && entry.when < now && openReminder)
                          || (entry.bill && billOverdue(*entry.bill, now));
-    const bool repeats = entry.reminder && entry.reminder->recurrence != QLatin1String("none");
+    const bool repeats = entry.reminder && reminderRepeats(*entry.reminder);
     const QString completeLabel = repeats ? QStringLiteral("Complete & advance") : QStringLiteral("Mark complete");
     QStringList spoken{entry.title, entry.subtitle};
     if (overdue)
