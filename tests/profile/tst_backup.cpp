@@ -225,6 +225,15 @@ void TestBackup::archiveRoundTrip()
     data.bills = {{.id = QStringLiteral("b1"), .name = QStringLiteral("Rent"), .amount = 950,
                    .dueDate = DateTime(QDate(2025, 3, 31))}};
     data.monthlyBudget = 1200;
+    // A calendar item's end and rule cross in the archive and load again as they were.
+    OrbitraReminder classes;
+    classes.id = QStringLiteral("m1");
+    classes.title = QStringLiteral("Swimming");
+    classes.when = DateTime(QDate(2025, 3, 5), 18, 30);
+    classes.end = DateTime(QDate(2025, 3, 5), 19, 15);
+    classes.recurrence = QStringLiteral("custom");
+    classes.repeat = QStringLiteral("FREQ=WEEKLY;BYDAY=MO,WE;COUNT=12");
+    data.reminders = {classes};
     data.documents = {document(QStringLiteral("d1"), source.write(QStringLiteral("Documents/Orbitra/Documents/old1.PDF"), pdf), true),
                       document(QStringLiteral("d2"), source.write(QStringLiteral("Documents/Orbitra/Documents/noext"), photo), true),
                       document(QStringLiteral("d3"), source.vault() + QStringLiteral("/gone.pdf"), true),
@@ -266,6 +275,7 @@ void TestBackup::archiveRoundTrip()
     QCOMPARE(target.store.bills().size(), 1);
     QCOMPARE(target.store.bills()[0].name, QStringLiteral("Rent"));
     QCOMPARE(target.store.monthlyBudget(), 1200.0);
+    QCOMPARE(target.store.reminders(), QList<OrbitraReminder>{classes});
     QVERIFY(target.store.darkMode());
     QVERIFY(QString::fromStdString(target.saved()).contains(QStringLiteral("Rent")));
 }
