@@ -51,6 +51,14 @@ QCoro::Task<> addReminder(OrbitraStore &store, QString title, DateTime when, QLi
     co_await std::move(appending);
 }
 
+QCoro::Task<> addReminder(OrbitraStore &store, OrbitraReminder reminder)
+{
+    reminder.id = newId(store.clock());
+    reminder.done = false;
+    QCoro::Task<> appending = store.appendRecord(std::move(reminder), Replan::Yes);
+    co_await std::move(appending);
+}
+
 QCoro::Task<> upsertReminder(OrbitraStore &store, OrbitraReminder reminder)
 {
     QCoro::Task<> upserting = store.upsertRecord(std::move(reminder), Replan::Yes);

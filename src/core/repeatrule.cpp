@@ -217,7 +217,9 @@ std::optional<RepeatRule> ruleOfRecurrence(const QString &recurrence)
 
 QString recurrenceOfRule(const RepeatRule &rule)
 {
-    const bool plain = rule.weekdays == 0 && rule.monthDay == 0 && rule.ordinal == 0;
+    // A day of the month kept past a short month steps nearly the same in an older version,
+    // which clamps that day for good.
+    const bool plain = rule.weekdays == 0 && rule.ordinal == 0;
     if (plain && rule.interval == 1) {
         switch (rule.unit) {
         case RepeatRule::Unit::Day:

@@ -52,8 +52,9 @@ QString repeatText(const RepeatRule &rule);
 // The old recurrence texts as rules: "daily", "weekly", "fortnightly", "monthly", "yearly";
 // none for "none" and any other text.
 std::optional<RepeatRule> ruleOfRecurrence(const QString &recurrence);
-// The old text that an older version steps the same way (its end aside), else "custom", which
-// older versions neither advance nor retire.
+// The old text that an older version steps the same way (its end aside; a kept day of the
+// month it clamps for good after a short month), else "custom", which older versions neither
+// advance nor retire.
 QString recurrenceOfRule(const RepeatRule &rule);
 // The reminder's rule: its repeat text when that reads, else its recurrence text.
 std::optional<RepeatRule> reminderRule(const OrbitraReminder &reminder);

@@ -152,8 +152,9 @@ private slots:
         QTest::addRow("second Tuesday") << "FREQ=MONTHLY;BYDAY=2TU" << "custom" << "Monthly on the second Tuesday";
         QTest::addRow("last Friday") << "FREQ=MONTHLY;INTERVAL=2;BYDAY=-1FR" << "custom"
                                      << "Every 2 months on the last Friday";
-        QTest::addRow("day of month") << "FREQ=MONTHLY;BYMONTHDAY=31" << "custom" << "Monthly on day 31";
-        QTest::addRow("yearly on its day") << "FREQ=YEARLY;BYMONTHDAY=29" << "custom" << "Yearly";
+        QTest::addRow("day of month") << "FREQ=MONTHLY;BYMONTHDAY=31" << "monthly" << "Monthly on day 31";
+        QTest::addRow("yearly on its day") << "FREQ=YEARLY;BYMONTHDAY=29" << "yearly" << "Yearly";
+        QTest::addRow("every 2 months") << "FREQ=MONTHLY;INTERVAL=2" << "custom" << "Every 2 months";
     }
     void stored()
     {
