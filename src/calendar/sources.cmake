@@ -13,4 +13,5 @@ orbitra_sources(calendar
     CalendarDialogs.qml
     CalendarEntryOpener.qml
     CalendarPage.qml
-    ReminderDialog.qml)
+    ReminderDialog.qml
+    RepeatEditor.qml)
