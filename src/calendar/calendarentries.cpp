@@ -4,6 +4,7 @@
 #include "core/repeatrule.h"
 #include "core/store.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -19,29 +20,39 @@ const QString separator = QStringLiteral(" • ");
 // Compared exactly: a category typed "health" is not the Health category.
 QString reminderIcon(const QString &category)
 {
+    static const QString health = QStringLiteral("health_and_safety"), work = QStringLiteral("work"),
+                         flight = QStringLiteral("flight"), task = QStringLiteral("task_alt"),
+                         event = QStringLiteral("event");
     if (category == QLatin1String("Health"))
-        return QStringLiteral("health_and_safety");
+        return health;
     if (category == QLatin1String("Work"))
-        return QStringLiteral("work");
+        return work;
     if (category == QLatin1String("Travel"))
-        return QStringLiteral("flight");
+        return flight;
     if (category == QLatin1String("Task"))
-        return QStringLiteral("task_alt");
-    return QStringLiteral("event");
+        return task;
+    return event;
 }
 
 QString reminderSubtitle(const OrbitraReminder &reminder)
 {
-    QStringList parts;
-    parts.append(reminderTimeText(reminder));
-    parts.append(reminder.category);
+    const QString time = reminderTimeText(reminder);
     const QString location = reminder.location.trimmed();
-    if (!location.isEmpty())
-        parts.append(location);
     const QString repeats = reminderRepeatText(reminder);
-    if (!repeats.isEmpty())
-        parts.append(repeats);
-    return parts.join(separator);
+    QString text;
+    text.reserve(time.size() + reminder.category.size() + location.size() + repeats.size() + 9);
+    text += time;
+    text += separator;
+    text += reminder.category;
+    if (!location.isEmpty()) {
+        text += separator;
+        text += location;
+    }
+    if (!repeats.isEmpty()) {
+        text += separator;
+        text += repeats;
+    }
+    return text;
 }
 
 CalendarEntry entry(const QString &group, const QString &title, const QString &subtitle, const DateTime &when,
@@ -94,10 +105,28 @@ QString reminderTimeText(const OrbitraReminder &reminder)
 QString reminderRepeatText(const OrbitraReminder &reminder)
 {
     if (!reminder.repeat.isEmpty()) {
-        if (const std::optional<RepeatRule> rule = parseRepeatText(reminder.repeat))
-            return repeatSummary(*rule);
+        // A household has a handful of distinct rules among thousands of items: each one's
+        // summary is worked out once per thread (the export builds entries on a worker).
+        thread_local QHash<QString, QString> summaries;
+        if (const auto found = summaries.constFind(reminder.repeat); found != summaries.cend())
+            return *found;
+        if (summaries.size() > 512)
+            summaries.clear();
+        const std::optional<RepeatRule> rule = parseRepeatText(reminder.repeat);
+        if (rule)
+            return summaries.insert(reminder.repeat, repeatSummary(*rule)).value();
     }
-    return reminder.recurrence == QLatin1String("none") ? QString() : recurrenceLabel(reminder.recurrence);
+    if (reminder.recurrence == QLatin1String("none"))
+        return {};
+    static const QString daily = recurrenceLabel(QStringLiteral("daily")), weekly = recurrenceLabel(QStringLiteral("weekly")),
+                         monthly = recurrenceLabel(QStringLiteral("monthly"));
+    if (reminder.recurrence == QLatin1String("daily"))
+        return daily;
+    if (reminder.recurrence == QLatin1String("weekly"))
+        return weekly;
+    if (reminder.recurrence == QLatin1String("monthly"))
+        return monthly;
+    return recurrenceLabel(reminder.recurrence);
 }
 
 CalendarEntry::Source CalendarEntry::source() const
