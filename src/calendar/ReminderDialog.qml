@@ -263,7 +263,7 @@ DialogFrame {
                 onAccepted: dialog.save()
             }
 
-            CheckBox {
+            Switch {
                 id: endBox
                 objectName: "endBox"
                 Layout.fillWidth: true

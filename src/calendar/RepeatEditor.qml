@@ -65,27 +65,21 @@ ColumnLayout {
         objectName: "weekdays"
         Layout.fillWidth: true
         visible: repeat.editor.repeatUnit === "week"
-        spacing: 4
+        spacing: 8
 
         // A count, not the list, as the model: a changed list would make new boxes and lose
         // the keyboard focus at every press.
         Repeater {
             model: 7
 
-            CheckBox {
+            FilterChip {
                 required property int index
                 readonly property var modelData: repeat.editor.weekdayChoices[index]
                 objectName: "weekday" + modelData.value
                 text: modelData.label
-                checked: modelData.checked
-                Accessible.role: Accessible.CheckBox
+                on: modelData.checked
                 Accessible.name: modelData.name
-                onToggled: {
-                    repeat.editor.setWeekday(modelData.value, checked)
-                    checked = Qt.binding(() => modelData.checked)
-                }
-                Keys.onReturnPressed: toggle()
-                Keys.onEnterPressed: toggle()
+                onClicked: repeat.editor.setWeekday(modelData.value, !on)
             }
         }
     }
