@@ -20,11 +20,6 @@ struct Choice {
     const char *label;
 };
 
-constexpr Choice recurrenceTable[] = {
-    {"none", "Does not repeat"}, {"daily", "Daily"},     {"weekly", "Weekly"},
-    {"fortnightly", "Every 2 weeks"}, {"monthly", "Monthly"}, {"yearly", "Yearly"},
-};
-
 constexpr int defaultHour = 9;
 
 QString clockOf(int hour, int minute)
@@ -109,6 +104,8 @@ void ReminderEditor::setExisting(const std::optional<OrbitraReminder> &reminder)
         m_endHour = end.hour();
         m_endMinute = end.minute();
         m_endDay = m_hasEnd ? std::optional<QDate>(end.date()) : std::nullopt;
+        // A timed item may end after midnight, or later still: its end keeps that many days.
+        m_endDaysAfter = m_hasEnd && !reminder->allDay ? int(when.date().daysTo(end.date())) : 0;
         loadRepeat(reminderRule(*reminder));
         m_readRecurrence = reminder->recurrence;
         m_readRepeat = reminder->repeat;
@@ -126,6 +123,7 @@ void ReminderEditor::setExisting(const std::optional<OrbitraReminder> &reminder)
         m_endHour = defaultHour + 1;
         m_endMinute = 0;
         m_endDay.reset();
+        m_endDaysAfter = 0;
         loadRepeat(std::nullopt);
         m_readRecurrence = QStringLiteral("none");
         m_readRepeat.clear();
@@ -330,7 +328,7 @@ QString ReminderEditor::endError() const
     const TypedTime typed = parseTypedTime(m_endInput);
     if (!typed.time)
         return typed.error;
-    if (parseTypedTime(m_timeInput).time && !(QTime(m_hour, m_minute) < *typed.time))
+    if (m_endDaysAfter == 0 && parseTypedTime(m_timeInput).time && !(QTime(m_hour, m_minute) < *typed.time))
         return QStringLiteral("Ends before it starts: give a later time");
     return {};
 }
@@ -585,14 +583,6 @@ QString ReminderEditor::repeatSummaryText() const
     return recurrence() == QLatin1String("none") ? QStringLiteral("Does not repeat") : recurrenceLabel(recurrence());
 }
 
-QVariantList ReminderEditor::recurrenceChoices() const
-{
-    QVariantList choices;
-    for (const Choice &c : recurrenceTable)
-        choices.append(choice(QString::fromLatin1(c.value), QString::fromLatin1(c.label)));
-    return choices;
-}
-
 QVariantList ReminderEditor::warningMinutes() const
 {
     QVariantList values;
@@ -673,7 +663,7 @@ std::optional<OrbitraReminder> ReminderEditor::build() const
     else if (m_allDay)
         reminder.end = DateTime(endDay(), defaultHour);
     else
-        reminder.end = DateTime(day(), m_endHour, m_endMinute);
+        reminder.end = DateTime(day().addDays(m_endDaysAfter), m_endHour, m_endMinute);
     // Left alone, the repeat is saved as it was read, an old text this version does not know
     // included. Otherwise the old text goes with it, and the rule only where that text does
     // not say the same.

@@ -53,7 +53,6 @@ class ReminderEditor : public RecordEditor {
     Q_PROPERTY(QString endDateText READ endDateText NOTIFY changed)
     Q_PROPERTY(QDateTime endPickerPreset READ endPickerPreset NOTIFY changed)
     Q_PROPERTY(QString recurrence READ recurrence WRITE setRecurrence NOTIFY changed)
-    Q_PROPERTY(QVariantList recurrenceChoices READ recurrenceChoices CONSTANT)
     Q_PROPERTY(QString repeatUnit READ repeatUnit WRITE setRepeatUnit NOTIFY changed)
     Q_PROPERTY(QVariantList repeatUnitChoices READ repeatUnitChoices CONSTANT)
     Q_PROPERTY(int repeatInterval READ repeatInterval WRITE setRepeatInterval NOTIFY changed)
@@ -135,7 +134,6 @@ public:
     // when no old text says it); setting one sets the repeat to it.
     QString recurrence() const;
     void setRecurrence(const QString &value);
-    QVariantList recurrenceChoices() const;  // [{value, label}]
 
     // The repeat: "none", "day", "week", "month" or "year", every repeatInterval of them.
     QString repeatUnit() const;
@@ -209,6 +207,7 @@ private:
     int m_endMinute = 0;
     QString m_endInput;
     std::optional<QDate> m_endDay;
+    int m_endDaysAfter = 0;
     // The repeat: none (nullopt unit) or every m_interval of the unit.
     std::optional<RepeatRule::Unit> m_unit;
     int m_interval = 1;

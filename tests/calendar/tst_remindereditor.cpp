@@ -294,6 +294,27 @@ private slots:
         QCOMPARE(saved.when.date(), QDate(2025, 3, 6));
     }
 
+    // An item read with an end after midnight keeps it through an edit.
+    void overnightEndIsKept()
+    {
+        StoreFixture f;
+        OrbitraReminder late = stored("r1", false);
+        late.when = DateTime(QDate(2025, 3, 7), 22);
+        late.end = DateTime(QDate(2025, 3, 8), 1, 30);
+        StoreData data;
+        data.reminders = {late};
+        f.load(data);
+        ReminderEditor editor;
+        editor.setStore(&f.store);
+        editor.setExisting(reminderValue(late));
+        QCOMPARE(editor.endTimeInput(), QStringLiteral("01:30"));
+        QCOMPARE(editor.endError(), QString());
+        editor.setItemTitle(QStringLiteral("Night shift"));
+        QVERIFY(editor.save());
+        QTRY_COMPARE(f.store.reminders()[0].title, QStringLiteral("Night shift"));
+        QCOMPARE(f.store.reminders()[0].end, late.end);
+    }
+
     // An all-day item over several days keeps its last day; switching the end off drops it.
     void allDayOverSeveralDays()
     {
@@ -429,13 +450,13 @@ private slots:
         QStringList categories, repeats, warnings;
         for (const QVariant &c : editor.categoryChoices())
             categories << c.toMap().value("label").toString();
-        for (const QVariant &c : editor.recurrenceChoices())
+        for (const QVariant &c : editor.repeatUnitChoices())
             repeats << c.toMap().value("value").toString() + "=" + c.toMap().value("label").toString();
         for (const QVariant &c : editor.warningChoices())
             warnings << c.toMap().value("value").toString() + "=" + c.toMap().value("label").toString();
         QCOMPARE(categories, (QStringList{"Personal", "Appointment", "Health", "Work", "Task", "Travel", "Finance", "Other"}));
-        QCOMPARE(repeats, (QStringList{"none=Does not repeat", "daily=Daily", "weekly=Weekly",
-                                       "fortnightly=Every 2 weeks", "monthly=Monthly", "yearly=Yearly"}));
+        // Every 2 weeks is Weekly with an interval of 2.
+        QCOMPARE(repeats, (QStringList{"none=Does not repeat", "day=Daily", "week=Weekly", "month=Monthly", "year=Yearly"}));
         QCOMPARE(warnings, (QStringList{"10080=1 week", "1440=1 day", "120=2 hours", "60=1 hour", "30=30 min",
                                         "15=15 min", "0=At time"}));
         QCOMPARE(editor.warningTitle(), QStringLiteral("Alert me"));
