@@ -192,10 +192,11 @@ QList<CalendarEntry> calendarEntries(const QList<OrbitraReminder> &reminders, co
     }
     for (qsizetype i = 0; i < vehicles.size(); ++i) {
         const Vehicle &vehicle = vehicles.at(i);
-        const QString name = vehicle.displayName();
+        const QString name = vehicle.displayName() + separator;
+        const QString registration = vehicle.registration.toUpper();
         for (const VehicleDeadline &deadline : vehicle.deadlines()) {
-            CalendarEntry added = entry(QStringLiteral("Vehicles"), name + separator + deadline.label,
-                                        vehicle.registration.toUpper(), atTime(deadline.date), deadline.icon);
+            CalendarEntry added = entry(QStringLiteral("Vehicles"), name + deadline.label, registration,
+                                        atTime(deadline.date), deadline.icon);
             added.vehicle = {vehicles, i};
             added.deadline = deadline.label;
             entries.append(std::move(added));
