@@ -75,27 +75,27 @@ QString fileNameOf(const QString &key)
 }
 
 // Answers why the bytes could not be written, or an empty text once they are on disk.
-QString writeAtomically(const QString &path, const QByteArrayList &parts, FileIdentity *written = nullptr)
+QString writeAtomically(const QString &path, const QList<WritePart> &parts, FileIdentity *written = nullptr)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (QString why; !makePrivateFolder(folder, &why))
         return QStringLiteral("cannot create the folder %1: %2").arg(QDir::toNativeSeparators(folder), why);
-    return writeFileAtomically(path, parts, written);
+    return writePartsAtomically(path, parts, written);
 }
 
-QString writeValues(const QString &path, const StoredValues &values, const QString &migratedFrom,
+QString writeValues(const QString &path, const PreferenceParts &values, const QString &migratedFrom,
                     FileIdentity *written, TextPlaces *placed)
 {
-    QByteArrayList parts;
+    QList<WritePart> parts;
     if (const QString error = encodePreferenceFile(values, parts); !error.isEmpty())
         return error;
     // The texts follow the first line and the header, in the values' order.
-    qint64 offset = parts.value(0).size() + parts.value(1).size();
+    qint64 offset = sizeOf(parts.value(0)) + sizeOf(parts.value(1));
     placed->clear();
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (const QByteArray *text = std::get_if<QByteArray>(&it.value())) {
-            placed->insert(it.key(), {offset, text->size()});
-            offset += text->size();
+        if (const WritePart *text = std::get_if<WritePart>(&it.value())) {
+            placed->insert(it.key(), {offset, sizeOf(*text)});
+            offset += sizeOf(*text);
         }
     }
     const QString error = writeAtomically(path, parts, written);
@@ -120,18 +120,18 @@ QString writeUnlessChanged(const QString &path, const HeldPreferenceValues &held
         return disk.changedBehind;
 
     // The texts the writer holds are found only now, after the check: the file is still the
-    // one they were placed in. One read back from it is mapped, not copied.
-    StoredValues values;
+    // one they were placed in. One it holds is copied from it a little at a time: a flag write
+    // beside a large payload then needs no more memory than the flag.
+    PreferenceParts values;
     QMap<QString, WriterText> encoded;
     QFile current;
-    const uchar *mapped = nullptr;
     for (auto it = held.cbegin(); it != held.cend(); ++it) {
         if (const bool *flag = std::get_if<bool>(&it.value())) {
             values.insert(it.key(), *flag);
             continue;
         }
         if (const QByteArray *bytes = std::get_if<QByteArray>(&it.value())) {
-            values.insert(it.key(), *bytes);
+            values.insert(it.key(), WritePart(*bytes));
             continue;
         }
         const DeferredText &deferred = std::get<DeferredText>(it.value());
@@ -149,21 +149,23 @@ QString writeUnlessChanged(const QString &path, const HeldPreferenceValues &held
         } else if (const auto kept = disk.unwritten.constFind(it.key()); kept != disk.unwritten.cend()) {
             text = *kept;
         } else if (const auto place = disk.placed.constFind(it.key()); place != disk.placed.cend()) {
-            if (place->second > 0 && !mapped) {
+            if (place->second > 0 && !current.isOpen()) {
                 current.setFileName(path);
-                if (!current.open(QIODevice::ReadOnly) || !(mapped = current.map(0, current.size())))
+                if (!current.open(QIODevice::ReadOnly))
                     return QStringLiteral("%1 could not be read back: %2")
                             .arg(QDir::toNativeSeparators(path), current.errorString());
             }
-            if (place->first + place->second > current.size() && place->second > 0)
+            if (place->second > 0 && place->first + place->second > current.size())
                 return QStringLiteral("%1 is shorter than when it was written").arg(QDir::toNativeSeparators(path));
-            text.bytes = place->second > 0 ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped) + place->first,
-                                                                     qsizetype(place->second))
-                                           : QByteArray("");
+            if (place->second > 0)
+                values.insert(it.key(), WritePart(FileRange{current.handle(), place->first, place->second}));
+            else
+                values.insert(it.key(), WritePart(QByteArray("")));
+            continue;
         } else {
             return QStringLiteral("the text of %1 is no longer at hand").arg(it.key());
         }
-        values.insert(it.key(), text.bytes);
+        values.insert(it.key(), WritePart(text.bytes));
     }
 
     FileIdentity written;

@@ -164,6 +164,23 @@ QString readPreferenceFile(QIODevice &file, const QString &path, PreferenceValue
 
 QString encodePreferenceFile(const PreferenceValues &values, QByteArrayList &parts)
 {
+    PreferenceParts given;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (const bool *flag = std::get_if<bool>(&it.value()))
+            given.insert(it.key(), *flag);
+        else
+            given.insert(it.key(), WritePart(std::get<QByteArray>(it.value())));
+    }
+    QList<WritePart> written;
+    const QString error = encodePreferenceFile(given, written);
+    parts.clear();
+    for (const WritePart &part : written)
+        parts.append(std::get<QByteArray>(part));
+    return error;
+}
+
+QString encodePreferenceFile(const PreferenceParts &values, QList<WritePart> &parts)
+{
     parts.clear();
     Json header = Json::object();
     parts.append(QByteArray::fromRawData(firstLine, qsizetype(sizeof firstLine - 1)));
@@ -171,8 +188,8 @@ QString encodePreferenceFile(const PreferenceValues &values, QByteArrayList &par
         if (const bool *flag = std::get_if<bool>(&it.value())) {
             header[toStd(it.key())] = *flag;
         } else {
-            const QByteArray &text = std::get<QByteArray>(it.value());
-            header[toStd(it.key())] = quint64(text.size());
+            const WritePart &text = std::get<WritePart>(it.value());
+            header[toStd(it.key())] = quint64(sizeOf(text));
             parts.append(text);
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/atomicfile.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QIODevice>
@@ -48,5 +50,8 @@ QString readPreferenceFile(QIODevice &device, const QString &path, PreferenceVal
 // The bytes of the file for these values, as parts to write one after the other; answers
 // why they cannot be encoded, or an empty text.
 QString encodePreferenceFile(const PreferenceValues &values, QByteArrayList &parts);
+// The same for texts that may be ranges of the file being replaced, copied as they are.
+using PreferenceParts = QMap<QString, std::variant<bool, WritePart>>;
+QString encodePreferenceFile(const PreferenceParts &values, QList<WritePart> &parts);
 
 }  // namespace orbitra
