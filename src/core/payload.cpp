@@ -4,10 +4,14 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -499,16 +503,11 @@ private:
         throw ScanHandOver{};
     }
 
+    // The elements of one list, each a record.
     template <typename Record>
-    void readList(QList<Record> &records, simdjson::ondemand::value value)
+    void readElements(QList<Record> &records, simdjson::ondemand::array array)
     {
-        records.clear();  // a repeated key takes its last value
-        const simdjson::ondemand::json_type type = take(value.type());
-        if (type == simdjson::ondemand::json_type::null && take(value.is_null()))
-            return;  // no list
-        if (type != simdjson::ondemand::json_type::array)
-            throw ScanHandOver{};
-        for (auto element : take(value.get_array())) {
+        for (auto element : array) {
             simdjson::ondemand::value item = take(std::move(element));
             if (take(item.type()) != simdjson::ondemand::json_type::object)
                 throw ScanHandOver{};
@@ -522,37 +521,126 @@ private:
         }
     }
 
+    // A list's array as a document of its own: the text lies inside the payload, whose
+    // bytes after it (and its padding) are the padding simdjson reads past the end.
+    template <typename Record>
+    void readListText(QList<Record> &records, std::string_view text, size_t capacity)
+    {
+        SharedTexts sharing;  // per thread
+        simdjson::ondemand::document document =
+                take(m_parser.iterate(simdjson::padded_string_view(text.data(), text.size(), capacity)));
+        readElements(records, take(document.get_array()));
+        const char *after = nullptr;
+        if (document.current_location().get(after) == simdjson::SUCCESS)
+            throw ScanHandOver{};
+    }
+
+    static constexpr std::array<std::string_view, 7> listKeys = {
+            "bills", "reminders", "documents", "vehicles", "expenses", "incomeSources", "savingsGoals"};
+
+    // Where each list's array lies in the text, found by skipping over it; none when the list
+    // is absent or null (a repeated key takes its last value).
+    using ListTexts = std::array<std::optional<std::string_view>, 7>;
+
+    // Answers whether the list was read here; a fault other than one left to the tree reader
+    // (no memory) is kept in failure, to be thrown on the caller's thread.
+    template <typename Record>
+    static bool readOneList(QList<Record> &records, const std::optional<std::string_view> &text,
+                            const char *bufferEnd, std::exception_ptr &failure)
+    {
+        if (!text)
+            return true;
+        try {
+            OnDemandReader reader;
+            reader.readListText(records, *text, size_t(bufferEnd - text->data()));
+            return true;
+        } catch (const ScanHandOver &) {
+        } catch (const RecordError &) {
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        return false;
+    }
+
+    // The lists are independent of each other, so the large ones are read on threads of their
+    // own, at once: loading is mostly making records, and a household's lists are of a size.
+    static bool readLists(StoreData &data, const ListTexts &texts, const char *bufferEnd)
+    {
+        std::array<bool, 7> read{};
+        std::array<std::exception_ptr, 7> failures;
+        auto readAt = [&](size_t list) {
+            const std::optional<std::string_view> &text = texts[list];
+            std::exception_ptr &failure = failures[list];
+            switch (list) {
+            case 0: read[0] = readOneList(data.bills, text, bufferEnd, failure); break;
+            case 1: read[1] = readOneList(data.reminders, text, bufferEnd, failure); break;
+            case 2: read[2] = readOneList(data.documents, text, bufferEnd, failure); break;
+            case 3: read[3] = readOneList(data.vehicles, text, bufferEnd, failure); break;
+            case 4: read[4] = readOneList(data.expenses, text, bufferEnd, failure); break;
+            case 5: read[5] = readOneList(data.incomeSources, text, bufferEnd, failure); break;
+            case 6: read[6] = readOneList(data.savingsGoals, text, bufferEnd, failure); break;
+            }
+        };
+        // A small list is read here: a thread would cost more than its records.
+        std::array<bool, 7> onThread{};
+        std::vector<std::thread> threads;
+        for (size_t list = 0; list < texts.size(); ++list) {
+            if (!texts[list] || texts[list]->size() < threadFrom)
+                continue;
+            try {
+                threads.emplace_back(readAt, list);
+                onThread[list] = true;
+            } catch (const std::system_error &) {
+                break;  // no more threads to be had: the rest are read here
+            }
+        }
+        for (size_t list = 0; list < texts.size(); ++list) {
+            if (!onThread[list])
+                readAt(list);
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        for (const std::exception_ptr &failure : failures) {
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+        return std::all_of(read.begin(), read.end(), [](bool ok) { return ok; });
+    }
+
+    static constexpr size_t threadFrom = 256 * 1024;
+
     StoreData readChecked(simdjson::padded_string_view text)
     {
         simdjson::ondemand::document document = take(m_parser.iterate(text));
         simdjson::ondemand::object payload = take(document.get_object());
         StoreData data;
+        ListTexts lists;
         Json rest(Json::value_t::object);
         Json::object_t &restMembers = rest.get_ref<Json::object_t &>();
         for (auto field : payload) {
             simdjson::ondemand::field member = take(std::move(field));
             const std::string_view key = take(member.unescaped_key());
             simdjson::ondemand::value value = member.value();
-            if (key == "bills")
-                readList(data.bills, value);
-            else if (key == "reminders")
-                readList(data.reminders, value);
-            else if (key == "documents")
-                readList(data.documents, value);
-            else if (key == "vehicles")
-                readList(data.vehicles, value);
-            else if (key == "expenses")
-                readList(data.expenses, value);
-            else if (key == "incomeSources")
-                readList(data.incomeSources, value);
-            else if (key == "savingsGoals")
-                readList(data.savingsGoals, value);
-            else
+            const auto list = std::find(listKeys.begin(), listKeys.end(), key);
+            if (list == listKeys.end()) {
                 addMember(restMembers, key, valueOf(value, 1));
+                continue;
+            }
+            std::optional<std::string_view> &place = lists[size_t(list - listKeys.begin())];
+            const simdjson::ondemand::json_type type = take(value.type());
+            if (type == simdjson::ondemand::json_type::null && take(value.is_null())) {
+                place.reset();  // no list
+                continue;
+            }
+            if (type != simdjson::ondemand::json_type::array)
+                throw ScanHandOver{};
+            place = take(take(value.get_array()).raw_json());
         }
         // Still in bounds after the payload's object: something follows it.
         const char *after = nullptr;
         if (document.current_location().get(after) == simdjson::SUCCESS)
+            throw ScanHandOver{};
+        if (!readLists(data, lists, text.data() + text.capacity()))
             throw ScanHandOver{};
         const FieldReader r(rest, "Payload");
         data.monthlyBudget = budgetOf(r);

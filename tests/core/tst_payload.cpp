@@ -387,6 +387,20 @@ private slots:
         const QByteArray rent = R"({"id":"b1","name":"Rent","amount":900,"dueDate":"2025-03-01"})";
         QTest::addRow("household") << QByteArray::fromStdString(encodePayload(generateHousehold(60, 4, 5, today)))
                                    << true;
+        // Lists this large are each read on a thread of their own.
+        const QByteArray large = QByteArray::fromStdString(encodePayload(generateHousehold(1500, 6, 9, today)));
+        QTest::addRow("household read on several threads") << large << true;
+        QTest::addRow("a list read on a thread, then given again as null")
+                << large.chopped(1) + ",\"incomeSources\":null}" << true;
+        QTest::addRow("a list read on a thread, given again")
+                << large.chopped(1) + ",\"bills\":[" + rent + "]}" << true;
+        QTest::addRow("an unreadable record at the end of a list read on a thread")
+                << QByteArray(large).replace("\"vehicles\":[", "\"vehicles\":[{\"id\":\"v\",\"mileage\":0.5},")
+                << false;
+        QTest::addRow("an element that is not an object in a list read on a thread")
+                << QByteArray(large).replace("\"bills\":[", "\"bills\":[7,") << false;
+        QTest::addRow("a list read on a thread cut short")
+                << large.left(large.indexOf("\"documents\":") + 4000) << false;
         QTest::addRow("unknown members everywhere") << QByteArray::fromStdString(encodePayload(withUnknownMembers()))
                                                     << true;
         QTest::addRow("awkward numbers") << QByteArray::fromStdString(encodePayload(awkwardNumbers())) << true;
