@@ -186,7 +186,10 @@ QCoro::Task<> OrbitraStore::saveReplacement(const StoreReplacement &replacement)
 {
     if (!m_readOnly.isEmpty())
         throw PreferenceWriteError(toStd(m_readOnly), m_readOnly);
-    QList<PreferenceValue> values{{key(prefkeys::data), payloadBytesOf(replacement.data)}};
+    // Encoded on the preference writer, as a save is; the lists share their data, so the copy
+    // is cheap and the caller's replacement may change or go meanwhile.
+    QList<PreferenceValue> values{
+            {key(prefkeys::data), QByteArray(), [data = replacement.data] { return encodePayload(data); }}};
     if (!replacement.restoreId.isEmpty())
         values.append({key(prefkeys::lastRestore), replacement.restoreId.toUtf8()});
     if (replacement.darkMode)

@@ -110,7 +110,7 @@ QString writeValues(const QString &path, const PreferenceParts &values, const QS
 // program (or another copy of Orbitra) changed it, and writing would silently undo that.
 // Once that is found every later write is refused too.
 QString writeUnlessChanged(const QString &path, const HeldPreferenceValues &held, const QString &migratedFrom,
-                           PreferenceDiskState &disk)
+                           PreferenceDiskState &disk, bool keepOnFailure)
 {
     if (disk.changedBehind.isEmpty() && identityOf(path) != disk.identity)
         disk.changedBehind = QStringLiteral("%1 was changed by another program after Orbitra read it, so it was not "
@@ -177,8 +177,9 @@ QString writeUnlessChanged(const QString &path, const HeldPreferenceValues &held
         disk.unwritten.clear();
     } else {
         disk.identity = identityOf(path);  // a failed write leaves the old file, or none
-        // The store's memory holds only a mark for these: a later write must still carry them.
-        for (auto it = encoded.cbegin(); it != encoded.cend(); ++it)
+        // The store's memory holds only a mark for these: a later write must still carry them,
+        // unless the memory goes back to what it held before.
+        for (auto it = encoded.cbegin(); keepOnFailure && it != encoded.cend(); ++it)
             disk.unwritten.insert(it.key(), it.value());
     }
     return error;
@@ -503,27 +504,37 @@ QCoro::Task<> FilePreferenceStore::remove(const QString &key)
 
 QCoro::Task<> FilePreferenceStore::replaceValues(QList<PreferenceValue> values)
 {
-    const auto held = [](const PreferenceValue &value) {
-        return std::visit([](const auto &given) { return HeldPreferenceValue(given); }, value.value);
-    };
+    QList<HeldPreferenceValue> given;
     QList<std::pair<QString, std::optional<HeldPreferenceValue>>> before;
     for (const PreferenceValue &value : values) {
-        if (const QByteArray *text = std::get_if<QByteArray>(&value.value); text && !QByteArrayView(*text).isValidUtf8())
+        const QByteArray *text = std::get_if<QByteArray>(&value.value);
+        if (!value.encode && text && !QByteArrayView(*text).isValidUtf8())
             co_await refuse(QStringLiteral("Orbitra preferences could not be saved: the text of %1 is not UTF-8").arg(value.key));
+        if (value.encode)
+            given.append(DeferredText{std::make_shared<const std::function<std::string()>>(value.encode)});
+        else
+            given.append(std::visit([](const auto &v) { return HeldPreferenceValue(v); }, value.value));
         const auto it = m_values.constFind(value.key);
         before.append({value.key, it == m_values.cend() ? std::nullopt : std::optional(it.value())});
     }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_values.insert(values[i].key, given[i]);
+    // A failed replacement leaves nothing behind, not even with the writer: a later write
+    // must carry the values from before it.
+    QCoro::Task<> saving = save(false);
+    // What memory holds for each value once the save has it (a text to encode only a mark).
+    QList<HeldPreferenceValue> held;
     for (const PreferenceValue &value : values)
-        m_values.insert(value.key, held(value));
+        held.append(m_values.value(value.key));
     try {
-        co_await save();
+        co_await std::move(saving);
     } catch (const PreferenceWriteError &) {
         // Nothing of it reached the disk: memory goes back too, unless a later change took the
         // key meanwhile (that change then owns the value).
         for (qsizetype i = before.size() - 1; i >= 0; --i) {
             const auto &[key, old] = before[i];
             const auto now = m_values.constFind(key);
-            if (now == m_values.cend() || now.value() != held(values[i]))
+            if (now == m_values.cend() || now.value() != held[i])
                 continue;
             if (old)
                 m_values.insert(key, *old);
@@ -534,7 +545,7 @@ QCoro::Task<> FilePreferenceStore::replaceValues(QList<PreferenceValue> values)
     }
 }
 
-QCoro::Task<> FilePreferenceStore::save()
+QCoro::Task<> FilePreferenceStore::save(bool keepOnFailure)
 {
     // Before open() the map lacks what is on disk, and writing it would replace the file.
     if (!m_opened)
@@ -545,7 +556,9 @@ QCoro::Task<> FilePreferenceStore::save()
     // costs nothing until the next change.
     QFuture<QString> writing = QtConcurrent::run(
             &m_pool, [path = m_path, values = m_values, migratedFrom = std::exchange(m_migratedFrom, QString()),
-                      disk = m_disk] { return writeUnlessChanged(path, values, migratedFrom, *disk); });
+                      disk = m_disk, keepOnFailure] {
+                return writeUnlessChanged(path, values, migratedFrom, *disk, keepOnFailure);
+            });
     // A text to be encoded is the writer's from now on: memory keeps only its mark, and the
     // state it encodes is let go once it is written.
     for (HeldPreferenceValue &value : m_values) {

@@ -64,7 +64,9 @@ public:
 private:
     using Values = HeldPreferenceValues;
 
-    QCoro::Task<> save();
+    // keepOnFailure: a text encoded for a write that failed stays with the writer, for the
+    // next write to carry (memory holds only its mark).
+    QCoro::Task<> save(bool keepOnFailure = true);
     std::optional<QByteArray> textOfWriter(const QString &key) const;
     static QCoro::Task<> refuse(QString reason);
 

@@ -17,10 +17,12 @@
 
 namespace orbitra {
 
-// One value of several written together: a flag, or a text as UTF-8.
+// One value of several written together: a flag, or a text as UTF-8. When encode is set the
+// text is the one it makes, made where setEncodedText would make it (off the caller's thread).
 struct PreferenceValue {
     QString key;
     std::variant<bool, QByteArray> value;
+    std::function<std::string()> encode = {};
 };
 
 // The per-user key-value store of preferences and the data payload. Values are flags or
@@ -74,7 +76,9 @@ public:
     virtual QCoro::Task<> replaceValues(QList<PreferenceValue> values)
     {
         for (const PreferenceValue &value : values) {
-            if (const bool *flag = std::get_if<bool>(&value.value))
+            if (value.encode)
+                co_await setEncodedText(value.key, value.encode);
+            else if (const bool *flag = std::get_if<bool>(&value.value))
                 co_await setFlag(value.key, *flag);
             else
                 co_await setUtf8Text(value.key, std::get<QByteArray>(value.value));

@@ -65,7 +65,9 @@ QCoro::Task<> FakePreferenceStore::replaceValues(QList<PreferenceValue> values)
     if (failWrites)
         throw PreferenceWriteError("disk full");
     for (const PreferenceValue &value : values) {
-        if (const bool *flag = std::get_if<bool>(&value.value))
+        if (value.encode)
+            this->values.insert(value.key, QString::fromStdString(value.encode()));
+        else if (const bool *flag = std::get_if<bool>(&value.value))
             this->values.insert(value.key, *flag);
         else
             this->values.insert(value.key, QString::fromUtf8(std::get<QByteArray>(value.value)));

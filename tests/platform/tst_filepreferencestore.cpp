@@ -167,6 +167,8 @@ private slots:
     void unreadableDataOnAFullDiskIsNeverOverwritten();
     void textsTheWriterHoldsAreWrittenAgain_data();
     void textsTheWriterHoldsAreWrittenAgain();
+    void replacementEncodedOnTheWriter_data();
+    void replacementEncodedOnTheWriter();
 };
 
 void TestFilePreferenceStore::missingFileOpensEmptyAndCreatesNothing()
@@ -898,6 +900,70 @@ void TestFilePreferenceStore::textsTheWriterHoldsAreWrittenAgain()
     openStore(reread);
     QCOMPARE(mismatch(reread, key, text), QString());
     QCOMPARE(mismatch(reread, QStringLiteral("later"), false), QString());
+}
+
+void TestFilePreferenceStore::replacementEncodedOnTheWriter_data()
+{
+    QTest::addColumn<QString>("outcome");
+    QTest::addRow("written") << QStringLiteral("written");
+    QTest::addRow("refused by the disk") << QStringLiteral("refused");
+    QTest::addRow("the text could not be made") << QStringLiteral("throws");
+}
+
+// Several values written as one, a text among them made on the writer as a save makes it:
+// all land, or none does and memory and every later write keep the values from before.
+void TestFilePreferenceStore::replacementEncodedOnTheWriter()
+{
+    QFETCH(QString, outcome);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.dat"));
+    const QString key = QStringLiteral("data");
+    const QString oldText = varied(4096) + QStringLiteral(" old");
+    const QString newText = varied(8192) + QStringLiteral(" new 🙂");
+    {
+        FilePreferenceStore earlier(path);
+        openStore(earlier);
+        QCOMPARE(writeErrorOf(earlier.setText(key, oldText)), QString());
+    }
+    FilePreferenceStore store(path);
+    openStore(store);
+    store.releaseText(key);  // as the records' owner does once it has read them
+
+    auto madeOn = std::make_shared<QThread *>(nullptr);
+    const QByteArray bytes = newText.toUtf8();
+    const bool fails = outcome != QLatin1String("written");
+    std::function<std::string()> encode = [madeOn, bytes, outcome]() -> std::string {
+        *madeOn = QThread::currentThread();
+        if (outcome == QLatin1String("throws"))
+            throw std::runtime_error("no memory");
+        return bytes.toStdString();
+    };
+    rlimit previous{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
+    orbitra::ignoreFileSizeSignal();
+    rlimit tiny = previous;
+    tiny.rlim_cur = 6000;  // room for the old text, not the new one
+    if (outcome == QLatin1String("refused"))
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &tiny) == 0);
+    const QString error = writeErrorOf(store.replaceValues(
+            {{key, QByteArray(), encode}, {QStringLiteral("flag"), true}}));
+    setrlimit(RLIMIT_FSIZE, &previous);
+
+    QCOMPARE(error.isEmpty(), !fails);
+    QVERIFY(*madeOn);
+    QVERIFY(*madeOn != QThread::currentThread());
+    const QString expected = fails ? oldText : newText;
+    const QVariant flag = fails ? QVariant() : QVariant(true);
+    QCOMPARE(mismatch(store, key, expected), QString());
+    QCOMPARE(mismatch(store, QStringLiteral("flag"), flag), QString());
+    QCOMPARE(writeErrorOf(store.setFlag(QStringLiteral("later"), true)), QString());
+    QCOMPARE(mismatch(store, key, expected), QString());
+
+    FilePreferenceStore reread(path);
+    openStore(reread);
+    QCOMPARE(mismatch(reread, key, expected), QString());
+    QCOMPARE(mismatch(reread, QStringLiteral("flag"), flag), QString());
+    QCOMPARE(mismatch(reread, QStringLiteral("later"), true), QString());
 }
 
 #include "tst_filepreferencestore.moc"
