@@ -611,11 +611,25 @@ private:
 
     StoreData readChecked(simdjson::padded_string_view text)
     {
-        simdjson::ondemand::document document = take(m_parser.iterate(text));
-        simdjson::ondemand::object payload = take(document.get_object());
         StoreData data;
         ListTexts lists;
         Json rest(Json::value_t::object);
+        findLists(text, lists, rest);
+        // The whole text's index is as large as the text: it goes before the lists take theirs.
+        m_parser = simdjson::ondemand::parser();
+        if (!readLists(data, lists, text.data() + text.capacity()))
+            throw ScanHandOver{};
+        const FieldReader r(rest, "Payload");
+        data.monthlyBudget = budgetOf(r);
+        data.extra = r.unreadMembers();
+        return data;
+    }
+
+    // Where each list lies, and the payload's other members as a tree.
+    void findLists(simdjson::padded_string_view text, ListTexts &lists, Json &rest)
+    {
+        simdjson::ondemand::document document = take(m_parser.iterate(text));
+        simdjson::ondemand::object payload = take(document.get_object());
         Json::object_t &restMembers = rest.get_ref<Json::object_t &>();
         for (auto field : payload) {
             simdjson::ondemand::field member = take(std::move(field));
@@ -640,12 +654,6 @@ private:
         const char *after = nullptr;
         if (document.current_location().get(after) == simdjson::SUCCESS)
             throw ScanHandOver{};
-        if (!readLists(data, lists, text.data() + text.capacity()))
-            throw ScanHandOver{};
-        const FieldReader r(rest, "Payload");
-        data.monthlyBudget = budgetOf(r);
-        data.extra = r.unreadMembers();
-        return data;
     }
 
     simdjson::ondemand::parser m_parser;
@@ -687,6 +695,24 @@ std::string encodePayload(const StoreData &data)
     text.reserve(size_t(records) * 1024 + size_t(history) * 256 + 256);
     appendJsonTextOf<StoredFields>(text, data);
     return text;
+}
+
+void encodePayloadInPieces(const StoreData &data, const std::function<void(std::string_view)> &sink, size_t piece)
+{
+    std::string text;
+    text.reserve(piece + piece / 4);
+    const std::function<void()> handOn = [&] {
+        if (text.size() >= piece) {
+            sink(text);
+            text.clear();
+        }
+    };
+    JsonTextWriter writer(text, &data.extra);
+    writer.setAfterRecord(&handOn);
+    StoredFields::write(data, writer);
+    writer.members(data.extra);
+    writer.close();
+    sink(text);
 }
 
 Json parseJsonText(std::string_view text)

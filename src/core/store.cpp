@@ -90,7 +90,7 @@ QCoro::Task<> OrbitraStore::save()
     // The state as it is now, encoded on the preference store's writer so that the change is
     // announced at once; the lists share their data, so the copy costs little, and a later
     // change does not reach it. A later save carries that later state.
-    std::function<std::string()> encode = [data = m_data] { return encodePayload(data); };
+    TextEncoder encode = [data = m_data](const TextSink &sink) { encodePayloadInPieces(data, sink); };
     QCoro::Task<> writing = m_prefs->setEncodedText(key(prefkeys::data), std::move(encode));
     co_await persist(std::move(writing));
 }
@@ -189,7 +189,8 @@ QCoro::Task<> OrbitraStore::saveReplacement(const StoreReplacement &replacement)
     // Encoded on the preference writer, as a save is; the lists share their data, so the copy
     // is cheap and the caller's replacement may change or go meanwhile.
     QList<PreferenceValue> values{
-            {key(prefkeys::data), QByteArray(), [data = replacement.data] { return encodePayload(data); }}};
+            {key(prefkeys::data), QByteArray(),
+             [data = replacement.data](const TextSink &sink) { encodePayloadInPieces(data, sink); }}};
     if (!replacement.restoreId.isEmpty())
         values.append({key(prefkeys::lastRestore), replacement.restoreId.toUtf8()});
     if (replacement.darkMode)

@@ -23,10 +23,90 @@
 
 namespace orbitra {
 
-// A text on the writer's side; bytes may be a view of owner, the encoded text itself.
+// An encoded text on its way to the file, in a file of its own that has no name (or loses it
+// at once) beside the preference file: it costs disk pages, never memory.
+class SpoolFile {
+public:
+    SpoolFile() = default;
+    ~SpoolFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Q_DISABLE_COPY_MOVE(SpoolFile)
+
+    // Answers why no such file can be made in folder, or an empty text.
+    QString open(const QString &folder)
+    {
+        const QByteArray name = QFile::encodeName(folder);
+#ifdef O_TMPFILE
+        m_fd = ::open(name.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+#endif
+        if (m_fd < 0) {
+            // A file system without nameless files: a name, removed as soon as it is open.
+            QByteArray pattern = name + "/.orbitra-spool-XXXXXX";
+            m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+            if (m_fd >= 0)
+                ::unlink(pattern.constData());
+        }
+        if (m_fd < 0)
+            return QStringLiteral("cannot make a working file in %1: %2")
+                    .arg(QDir::toNativeSeparators(folder), systemErrorText(errno));
+        return {};
+    }
+    // 0, or the errno of the write that failed.
+    int append(std::string_view bytes)
+    {
+        const int error = writeAllBytes(m_fd, bytes.data(), qint64(bytes.size()));
+        if (error == 0)
+            m_size += qint64(bytes.size());
+        return error;
+    }
+    FileRange range() const { return {m_fd, 0, m_size}; }
+
+private:
+    int m_fd = -1;
+    qint64 m_size = 0;
+};
+
+// A text on the writer's side: bytes, the spool file an encoded text was written to, or (when
+// even that could not be written) the encoder, to make it again.
 struct WriterText {
     QByteArray bytes;
-    std::shared_ptr<const std::string> owner;
+    std::shared_ptr<const SpoolFile> spool;
+    std::shared_ptr<const TextEncoder> encode;
+
+    WritePart part() const { return spool ? WritePart(spool->range()) : WritePart(bytes); }
+    std::optional<QByteArray> read() const
+    {
+        if (encode) {
+            QByteArray text;
+            try {
+                (*encode)([&text](std::string_view piece) { text.append(piece.data(), qsizetype(piece.size())); });
+            } catch (const std::exception &) {
+                return std::nullopt;
+            }
+            return text;
+        }
+        if (!spool)
+            return QByteArray(bytes.constData(), bytes.size());
+        const FileRange range = spool->range();
+        QByteArray text(qsizetype(range.size), Qt::Uninitialized);
+        for (qint64 done = 0; done < range.size;) {
+            const ssize_t n = ::pread(range.fd, text.data() + done, size_t(range.size - done), done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return std::nullopt;
+            done += n;
+        }
+        return text;
+    }
+};
+
+// What stopped an encoded text from reaching its spool file.
+struct SpoolFailure {
+    QString reason;
 };
 
 // Where a text lies in the file: offset and length in bytes.
@@ -136,17 +216,36 @@ QString writeUnlessChanged(const QString &path, const HeldPreferenceValues &held
         }
         const DeferredText &deferred = std::get<DeferredText>(it.value());
         WriterText text;
-        if (deferred.encode) {
+        const auto kept = disk.unwritten.constFind(it.key());
+        if (const std::shared_ptr<const TextEncoder> encode =
+                    deferred.encode ? deferred.encode : kept != disk.unwritten.cend() ? kept->encode : nullptr) {
+            // Spooled as it is made: a large payload is never whole in memory.
+            auto spool = std::make_shared<SpoolFile>();
+            QString why = spool->open(QFileInfo(path).absolutePath());
             try {
-                auto made = std::make_shared<const std::string>((*deferred.encode)());
-                text = {QByteArray::fromRawData(made->data(), qsizetype(made->size())), made};
+                if (why.isEmpty()) {
+                    (*encode)([&](std::string_view piece) {
+                        if (!QByteArrayView(piece.data(), qsizetype(piece.size())).isValidUtf8())
+                            throw SpoolFailure{QStringLiteral("the text of %1 is not UTF-8").arg(it.key())};
+                        if (const int error = spool->append(piece); error != 0)
+                            throw SpoolFailure{QStringLiteral("cannot write %1: %2")
+                                                       .arg(QDir::toNativeSeparators(path), systemErrorText(error))};
+                    });
+                }
+            } catch (const SpoolFailure &failure) {
+                why = failure.reason;
             } catch (const std::exception &error) {
                 return QStringLiteral("the text of %1 could not be made: %2").arg(it.key(), QString::fromUtf8(error.what()));
             }
-            if (!QByteArrayView(text.bytes).isValidUtf8())
-                return QStringLiteral("the text of %1 is not UTF-8").arg(it.key());
+            if (!why.isEmpty()) {
+                // Not even spooled: the encoder stays, to make the text for the next write.
+                if (keepOnFailure && deferred.encode)
+                    disk.unwritten.insert(it.key(), {{}, {}, encode});
+                return why;
+            }
+            text.spool = std::move(spool);
             encoded.insert(it.key(), text);
-        } else if (const auto kept = disk.unwritten.constFind(it.key()); kept != disk.unwritten.cend()) {
+        } else if (kept != disk.unwritten.cend()) {
             text = *kept;
         } else if (const auto place = disk.placed.constFind(it.key()); place != disk.placed.cend()) {
             if (place->second > 0 && !current.isOpen()) {
@@ -165,7 +264,7 @@ QString writeUnlessChanged(const QString &path, const HeldPreferenceValues &held
         } else {
             return QStringLiteral("the text of %1 is no longer at hand").arg(it.key());
         }
-        values.insert(it.key(), WritePart(text.bytes));
+        values.insert(it.key(), text.part());
     }
 
     FileIdentity written;
@@ -441,7 +540,7 @@ std::optional<QByteArray> FilePreferenceStore::textOfWriter(const QString &key) 
     // writer's state is still, and is read here.
     m_pool.waitForDone();
     if (const auto kept = m_disk->unwritten.constFind(key); kept != m_disk->unwritten.cend())
-        return QByteArray(kept->bytes.constData(), kept->bytes.size());
+        return kept->read();
     const auto place = m_disk->placed.constFind(key);
     if (place == m_disk->placed.cend())
         return std::nullopt;
@@ -475,9 +574,9 @@ QCoro::Task<> FilePreferenceStore::setUtf8Text(const QString &key, const QByteAr
     return save();
 }
 
-QCoro::Task<> FilePreferenceStore::setEncodedText(const QString &key, std::function<std::string()> encode)
+QCoro::Task<> FilePreferenceStore::setEncodedText(const QString &key, TextEncoder encode)
 {
-    m_values.insert(key, DeferredText{std::make_shared<const std::function<std::string()>>(std::move(encode))});
+    m_values.insert(key, DeferredText{std::make_shared<const TextEncoder>(std::move(encode))});
     return save();
 }
 
@@ -511,7 +610,7 @@ QCoro::Task<> FilePreferenceStore::replaceValues(QList<PreferenceValue> values)
         if (!value.encode && text && !QByteArrayView(*text).isValidUtf8())
             co_await refuse(QStringLiteral("Orbitra preferences could not be saved: the text of %1 is not UTF-8").arg(value.key));
         if (value.encode)
-            given.append(DeferredText{std::make_shared<const std::function<std::string()>>(value.encode)});
+            given.append(DeferredText{std::make_shared<const TextEncoder>(value.encode)});
         else
             given.append(std::visit([](const auto &v) { return HeldPreferenceValue(v); }, value.value));
         const auto it = m_values.constFind(value.key);

@@ -239,6 +239,41 @@ private slots:
     // Members of the payload this version does not read (a newer version's list) are
     // written back after the budget, in their order, by both writers; a known one that is
     // null is not among them.
+    void piecesMakeTheText_data()
+    {
+        QTest::addColumn<StoreData>("data");
+        QTest::addColumn<int>("piece");
+        const StoreData household = generateHousehold(40, 3, 5, today);
+        QTest::addRow("a piece a record") << household << 1;
+        QTest::addRow("pieces of several records") << household << 4096;
+        QTest::addRow("one piece") << household << (1 << 20);
+        QTest::addRow("unknown members everywhere") << withUnknownMembers() << 64;
+        QTest::addRow("awkward texts") << [] {
+            StoreData data;
+            data.expenses = {{awkwardText(), awkwardText(), 1.5, today, awkwardText(), awkwardText()},
+                             {QStringLiteral("e2"), awkwardText(), 2, today, awkwardText(), awkwardText()}};
+            return data;
+        }() << 1;
+        QTest::addRow("nothing") << StoreData{} << 1;
+    }
+    // Written a piece at a time, the payload is byte for byte the text made at once, and each
+    // piece is whole UTF-8, as the store checks it.
+    void piecesMakeTheText()
+    {
+        QFETCH(StoreData, data);
+        QFETCH(int, piece);
+        std::string joined;
+        QString broken;
+        encodePayloadInPieces(data, [&](std::string_view text) {
+            if (broken.isEmpty() && !QByteArrayView(text.data(), qsizetype(text.size())).isValidUtf8())
+                broken = QStringLiteral("piece at %1 is not whole UTF-8").arg(joined.size());
+            joined.append(text);
+        }, size_t(piece));
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
+        const std::string whole = encodePayload(data);
+        QVERIFY2(joined == whole, firstDifference(joined, whole).constData());
+    }
+
     void unknownPayloadMembersAreKept_data()
     {
         QTest::addColumn<QByteArray>("input");

@@ -887,7 +887,11 @@ void TestFilePreferenceStore::textsTheWriterHoldsAreWrittenAgain()
             tiny.rlim_cur = 1024;  // too small for the text
             if (how.endsWith(QLatin1String("failed")))
                 QVERIFY(setrlimit(RLIMIT_FSIZE, &tiny) == 0);
-            const QString error = writeErrorOf(store.setEncodedText(key, [bytes] { return bytes.toStdString(); }));
+            const QString error = writeErrorOf(store.setEncodedText(key, [bytes](const orbitra::TextSink &sink) {
+                const std::string_view text(bytes.constData(), size_t(bytes.size()));
+                sink(text.substr(0, 100));  // in pieces, as the payload comes
+                sink(text.substr(100));
+            }));
             setrlimit(RLIMIT_FSIZE, &previous);
             QCOMPARE(error.isEmpty(), !how.endsWith(QLatin1String("failed")));
         }
@@ -932,11 +936,11 @@ void TestFilePreferenceStore::replacementEncodedOnTheWriter()
     auto madeOn = std::make_shared<QThread *>(nullptr);
     const QByteArray bytes = newText.toUtf8();
     const bool fails = outcome != QLatin1String("written");
-    std::function<std::string()> encode = [madeOn, bytes, outcome]() -> std::string {
+    orbitra::TextEncoder encode = [madeOn, bytes, outcome](const orbitra::TextSink &sink) {
         *madeOn = QThread::currentThread();
+        sink(std::string_view(bytes.constData(), size_t(bytes.size())));
         if (outcome == QLatin1String("throws"))
             throw std::runtime_error("no memory");
-        return bytes.toStdString();
     };
     rlimit previous{};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
