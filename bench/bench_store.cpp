@@ -497,6 +497,8 @@ int main(int argc, char **argv)
         auto held = std::make_unique<FilePreferenceStore>(copyPath);
         auto loaded = std::make_unique<OrbitraStore>(&notifications, held.get(), &clock);
         finish(loadStore(*loaded), "loading the copy");
+        // The loaded text is let go on the writer's thread: the state is what is left after.
+        held->waitForWrites(-1);
         freshHeap();
         const double state = statusMb("VmRSS:") - before;
         const double saving = peakGrowthMb([&] { finish(loaded->save(), "save"); });
@@ -603,6 +605,18 @@ int main(int argc, char **argv)
         QObject::disconnect(heard);
     }
     printFigure("change->told", median(announcedMs), "encoding the payload", median(encodeMs), 0.1);
+    // A restore's write of the records it brings: what the caller's thread spends before the
+    // write goes to the writer, against encoding the same payload there.
+    std::vector<double> handedMs;
+    for (int run = 0; run < o.runs; ++run) {
+        StoreReplacement replacement{store.data(), std::nullopt, std::nullopt, QStringLiteral("bench-%1").arg(run)};
+        freshHeap();
+        const Stopwatch watch;
+        QCoro::Task<> writing = store.saveReplacement(replacement);
+        handedMs.push_back(watch.ms());
+        finish(std::move(writing), "a restore's write");
+    }
+    printFigure("restore->writer", median(handedMs), "encoding the payload", median(encodeMs), 0.1);
 
     std::printf("prefs file   %9.2f MB\n", double(QFileInfo(prefsPath).size()) / 1e6);
     // Before the stages, which hold copies of their own.
