@@ -562,6 +562,21 @@ private:
         return false;
     }
 
+    static bool readInto(StoreData &data, size_t list, const std::optional<std::string_view> &text,
+                         const char *bufferEnd, std::exception_ptr &failure)
+    {
+        switch (list) {
+        case 0: return readOneList(data.bills, text, bufferEnd, failure);
+        case 1: return readOneList(data.reminders, text, bufferEnd, failure);
+        case 2: return readOneList(data.documents, text, bufferEnd, failure);
+        case 3: return readOneList(data.vehicles, text, bufferEnd, failure);
+        case 4: return readOneList(data.expenses, text, bufferEnd, failure);
+        case 5: return readOneList(data.incomeSources, text, bufferEnd, failure);
+        case 6: return readOneList(data.savingsGoals, text, bufferEnd, failure);
+        }
+        return false;
+    }
+
     // The lists are independent of each other, so the large ones are read on threads of their
     // own, at once: loading is mostly making records, and a household's lists are of a size.
     static bool readLists(StoreData &data, const ListTexts &texts, const char *bufferEnd)
@@ -569,17 +584,7 @@ private:
         std::array<bool, 7> read{};
         std::array<std::exception_ptr, 7> failures;
         auto readAt = [&](size_t list) {
-            const std::optional<std::string_view> &text = texts[list];
-            std::exception_ptr &failure = failures[list];
-            switch (list) {
-            case 0: read[0] = readOneList(data.bills, text, bufferEnd, failure); break;
-            case 1: read[1] = readOneList(data.reminders, text, bufferEnd, failure); break;
-            case 2: read[2] = readOneList(data.documents, text, bufferEnd, failure); break;
-            case 3: read[3] = readOneList(data.vehicles, text, bufferEnd, failure); break;
-            case 4: read[4] = readOneList(data.expenses, text, bufferEnd, failure); break;
-            case 5: read[5] = readOneList(data.incomeSources, text, bufferEnd, failure); break;
-            case 6: read[6] = readOneList(data.savingsGoals, text, bufferEnd, failure); break;
-            }
+            read[list] = readInto(data, list, texts[list], bufferEnd, failures[list]);
         };
         // A small list is read here: a thread would cost more than its records.
         std::array<bool, 7> onThread{};
@@ -614,11 +619,24 @@ private:
         StoreData data;
         ListTexts lists;
         Json rest(Json::value_t::object);
-        findLists(text, lists, rest);
+        std::vector<std::pair<size_t, std::string_view>> replaced;
+        findLists(text, lists, rest, replaced);
         // The whole text's index is as large as the text: it goes before the lists take theirs.
         m_parser = simdjson::ondemand::parser();
-        if (!readLists(data, lists, text.data() + text.capacity()))
+        const char *const bufferEnd = text.data() + text.capacity();
+        if (!readLists(data, lists, bufferEnd))
             throw ScanHandOver{};
+        // A list given again replaces the one before, which was only skipped: it is read all
+        // the same, for a fault in it is a fault of the payload.
+        for (const auto &[list, replacedText] : replaced) {
+            StoreData scratch;
+            std::exception_ptr failure;
+            const bool readOk = readInto(scratch, list, replacedText, bufferEnd, failure);
+            if (failure)
+                std::rethrow_exception(failure);
+            if (!readOk)
+                throw ScanHandOver{};
+        }
         const FieldReader r(rest, "Payload");
         data.monthlyBudget = budgetOf(r);
         data.extra = r.unreadMembers();
@@ -626,7 +644,8 @@ private:
     }
 
     // Where each list lies, and the payload's other members as a tree.
-    void findLists(simdjson::padded_string_view text, ListTexts &lists, Json &rest)
+    void findLists(simdjson::padded_string_view text, ListTexts &lists, Json &rest,
+                   std::vector<std::pair<size_t, std::string_view>> &replaced)
     {
         simdjson::ondemand::document document = take(m_parser.iterate(text));
         simdjson::ondemand::object payload = take(document.get_object());
@@ -641,6 +660,8 @@ private:
                 continue;
             }
             std::optional<std::string_view> &place = lists[size_t(list - listKeys.begin())];
+            if (place)
+                replaced.emplace_back(size_t(list - listKeys.begin()), *place);
             const simdjson::ondemand::json_type type = take(value.type());
             if (type == simdjson::ondemand::json_type::null && take(value.is_null())) {
                 place.reset();  // no list

@@ -448,6 +448,10 @@ private slots:
                 << "{\"bills\":[" + rent + "],\"x\":1,\"bills\":null,\"x\":[-0,0,-1,18446744073709551615,1e2],"
                    "\"monthlyBudget\":null,\"monthlyBudget\":7}"
                 << true;
+        QTest::addRow("a list given again after one that is not JSON")
+                << QByteArray(R"({"bills":[{"id":"b1","name","amount":1}],"bills":[]})") << false;
+        QTest::addRow("a list given again after one with an unreadable record")
+                << "{\"bills\":[{\"id\":\"b\"}],\"bills\":[" + rent + "]}" << false;
         // A record read from the text itself meets each member once; what the tree keeps of
         // a repeated key (its first place, its last value) is the tree reader's to give.
         QTest::addRow("repeated key inside a record")
