@@ -475,7 +475,7 @@ int main(int argc, char **argv)
 
     // load: stored text -> records, against parsing the same text alone.
     MemoryPreferenceStore memory;
-    memory.values.insert(dataKey, QByteArray::fromStdString(payload));
+    memory.values.insert(dataKey, MemoryPreferenceStore::paddedText(payload));
     memory.values.insert(onboardingKey, true);
     std::vector<double> loadMs, parseMs, visitMs;
     const simdjson::padded_string padded(payload);

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -521,95 +523,150 @@ private:
         }
     }
 
-    // A list's array as a document of its own: the text lies inside the payload, whose
-    // bytes after it (and its padding) are the padding simdjson reads past the end.
-    template <typename Record>
-    void readListText(QList<Record> &records, std::string_view text, size_t capacity)
-    {
-        SharedTexts sharing;  // per thread
-        simdjson::ondemand::document document =
-                take(m_parser.iterate(simdjson::padded_string_view(text.data(), text.size(), capacity)));
-        readElements(records, take(document.get_array()));
-        const char *after = nullptr;
-        if (document.current_location().get(after) == simdjson::SUCCESS)
-            throw ScanHandOver{};
-    }
-
     static constexpr std::array<std::string_view, 7> listKeys = {
             "bills", "reminders", "documents", "vehicles", "expenses", "incomeSources", "savingsGoals"};
 
-    // Where each list's array lies in the text, found by skipping over it; none when the list
-    // is absent or null (a repeated key takes its last value).
-    using ListTexts = std::array<std::optional<std::string_view>, 7>;
+    // One occurrence of a list in the payload: where each of its elements lies. One that a
+    // later occurrence replaced is still read, for a fault in it is a fault of the payload.
+    struct ListPlace {
+        size_t list = 0;
+        bool replaced = false;
+        std::vector<std::string_view> elements;
+    };
 
-    // Answers whether the list was read here; a fault other than one left to the tree reader
-    // (no memory) is kept in failure, to be thrown on the caller's thread.
-    template <typename Record>
-    static bool readOneList(QList<Record> &records, const std::optional<std::string_view> &text,
-                            const char *bufferEnd, std::exception_ptr &failure)
+    // A run of a list's elements, read as an array of its own on whichever thread is free.
+    struct Chunk {
+        size_t place = 0;
+        size_t first = 0;
+        size_t end = 0;
+        StoreData records;  // the list's own member holds what was read
+        bool read = false;
+        std::exception_ptr failure;  // anything but a hand-over (no memory)
+    };
+
+    template <typename Body>
+    static void withList(StoreData &data, size_t list, Body body)
     {
-        if (!text)
-            return true;
+        switch (list) {
+        case 0: body(data.bills); break;
+        case 1: body(data.reminders); break;
+        case 2: body(data.documents); break;
+        case 3: body(data.vehicles); break;
+        case 4: body(data.expenses); break;
+        case 5: body(data.incomeSources); break;
+        case 6: body(data.savingsGoals); break;
+        }
+    }
+
+    // The chunk's elements, copied between brackets into buffer with simdjson's padding.
+    void readChunk(Chunk &chunk, const ListPlace &place, std::string &buffer)
+    {
+        const std::string_view first = place.elements[chunk.first];
+        const std::string_view last = place.elements[chunk.end - 1];
+        const std::string_view text(first.data(), size_t(last.data() + last.size() - first.data()));
+        buffer.clear();
+        buffer.reserve(text.size() + 2 + simdjson::SIMDJSON_PADDING);
+        buffer += '[';
+        buffer += text;
+        buffer += ']';
+        const size_t length = buffer.size();
+        buffer.append(simdjson::SIMDJSON_PADDING, ' ');
         try {
-            OnDemandReader reader;
-            reader.readListText(records, *text, size_t(bufferEnd - text->data()));
-            return true;
+            simdjson::ondemand::document document =
+                    take(m_parser.iterate(simdjson::padded_string_view(buffer.data(), length, buffer.size())));
+            simdjson::ondemand::array array = take(document.get_array());
+            withList(chunk.records, place.list, [&](auto &records) {
+                records.reserve(qsizetype(chunk.end - chunk.first));
+                readElements(records, array);
+                // The same elements the first pass found, no more and no fewer.
+                if (size_t(records.size()) != chunk.end - chunk.first)
+                    throw ScanHandOver{};
+            });
+            const char *after = nullptr;
+            if (document.current_location().get(after) == simdjson::SUCCESS)
+                throw ScanHandOver{};
+            chunk.read = true;
         } catch (const ScanHandOver &) {
         } catch (const RecordError &) {
         } catch (...) {
-            failure = std::current_exception();
+            chunk.failure = std::current_exception();
         }
-        return false;
     }
 
-    static bool readInto(StoreData &data, size_t list, const std::optional<std::string_view> &text,
-                         const char *bufferEnd, std::exception_ptr &failure)
+    // The lists do not depend on each other, nor do the runs of one list: runs of about
+    // equal size are read by as many threads as help, each taking the next run left, and
+    // joined in order. Loading is mostly making records, and the runs keep the threads busy
+    // to the end whatever the lists' sizes; each parser's index stays the size of a run.
+    static bool readChunks(StoreData &data, const std::vector<ListPlace> &places)
     {
-        switch (list) {
-        case 0: return readOneList(data.bills, text, bufferEnd, failure);
-        case 1: return readOneList(data.reminders, text, bufferEnd, failure);
-        case 2: return readOneList(data.documents, text, bufferEnd, failure);
-        case 3: return readOneList(data.vehicles, text, bufferEnd, failure);
-        case 4: return readOneList(data.expenses, text, bufferEnd, failure);
-        case 5: return readOneList(data.incomeSources, text, bufferEnd, failure);
-        case 6: return readOneList(data.savingsGoals, text, bufferEnd, failure);
+        size_t total = 0;
+        for (const ListPlace &place : places) {
+            for (const std::string_view element : place.elements)
+                total += element.size();
         }
-        return false;
-    }
-
-    // The lists are independent of each other, so the large ones are read on threads of their
-    // own, at once: loading is mostly making records, and a household's lists are of a size.
-    static bool readLists(StoreData &data, const ListTexts &texts, const char *bufferEnd)
-    {
-        std::array<bool, 7> read{};
-        std::array<std::exception_ptr, 7> failures;
-        auto readAt = [&](size_t list) {
-            read[list] = readInto(data, list, texts[list], bufferEnd, failures[list]);
-        };
-        // A small list is read here: a thread would cost more than its records.
-        std::array<bool, 7> onThread{};
-        std::vector<std::thread> threads;
-        for (size_t list = 0; list < texts.size(); ++list) {
-            if (!texts[list] || texts[list]->size() < threadFrom)
-                continue;
-            try {
-                threads.emplace_back(readAt, list);
-                onThread[list] = true;
-            } catch (const std::system_error &) {
-                break;  // no more threads to be had: the rest are read here
+        const size_t helpers = total < threadFrom ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        const size_t target = std::max<size_t>(64 * 1024, total / (helpers * 4));
+        std::vector<Chunk> chunks;
+        for (size_t p = 0; p < places.size(); ++p) {
+            const ListPlace &place = places[p];
+            size_t bytes = 0;
+            size_t first = 0;
+            for (size_t i = 0; i < place.elements.size(); ++i) {
+                bytes += place.elements[i].size();
+                if (bytes >= target || i + 1 == place.elements.size()) {
+                    Chunk chunk;
+                    chunk.place = p;
+                    chunk.first = first;
+                    chunk.end = i + 1;
+                    chunks.push_back(std::move(chunk));
+                    first = i + 1;
+                    bytes = 0;
+                }
             }
         }
-        for (size_t list = 0; list < texts.size(); ++list) {
-            if (!onThread[list])
-                readAt(list);
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            SharedTexts sharing;  // per thread
+            OnDemandReader reader;
+            std::string buffer;
+            for (size_t i = next++; i < chunks.size(); i = next++)
+                reader.readChunk(chunks[i], places[chunks[i].place], buffer);
+        };
+        std::vector<std::thread> threads;
+        for (size_t i = 1; i < std::min(helpers, chunks.size()); ++i) {
+            try {
+                threads.emplace_back(work);
+            } catch (const std::system_error &) {
+                break;  // no more threads to be had: the others do the rest
+            }
         }
+        work();
         for (std::thread &thread : threads)
             thread.join();
-        for (const std::exception_ptr &failure : failures) {
-            if (failure)
-                std::rethrow_exception(failure);
+        bool all = true;
+        for (const Chunk &chunk : chunks) {
+            if (chunk.failure)
+                std::rethrow_exception(chunk.failure);
+            all = all && chunk.read;
         }
-        return std::all_of(read.begin(), read.end(), [](bool ok) { return ok; });
+        if (!all)
+            return false;
+        for (Chunk &chunk : chunks) {
+            const ListPlace &place = places[chunk.place];
+            if (place.replaced)
+                continue;
+            withList(data, place.list, [&](auto &records) {
+                withList(chunk.records, place.list, [&](auto &part) {
+                    using List = std::decay_t<decltype(records)>;
+                    if constexpr (std::is_same_v<List, std::decay_t<decltype(part)>>) {
+                        if (records.isEmpty())
+                            records.reserve(qsizetype(place.elements.size()));
+                        records.append(std::move(part));
+                    }
+                });
+            });
+        }
+        return true;
     }
 
     static constexpr size_t threadFrom = 256 * 1024;
@@ -617,59 +674,56 @@ private:
     StoreData readChecked(simdjson::padded_string_view text)
     {
         StoreData data;
-        ListTexts lists;
+        std::vector<ListPlace> places;
         Json rest(Json::value_t::object);
-        std::vector<std::pair<size_t, std::string_view>> replaced;
-        findLists(text, lists, rest, replaced);
-        // The whole text's index is as large as the text: it goes before the lists take theirs.
+        findLists(text, places, rest);
+        // The whole text's index is as large as the text: it goes before the runs take theirs.
         m_parser = simdjson::ondemand::parser();
-        const char *const bufferEnd = text.data() + text.capacity();
-        if (!readLists(data, lists, bufferEnd))
+        if (!readChunks(data, places))
             throw ScanHandOver{};
-        // A list given again replaces the one before, which was only skipped: it is read all
-        // the same, for a fault in it is a fault of the payload.
-        for (const auto &[list, replacedText] : replaced) {
-            StoreData scratch;
-            std::exception_ptr failure;
-            const bool readOk = readInto(scratch, list, replacedText, bufferEnd, failure);
-            if (failure)
-                std::rethrow_exception(failure);
-            if (!readOk)
-                throw ScanHandOver{};
-        }
         const FieldReader r(rest, "Payload");
         data.monthlyBudget = budgetOf(r);
         data.extra = r.unreadMembers();
         return data;
     }
 
-    // Where each list lies, and the payload's other members as a tree.
-    void findLists(simdjson::padded_string_view text, ListTexts &lists, Json &rest,
-                   std::vector<std::pair<size_t, std::string_view>> &replaced)
+    // Where each list's elements lie, and the payload's other members as a tree.
+    void findLists(simdjson::padded_string_view text, std::vector<ListPlace> &places, Json &rest)
     {
         simdjson::ondemand::document document = take(m_parser.iterate(text));
         simdjson::ondemand::object payload = take(document.get_object());
         Json::object_t &restMembers = rest.get_ref<Json::object_t &>();
+        std::array<std::optional<size_t>, 7> current;  // the place each list has now
         for (auto field : payload) {
             simdjson::ondemand::field member = take(std::move(field));
             const std::string_view key = take(member.unescaped_key());
             simdjson::ondemand::value value = member.value();
-            const auto list = std::find(listKeys.begin(), listKeys.end(), key);
-            if (list == listKeys.end()) {
+            const auto found = std::find(listKeys.begin(), listKeys.end(), key);
+            if (found == listKeys.end()) {
                 addMember(restMembers, key, valueOf(value, 1));
                 continue;
             }
-            std::optional<std::string_view> &place = lists[size_t(list - listKeys.begin())];
-            if (place)
-                replaced.emplace_back(size_t(list - listKeys.begin()), *place);
-            const simdjson::ondemand::json_type type = take(value.type());
-            if (type == simdjson::ondemand::json_type::null && take(value.is_null())) {
-                place.reset();  // no list
-                continue;
+            const size_t list = size_t(found - listKeys.begin());
+            // A repeated key takes its last value.
+            if (current[list]) {
+                places[*current[list]].replaced = true;
+                current[list].reset();
             }
+            const simdjson::ondemand::json_type type = take(value.type());
+            if (type == simdjson::ondemand::json_type::null && take(value.is_null()))
+                continue;  // no list
             if (type != simdjson::ondemand::json_type::array)
                 throw ScanHandOver{};
-            place = take(take(value.get_array()).raw_json());
+            ListPlace place;
+            place.list = list;
+            for (auto element : take(value.get_array())) {
+                simdjson::ondemand::value item = take(std::move(element));
+                if (take(item.type()) != simdjson::ondemand::json_type::object)
+                    throw ScanHandOver{};
+                place.elements.push_back(take(take(item.get_object()).raw_json()));
+            }
+            current[list] = places.size();
+            places.push_back(std::move(place));
         }
         // Still in bounds after the payload's object: something follows it.
         const char *after = nullptr;

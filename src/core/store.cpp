@@ -52,7 +52,8 @@ QCoro::Task<> OrbitraStore::load(std::function<void()> beforeRead)
 
     QString readError;
     try {
-        m_data = readPayload(std::string_view(text->constData(), size_t(text->size())));
+        // Read in place when the store left the parser's padding after the text.
+        m_data = readPayload(std::string_view(text->constData(), size_t(text->size())), size_t(text->capacity()));
     } catch (const std::exception &error) {
         readError = QString::fromUtf8(error.what());
     }

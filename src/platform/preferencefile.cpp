@@ -148,8 +148,11 @@ QString readPreferenceFile(QIODevice &file, const QString &path, PreferenceValue
         const qint64 length = qint64(it->get<quint64>());
         if (offsets)
             offsets->insert(key, file.pos());
-        // Read straight into a buffer of the text's size: it is what the store keeps.
-        QByteArray text(qsizetype(length), Qt::Uninitialized);
+        // Read straight into a buffer of the text's size: it is what the store keeps. The
+        // spare bytes after it let a parser that reads ahead (the payload's) read it in place.
+        QByteArray text;
+        text.reserve(qsizetype(length) + qsizetype(readAheadBytes));
+        text.resize(qsizetype(length));
         preferHugePages(text.data(), length);
         const qint64 got = file.read(text.data(), length);
         failOnReadError(file, path);

@@ -43,7 +43,9 @@ using PreferenceValues = QMap<QString, std::variant<bool, QByteArray>>;
 // put in values. All of it is checked: the first line, the header, lengths that add up to
 // exactly the bytes that follow it, and texts that are UTF-8. A file of a newer format, or a
 // device that fails to read, throws PreferenceReadError naming path: those are not damage.
-// When offsets is given it receives where each text starts in the file.
+// When offsets is given it receives where each text starts in the file. Each text read has at
+// least readAheadBytes of capacity() to spare after it.
+constexpr qsizetype readAheadBytes = 64;
 QString readPreferenceFile(QIODevice &device, const QString &path, PreferenceValues &values,
                            QMap<QString, qint64> *offsets = nullptr);
 

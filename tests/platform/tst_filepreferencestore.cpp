@@ -167,6 +167,7 @@ private slots:
     void unreadableDataOnAFullDiskIsNeverOverwritten();
     void textsTheWriterHoldsAreWrittenAgain_data();
     void textsTheWriterHoldsAreWrittenAgain();
+    void textsReadLeaveRoomToReadAhead();
     void replacementEncodedOnTheWriter_data();
     void replacementEncodedOnTheWriter();
 };
@@ -904,6 +905,27 @@ void TestFilePreferenceStore::textsTheWriterHoldsAreWrittenAgain()
     openStore(reread);
     QCOMPARE(mismatch(reread, key, text), QString());
     QCOMPARE(mismatch(reread, QStringLiteral("later"), false), QString());
+}
+
+// The payload's parser reads a little past a text's end; a text read from the file has room
+// for that, so that it is parsed where it is rather than copied first.
+void TestFilePreferenceStore::textsReadLeaveRoomToReadAhead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.dat"));
+    {
+        FilePreferenceStore earlier(path);
+        openStore(earlier);
+        QCOMPARE(writeErrorOf(earlier.setText(QStringLiteral("a"), varied(5000))), QString());
+        QCOMPARE(writeErrorOf(earlier.setText(QStringLiteral("b"), QString())), QString());
+    }
+    FilePreferenceStore store(path);
+    openStore(store);
+    for (const QString key : {QStringLiteral("a"), QStringLiteral("b")}) {
+        const std::optional<QByteArray> text = store.utf8Text(key);
+        QVERIFY(text);
+        QVERIFY2(text->capacity() - text->size() >= orbitra::readAheadBytes, qPrintable(key));
+    }
 }
 
 void TestFilePreferenceStore::replacementEncodedOnTheWriter_data()
