@@ -8,7 +8,11 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -526,22 +530,60 @@ private:
     static constexpr std::array<std::string_view, 7> listKeys = {
             "bills", "reminders", "documents", "vehicles", "expenses", "incomeSources", "savingsGoals"};
 
-    // One occurrence of a list in the payload: where each of its elements lies. One that a
-    // later occurrence replaced is still read, for a fault in it is a fault of the payload.
+    // One occurrence of a list in the payload. One that a later occurrence replaced is still
+    // read, for a fault in it is a fault of the payload.
     struct ListPlace {
         size_t list = 0;
         bool replaced = false;
-        std::vector<std::string_view> elements;
+        size_t elements = 0;
     };
 
     // A run of a list's elements, read as an array of its own on whichever thread is free.
     struct Chunk {
         size_t place = 0;
-        size_t first = 0;
-        size_t end = 0;
+        size_t list = 0;
+        std::string_view text;  // from the first element's start to the last one's end
+        size_t count = 0;
         StoreData records;  // the list's own member holds what was read
         bool read = false;
         std::exception_ptr failure;  // anything but a hand-over (no memory)
+    };
+
+    // Runs handed from the pass that finds them to the threads that read them, in order.
+    class ChunkQueue {
+    public:
+        void push(Chunk &&chunk)
+        {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_chunks.push_back(std::move(chunk));
+            }
+            m_more.notify_one();
+        }
+        void close()
+        {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_closed = true;
+            }
+            m_more.notify_all();
+        }
+        // The next run to read, or nullptr once the queue is closed and empty.
+        Chunk *take()
+        {
+            std::unique_lock lock(m_mutex);
+            m_more.wait(lock, [this] { return m_next < m_chunks.size() || m_closed; });
+            return m_next < m_chunks.size() ? &m_chunks[m_next++] : nullptr;
+        }
+        // Only once every thread is done with it.
+        std::deque<Chunk> &chunks() { return m_chunks; }
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_more;
+        std::deque<Chunk> m_chunks;  // a deque: a run being read stays put as more come
+        size_t m_next = 0;
+        bool m_closed = false;
     };
 
     template <typename Body>
@@ -558,16 +600,13 @@ private:
         }
     }
 
-    // The chunk's elements, copied between brackets into buffer with simdjson's padding.
-    void readChunk(Chunk &chunk, const ListPlace &place, std::string &buffer)
+    // The run's elements, copied between brackets into buffer with simdjson's padding.
+    void readChunk(Chunk &chunk, std::string &buffer)
     {
-        const std::string_view first = place.elements[chunk.first];
-        const std::string_view last = place.elements[chunk.end - 1];
-        const std::string_view text(first.data(), size_t(last.data() + last.size() - first.data()));
         buffer.clear();
-        buffer.reserve(text.size() + 2 + simdjson::SIMDJSON_PADDING);
+        buffer.reserve(chunk.text.size() + 2 + simdjson::SIMDJSON_PADDING);
         buffer += '[';
-        buffer += text;
+        buffer += chunk.text;
         buffer += ']';
         const size_t length = buffer.size();
         buffer.append(simdjson::SIMDJSON_PADDING, ' ');
@@ -575,11 +614,11 @@ private:
             simdjson::ondemand::document document =
                     take(m_parser.iterate(simdjson::padded_string_view(buffer.data(), length, buffer.size())));
             simdjson::ondemand::array array = take(document.get_array());
-            withList(chunk.records, place.list, [&](auto &records) {
-                records.reserve(qsizetype(chunk.end - chunk.first));
+            withList(chunk.records, chunk.list, [&](auto &records) {
+                records.reserve(qsizetype(chunk.count));
                 readElements(records, array);
                 // The same elements the first pass found, no more and no fewer.
-                if (size_t(records.size()) != chunk.end - chunk.first)
+                if (size_t(records.size()) != chunk.count)
                     throw ScanHandOver{};
             });
             const char *after = nullptr;
@@ -593,102 +632,89 @@ private:
         }
     }
 
-    // The lists do not depend on each other, nor do the runs of one list: runs of about
-    // equal size are read by as many threads as help, each taking the next run left, and
-    // joined in order. Loading is mostly making records, and the runs keep the threads busy
-    // to the end whatever the lists' sizes; each parser's index stays the size of a run.
-    static bool readChunks(StoreData &data, const std::vector<ListPlace> &places)
+    static void readQueued(ChunkQueue &queue)
     {
-        size_t total = 0;
-        for (const ListPlace &place : places) {
-            for (const std::string_view element : place.elements)
-                total += element.size();
-        }
-        const size_t helpers = total < threadFrom ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-        const size_t target = std::max<size_t>(64 * 1024, total / (helpers * 4));
-        std::vector<Chunk> chunks;
-        for (size_t p = 0; p < places.size(); ++p) {
-            const ListPlace &place = places[p];
-            size_t bytes = 0;
-            size_t first = 0;
-            for (size_t i = 0; i < place.elements.size(); ++i) {
-                bytes += place.elements[i].size();
-                if (bytes >= target || i + 1 == place.elements.size()) {
-                    Chunk chunk;
-                    chunk.place = p;
-                    chunk.first = first;
-                    chunk.end = i + 1;
-                    chunks.push_back(std::move(chunk));
-                    first = i + 1;
-                    bytes = 0;
-                }
-            }
-        }
-        std::atomic<size_t> next{0};
-        auto work = [&] {
-            SharedTexts sharing;  // per thread
-            OnDemandReader reader;
-            std::string buffer;
-            for (size_t i = next++; i < chunks.size(); i = next++)
-                reader.readChunk(chunks[i], places[chunks[i].place], buffer);
-        };
+        SharedTexts sharing;  // per thread
+        OnDemandReader reader;
+        std::string buffer;
+        while (Chunk *chunk = queue.take())
+            reader.readChunk(*chunk, buffer);
+    }
+
+    static constexpr size_t threadFrom = 256 * 1024;
+
+    // The lists do not depend on each other, nor do the runs of one list: while one pass
+    // finds the runs, of about equal size, as many threads as help read them, each taking the
+    // next run left, and the runs are joined in order. Loading is mostly making records; the
+    // runs keep the threads busy to the end whatever the lists' sizes, and each parser's
+    // index stays the size of a run.
+    StoreData readChecked(simdjson::padded_string_view text)
+    {
+        const size_t helpers =
+                text.size() < threadFrom ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        const size_t target = std::max<size_t>(64 * 1024, text.size() / (helpers * 4));
+        ChunkQueue queue;
         std::vector<std::thread> threads;
-        for (size_t i = 1; i < std::min(helpers, chunks.size()); ++i) {
+        // Whatever happens, no thread outlives the queue.
+        struct Joiner {
+            ChunkQueue &queue;
+            std::vector<std::thread> &threads;
+            ~Joiner()
+            {
+                queue.close();
+                for (std::thread &thread : threads)
+                    thread.join();
+            }
+        } joiner{queue, threads};
+        for (size_t i = 1; i < helpers; ++i) {
             try {
-                threads.emplace_back(work);
+                threads.emplace_back(readQueued, std::ref(queue));
             } catch (const std::system_error &) {
                 break;  // no more threads to be had: the others do the rest
             }
         }
-        work();
+        std::vector<ListPlace> places;
+        Json rest(Json::value_t::object);
+        findLists(text, places, rest, queue, target);
+        // The whole text's index is as large as the text: it goes before this thread reads.
+        m_parser = simdjson::ondemand::parser();
+        queue.close();
+        readQueued(queue);
         for (std::thread &thread : threads)
             thread.join();
-        bool all = true;
-        for (const Chunk &chunk : chunks) {
+        threads.clear();
+
+        StoreData data;
+        for (Chunk &chunk : queue.chunks()) {
             if (chunk.failure)
                 std::rethrow_exception(chunk.failure);
-            all = all && chunk.read;
+            if (!chunk.read)
+                throw ScanHandOver{};
         }
-        if (!all)
-            return false;
-        for (Chunk &chunk : chunks) {
+        for (Chunk &chunk : queue.chunks()) {
             const ListPlace &place = places[chunk.place];
             if (place.replaced)
                 continue;
-            withList(data, place.list, [&](auto &records) {
-                withList(chunk.records, place.list, [&](auto &part) {
-                    using List = std::decay_t<decltype(records)>;
-                    if constexpr (std::is_same_v<List, std::decay_t<decltype(part)>>) {
+            withList(data, chunk.list, [&](auto &records) {
+                withList(chunk.records, chunk.list, [&](auto &part) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(records)>, std::decay_t<decltype(part)>>) {
                         if (records.isEmpty())
-                            records.reserve(qsizetype(place.elements.size()));
+                            records.reserve(qsizetype(place.elements));
                         records.append(std::move(part));
                     }
                 });
             });
         }
-        return true;
-    }
-
-    static constexpr size_t threadFrom = 256 * 1024;
-
-    StoreData readChecked(simdjson::padded_string_view text)
-    {
-        StoreData data;
-        std::vector<ListPlace> places;
-        Json rest(Json::value_t::object);
-        findLists(text, places, rest);
-        // The whole text's index is as large as the text: it goes before the runs take theirs.
-        m_parser = simdjson::ondemand::parser();
-        if (!readChunks(data, places))
-            throw ScanHandOver{};
         const FieldReader r(rest, "Payload");
         data.monthlyBudget = budgetOf(r);
         data.extra = r.unreadMembers();
         return data;
     }
 
-    // Where each list's elements lie, and the payload's other members as a tree.
-    void findLists(simdjson::padded_string_view text, std::vector<ListPlace> &places, Json &rest)
+    // Where each list's runs of elements lie, queued as they are found, and the payload's
+    // other members as a tree.
+    void findLists(simdjson::padded_string_view text, std::vector<ListPlace> &places, Json &rest, ChunkQueue &queue,
+                   size_t target)
     {
         simdjson::ondemand::document document = take(m_parser.iterate(text));
         simdjson::ondemand::object payload = take(document.get_object());
@@ -714,16 +740,32 @@ private:
                 continue;  // no list
             if (type != simdjson::ondemand::json_type::array)
                 throw ScanHandOver{};
-            ListPlace place;
-            place.list = list;
+            const size_t placeIndex = places.size();
+            places.push_back({list, false, 0});
+            Chunk run;
+            const auto hand = [&] {
+                if (run.count == 0)
+                    return;
+                run.place = placeIndex;
+                run.list = list;
+                places[placeIndex].elements += run.count;
+                queue.push(std::move(run));
+                run = Chunk{};
+            };
             for (auto element : take(value.get_array())) {
                 simdjson::ondemand::value item = take(std::move(element));
                 if (take(item.type()) != simdjson::ondemand::json_type::object)
                     throw ScanHandOver{};
-                place.elements.push_back(take(take(item.get_object()).raw_json()));
+                const std::string_view object = take(take(item.get_object()).raw_json());
+                run.text = run.count == 0 ? object
+                                          : std::string_view(run.text.data(),
+                                                             size_t(object.data() + object.size() - run.text.data()));
+                ++run.count;
+                if (run.text.size() >= target)
+                    hand();
             }
-            current[list] = places.size();
-            places.push_back(std::move(place));
+            hand();
+            current[list] = placeIndex;
         }
         // Still in bounds after the payload's object: something follows it.
         const char *after = nullptr;
