@@ -4,6 +4,7 @@
 #include "householdgenerator.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTest>
 
 #include <cmath>
@@ -585,6 +586,37 @@ private slots:
             check(g.contributions, "contributions");
         QVERIFY(entries > 0);
         QVERIFY2(spare.isEmpty(), qPrintable(spare));
+    }
+
+    // History entries stored without an id get one as they are read, on whichever thread
+    // reads their list: no two may get the same.
+    void idsMadeWhileReadingAreDistinct()
+    {
+        StoreData data = generateHousehold(1500, 6, 9, today);
+        for (IncomeSource &source : data.incomeSources) {
+            for (IncomeReceipt &receipt : source.receipts)
+                receipt.id.clear();
+        }
+        for (SavingsGoal &goal : data.savingsGoals) {
+            for (SavingsContribution &contribution : goal.contributions)
+                contribution.id.clear();
+        }
+        QByteArray text = QByteArray::fromStdString(encodePayload(data));
+        const qsizetype blanks = text.count("\"id\":\"\",");
+        QVERIFY(blanks > 10000);
+        text.replace("\"id\":\"\",", "");
+        const StoreData read = readPayload(std::string_view(text.constData(), size_t(text.size())));
+        QSet<QString> ids;
+        for (const IncomeSource &source : read.incomeSources) {
+            for (const IncomeReceipt &receipt : source.receipts)
+                ids.insert(receipt.id);
+        }
+        for (const SavingsGoal &goal : read.savingsGoals) {
+            for (const SavingsContribution &contribution : goal.contributions)
+                ids.insert(contribution.id);
+        }
+        QVERIFY(!ids.contains(QString()));
+        QCOMPARE(ids.size(), blanks);
     }
 
     void householdReadsBack()
