@@ -221,7 +221,13 @@ QString writeUnlessChanged(const QString &path, const HeldPreferenceValues &held
                     deferred.encode ? deferred.encode : kept != disk.unwritten.cend() ? kept->encode : nullptr) {
             // Spooled as it is made: a large payload is never whole in memory.
             auto spool = std::make_shared<SpoolFile>();
-            QString why = spool->open(QFileInfo(path).absolutePath());
+            // The first write may come before the folder exists.
+            const QString folder = QFileInfo(path).absolutePath();
+            QString why;
+            if (!makePrivateFolder(folder, &why))
+                why = QStringLiteral("cannot create the folder %1: %2").arg(QDir::toNativeSeparators(folder), why);
+            else
+                why = spool->open(folder);
             try {
                 if (why.isEmpty()) {
                     (*encode)([&](std::string_view piece) {

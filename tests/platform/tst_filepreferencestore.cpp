@@ -168,6 +168,7 @@ private slots:
     void textsTheWriterHoldsAreWrittenAgain_data();
     void textsTheWriterHoldsAreWrittenAgain();
     void textsReadLeaveRoomToReadAhead();
+    void encodedTextIntoAFolderNotYetMade();
     void replacementEncodedOnTheWriter_data();
     void replacementEncodedOnTheWriter();
 };
@@ -905,6 +906,25 @@ void TestFilePreferenceStore::textsTheWriterHoldsAreWrittenAgain()
     openStore(reread);
     QCOMPARE(mismatch(reread, key, text), QString());
     QCOMPARE(mismatch(reread, QStringLiteral("later"), false), QString());
+}
+
+void TestFilePreferenceStore::encodedTextIntoAFolderNotYetMade()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("new/folder/preferences.dat"));
+    const QString text = varied(3000);
+    {
+        FilePreferenceStore store(path);
+        openStore(store);
+        const QByteArray bytes = text.toUtf8();
+        QCOMPARE(writeErrorOf(store.setEncodedText(QStringLiteral("data"), [bytes](const orbitra::TextSink &sink) {
+                     sink(std::string_view(bytes.constData(), size_t(bytes.size())));
+                 })),
+                 QString());
+    }
+    FilePreferenceStore reread(path);
+    openStore(reread);
+    QCOMPARE(mismatch(reread, QStringLiteral("data"), text), QString());
 }
 
 // The payload's parser reads a little past a text's end; a text read from the file has room
