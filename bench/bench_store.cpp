@@ -461,6 +461,8 @@ int main(int argc, char **argv)
         held->waitForWrites(-1);
         freshHeap();
         const double state = statusMb("VmRSS:") - before;
+        // The first save may reuse memory the load freed, which would hide what a save holds.
+        finish(loaded->save(), "save");
         const double saving = peakGrowthMb([&] { finish(loaded->save(), "save"); });
         const double flagging = peakGrowthMb([&] { finish(loaded->setDarkMode(true), "a flag write"); });
         printMemory("loaded state resident (preference store + records)", state);
