@@ -58,7 +58,8 @@ QCoro::Task<> OrbitraStore::load(std::function<void()> beforeRead)
 
     QString readError;
     try {
-        m_data = readPayload(std::string_view(text->constData(), size_t(text->size())));
+        // Read in place when the store left the parser's padding after the text.
+        m_data = readPayload(std::string_view(text->constData(), size_t(text->size())), size_t(text->capacity()));
     } catch (const std::exception &error) {
         readError = QString::fromUtf8(error.what());
     }
@@ -96,7 +97,7 @@ QCoro::Task<> OrbitraStore::save()
     // The state as it is now, encoded on the preference store's writer so that the change is
     // announced at once; the lists share their data, so the copy costs little, and a later
     // change does not reach it. A later save carries that later state.
-    std::function<std::string()> encode = [data = m_data] { return encodePayload(data); };
+    TextEncoder encode = [data = m_data](const TextSink &sink) { encodePayloadInPieces(data, sink); };
     QCoro::Task<> writing = m_prefs->setEncodedText(key(prefkeys::data), std::move(encode));
     co_await persist(std::move(writing));
 }
@@ -360,7 +361,11 @@ QCoro::Task<> OrbitraStore::saveReplacement(const StoreReplacement &replacement)
 {
     if (!m_readOnly.isEmpty())
         throw PreferenceWriteError(toStd(m_readOnly), m_readOnly);
-    QList<PreferenceValue> values{{key(prefkeys::data), payloadBytesOf(replacement.data)}};
+    // Encoded on the preference writer, as a save is; the lists share their data, so the copy
+    // is cheap and the caller's replacement may change or go meanwhile.
+    QList<PreferenceValue> values{
+            {key(prefkeys::data), QByteArray(),
+             [data = replacement.data](const TextSink &sink) { encodePayloadInPieces(data, sink); }}};
     if (!replacement.restoreId.isEmpty())
         values.append({key(prefkeys::lastRestore), replacement.restoreId.toUtf8()});
     if (replacement.darkMode)
