@@ -137,10 +137,12 @@ QCoro::Task<> OrbitraStore::commit(Replan replan)
     // The write is queued before the screens rebuild, which can take a while for a large
     // household, so that the change reaches the disk as soon as it can; its text is made on
     // the writer, so the screens need not wait for it either.
+    const bool warned = m_onceWarnings && m_notificationsEnabled && m_planner->canPlan()
+                        && m_onceWarnings(m_data, m_clock->now());
     QCoro::Task<> saving = save();
     emit changed();
     co_await std::move(saving);
-    if (replan == Replan::Yes)
+    if (replan == Replan::Yes || warned)
         co_await syncNotifications();
 }
 
@@ -152,11 +154,21 @@ void OrbitraStore::clearData()
 QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Replan replan, QString step)
 {
     const double before = m_data.monthlyBudget;
+    const QList<CategoryBudget> limitsBefore = m_data.categoryBudgets;
     edit(m_data);
     // A change that cannot be undone (a reset) takes the steps before it along: undoing one
     // would put a record back over it.
     if (step.isEmpty()) {
         history().clear();
+    } else if (limitsBefore != m_data.categoryBudgets) {
+        const auto putLimits = [](QList<CategoryBudget> budgets) {
+            return [budgets](OrbitraStore &store) -> QCoro::Task<> {
+                QCoro::Task<> putting = store.putCategoryBudgets(budgets);
+                return putting;
+            };
+        };
+        history().record({.text = step, .recordId = {}, .undo = putLimits(limitsBefore),
+                          .redo = putLimits(m_data.categoryBudgets), .files = {}});
     } else if (before != m_data.monthlyBudget) {
         const double after = m_data.monthlyBudget;
         // Only the budget goes back: a record changed since keeps its change.
@@ -175,6 +187,12 @@ QCoro::Task<> OrbitraStore::putBudget(double value)
 {
     m_data.monthlyBudget = value;
     co_await commit(Replan::No);
+}
+
+QCoro::Task<> OrbitraStore::putCategoryBudgets(QList<CategoryBudget> budgets)
+{
+    m_data.categoryBudgets = std::move(budgets);
+    co_await commit(Replan::Yes);
 }
 
 UndoHistory &OrbitraStore::history()

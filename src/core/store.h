@@ -81,6 +81,7 @@ public:
     const QList<IncomeSource> &incomeSources() const { return m_data.incomeSources; }
     const QList<SavingsGoal> &savingsGoals() const { return m_data.savingsGoals; }
     double monthlyBudget() const { return m_data.monthlyBudget; }
+    const QList<CategoryBudget> &categoryBudgets() const { return m_data.categoryBudgets; }
     bool darkMode() const { return m_darkMode; }
     bool notificationsEnabled() const { return m_notificationsEnabled; }
     bool onboardingComplete() const { return m_onboardingComplete; }
@@ -125,8 +126,9 @@ public:
     // and re-plans even when there is none.
     template <typename Record>
     QCoro::Task<std::optional<Record>> deleteRecord(QString id, Replan replan, IfMissing missing);
-    // Changes values beside the records (the budget), then commits. Named by step, a change of
-    // the budget can be undone; without a name (a reset) it cannot, and it clears the history.
+    // Changes values beside the records (the budget, the category limits), then commits. Named
+    // by step, such a change can be undone; without a name (a reset) it cannot, and it clears
+    // the history.
     QCoro::Task<> changeData(std::function<void(StoreData &)> edit, Replan replan, QString step = {});
 
     // Every change above is one step of the history (core/undohistory.h), named by the
@@ -139,6 +141,14 @@ public:
     template <typename Record>
     QCoro::Task<> putRecord(QString id, std::optional<Record> target, qsizetype position);
     QCoro::Task<> putBudget(double value);
+    QCoro::Task<> putCategoryBudgets(QList<CategoryBudget> budgets);
+
+    // Warnings given once rather than at a moment of a record (a category's spending past a
+    // share of its limit): before each save while notifications are on, note() marks in the
+    // data what it now warns of, so that no later plan, after a restart either, gives it
+    // again, and answers whether it marked anything, which re-plans.
+    using OnceWarnings = std::function<bool(StoreData &data, const DateTime &now)>;
+    void setOnceWarnings(OnceWarnings note) { m_onceWarnings = std::move(note); }
 
     // Writes a restore's records and settings in one write (throws PreferenceWriteError; nothing
     // changes then), and then puts them in memory and announces.
@@ -174,6 +184,7 @@ private:
     void setSaveError(const QString &error);
 
     NotificationPlanner *m_planner;
+    OnceWarnings m_onceWarnings;
     PreferenceStore *m_prefs;
     const Clock *m_clock;
 

@@ -1,6 +1,8 @@
 # Bills, income, expenses, savings goals and the budget: operations, figures, editors and screens.
 orbitra_sources(money
   CPP
+    cashflowforecast.cpp
+    categorybudgets.cpp
     moneyactivity.cpp
     moneycards.cpp
     moneyeditors.cpp
