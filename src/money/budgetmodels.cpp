@@ -1,0 +1,126 @@
+#include "money/budgetmodels.h"
+
+#include "core/categories.h"
+#include "core/clock.h"
+#include "core/format.h"
+#include "money/cashflowforecast.h"
+#include "money/categorybudgets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orbitra {
+
+CategoryBudgetsModel::CategoryBudgetsModel(QObject *parent) : StoreFollower(parent) {}
+
+void CategoryBudgetsModel::recompute()
+{
+    m_rows.clear();
+    m_overLine.clear();
+    if (OrbitraStore *s = store()) {
+        const DateTime now = s->clock().now();
+        QStringList over;
+        for (const CategoryBudgetFigure &figure : categoryBudgetFigures(s->data(), now)) {
+            const QString spent = money(figure.spent) + QStringLiteral(" of ") + money(figure.limit);
+            const QString left = figure.over() ? money(-figure.left()) + QStringLiteral(" over")
+                                               : money(figure.left()) + QStringLiteral(" left");
+            const int percent = int(std::lround(figure.fraction() * 100));
+            m_rows.append(QVariantMap{
+                    {QStringLiteral("category"), figure.category},
+                    {QStringLiteral("icon"), categoryIcon(figure.category)},
+                    {QStringLiteral("spentText"), spent},
+                    {QStringLiteral("leftText"), left},
+                    {QStringLiteral("share"), std::clamp(figure.fraction(), 0.0, 1.0)},
+                    {QStringLiteral("over"), figure.over()},
+                    {QStringLiteral("accessibleText"), figure.category + QStringLiteral(", ") + spent
+                                                               + QStringLiteral(" spent, ") + QString::number(percent)
+                                                               + QStringLiteral("%, ") + left}});
+            if (figure.over())
+                over.append(figure.category);
+        }
+        m_overLine = overBudgetLine(over);
+    }
+    emit changed();
+}
+
+CashFlowForecastModel::CashFlowForecastModel(QObject *parent) : StoreFollower(parent) {}
+
+void CashFlowForecastModel::setDays(int days)
+{
+    days = std::clamp(days, 1, 366);
+    if (days == m_days)
+        return;
+    m_days = days;
+    emit daysChanged();
+    recompute();
+}
+
+void CashFlowForecastModel::setSummaryOnly(bool summaryOnly)
+{
+    if (summaryOnly == m_summaryOnly)
+        return;
+    m_summaryOnly = summaryOnly;
+    emit daysChanged();
+    recompute();
+}
+
+namespace {
+QString counted(qsizetype count, const char *one, const char *many)
+{
+    return QString::number(count) + QLatin1Char(' ') + QString::fromLatin1(count == 1 ? one : many);
+}
+}  // namespace
+
+void CashFlowForecastModel::recompute()
+{
+    m_balances.clear();
+    m_events.clear();
+    OrbitraStore *s = store();
+    if (!s) {
+        m_lowestText = m_startText = m_dailyText = m_endText = m_accessibleText = m_eventsSummary = QString();
+        emit changed();
+        return;
+    }
+    const CashFlowForecast f = cashFlowForecast(s->data(), s->clock().now(), m_days);
+    m_lowest = f.lowest;
+    m_lowestDay = f.lowestDay;
+    m_highest = f.balances.isEmpty() ? 0 : *std::max_element(f.balances.begin(), f.balances.end());
+    m_lowestText = f.lowestText();
+    m_startText = money(f.start) + QStringLiteral(" left this month today");
+    m_dailyText = money(f.dailySpending) + QStringLiteral(" a day of spending, the last 3 months' average");
+    m_endText = money(f.balances.last()) + QStringLiteral(" on ")
+                + shortDate(DateTime(f.today.date().addDays(f.days)));
+
+    const qsizetype behind = f.eventsBehindLowest();
+    qsizetype bills = 0;
+    for (qsizetype i = 0; i < behind; ++i)
+        bills += f.events[i].payday ? 0 : 1;
+    m_eventsSummary = behind == 0 ? QStringLiteral("No bills or paydays before it")
+                                  : QStringLiteral("After ") + counted(bills, "bill", "bills") + QStringLiteral(" and ")
+                                            + counted(behind - bills, "payday", "paydays");
+    m_accessibleText = QStringLiteral("Cash-flow forecast for the next %1 days. ").arg(f.days) + m_startText
+                       + QStringLiteral(". ") + m_dailyText + QStringLiteral(". ") + m_lowestText
+                       + QStringLiteral(", ") + m_eventsSummary.toLower() + QStringLiteral(". End: ") + m_endText
+                       + QLatin1Char('.');
+
+    if (!m_summaryOnly) {
+        m_balances.reserve(f.balances.size());
+        for (const double balance : f.balances)
+            m_balances.append(balance);
+        m_events.reserve(f.events.size());
+        for (qsizetype i = 0; i < f.events.size(); ++i) {
+            const ForecastEvent &e = f.events[i];
+            m_events.append(QVariantMap{
+                    {QStringLiteral("dateText"), shortDate(e.date)},
+                    {QStringLiteral("name"), e.name},
+                    {QStringLiteral("amountText"),
+                     (e.amount >= 0 ? QStringLiteral("+") : QStringLiteral("-")) + money(std::abs(e.amount))},
+                    {QStringLiteral("payday"), e.payday},
+                    {QStringLiteral("behindLowest"), i < behind},
+                    {QStringLiteral("balanceText"), money(f.balances[e.day])}});
+        }
+    }
+    emit changed();
+}
+
+}  // namespace orbitra
