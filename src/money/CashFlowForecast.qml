@@ -67,10 +67,10 @@ ColumnLayout {
         Accessible.role: Accessible.Chart
         Accessible.name: forecastModel.accessibleText
 
-        readonly property real span: Math.max(forecastModel.highest, 0) - Math.min(forecastModel.lowest, 0)
-        readonly property real top: Math.max(forecastModel.highest, 0)
+        readonly property real valueSpan: Math.max(forecastModel.highest, 0) - Math.min(forecastModel.lowest, 0)
+        readonly property real valueTop: Math.max(forecastModel.highest, 0)
         function xOf(day) { return forecastModel.balances.length > 1 ? day * (width - 12) / (forecastModel.balances.length - 1) + 6 : 6 }
-        function yOf(value) { return span > 0 ? 6 + (top - value) * (height - 12) / span : height / 2 }
+        function yOf(value) { return valueSpan > 0 ? 6 + (valueTop - value) * (height - 12) / valueSpan : height / 2 }
 
         Rectangle {
             objectName: "zeroLine"
@@ -84,7 +84,8 @@ ColumnLayout {
 
         Shape {
             anchors.fill: parent
-            preferredRendererType: Shape.CurveRenderer
+            layer.enabled: true
+            layer.samples: 4
             ShapePath {
                 strokeColor: Style.primary
                 strokeWidth: 2.5

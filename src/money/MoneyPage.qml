@@ -131,6 +131,7 @@ PageFrame {
         property string text
         property string buttonText
         property string buttonName
+        property string buttonIcon: "add"
         property string trailing
         signal buttonClicked()
         Layout.fillWidth: true
@@ -147,7 +148,7 @@ PageFrame {
             objectName: header.buttonName
             visible: header.buttonText.length > 0
             text: header.buttonText
-            iconName: "add"
+            iconName: header.buttonIcon
             font.pixelSize: 13
             implicitHeight: 34
             leftPadding: 12
@@ -421,6 +422,7 @@ PageFrame {
             text: "Category budgets"
             buttonText: "Edit"
             buttonName: "editCategoryBudgets"
+            buttonIcon: "edit"
             onButtonClicked: page.openDialog("categoryBudgets")
         }
         Card {

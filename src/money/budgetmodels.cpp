@@ -95,9 +95,13 @@ void CashFlowForecastModel::recompute()
     qsizetype bills = 0;
     for (qsizetype i = 0; i < behind; ++i)
         bills += f.events[i].payday ? 0 : 1;
-    m_eventsSummary = behind == 0 ? QStringLiteral("No bills or paydays before it")
-                                  : QStringLiteral("After ") + counted(bills, "bill", "bills") + QStringLiteral(" and ")
-                                            + counted(behind - bills, "payday", "paydays");
+    QStringList parts;
+    if (bills > 0)
+        parts << counted(bills, "bill", "bills");
+    if (behind - bills > 0)
+        parts << counted(behind - bills, "payday", "paydays");
+    m_eventsSummary = parts.isEmpty() ? QStringLiteral("No bills or paydays before it")
+                                      : QStringLiteral("After ") + parts.join(QStringLiteral(" and "));
     m_accessibleText = QStringLiteral("Cash-flow forecast for the next %1 days. ").arg(f.days) + m_startText
                        + QStringLiteral(". ") + m_dailyText + QStringLiteral(". ") + m_lowestText
                        + QStringLiteral(", ") + m_eventsSummary.toLower() + QStringLiteral(". End: ") + m_endText

@@ -197,6 +197,28 @@ Item {
             tryVerify(() => !card.visible)
         }
 
+        // The forecast card opens the whole forecast, whose chooser redraws it for 60 days and
+        // whose figures a screen reader hears from the chart.
+        function test_forecastCardOpensTheForecast() {
+            const page = makePage()
+            const card = findChild(page, "forecastCard")
+            compare(findChild(card, "forecastLowest").text, "Lowest: £0.00 on 5 Mar")
+            reveal(page, card)
+            mouseClick(card)
+            tryVerify(() => dialogNamed("forecastDialog") !== null)
+            const dialog = dialogNamed("forecastDialog")
+            tryCompare(dialog, "opened", true)
+            const forecast = findChild(dialog.contentItem, "cashFlowForecast")
+            compare(forecast.days, 30)
+            compare(forecast.model.balances.length, 31)
+            mouseClick(findChild(dialog.contentItem, "days60"))
+            compare(forecast.days, 60)
+            compare(forecast.model.balances.length, 61)
+            verify(forecast.model.accessibleText.startsWith("Cash-flow forecast for the next 60 days. "))
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => dialogNamed("forecastDialog") === null)
+        }
+
         function test_statCardsFlowByWidth() {
             const page = makePage()
             const stats = findChild(page, "statCards")
