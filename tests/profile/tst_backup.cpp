@@ -225,6 +225,8 @@ void TestBackup::archiveRoundTrip()
     data.bills = {{.id = QStringLiteral("b1"), .name = QStringLiteral("Rent"), .amount = 950,
                    .dueDate = DateTime(QDate(2025, 3, 31))}};
     data.monthlyBudget = 1200;
+    data.categoryBudgets = {{.category = QStringLiteral("Food & Dining"), .limit = 250,
+                             .warned80At = DateTime(QDate(2025, 3, 2), 9), .warned100At = {}}};
     data.documents = {document(QStringLiteral("d1"), source.write(QStringLiteral("Documents/Orbitra/Documents/old1.PDF"), pdf), true),
                       document(QStringLiteral("d2"), source.write(QStringLiteral("Documents/Orbitra/Documents/noext"), photo), true),
                       document(QStringLiteral("d3"), source.vault() + QStringLiteral("/gone.pdf"), true),
@@ -266,6 +268,7 @@ void TestBackup::archiveRoundTrip()
     QCOMPARE(target.store.bills().size(), 1);
     QCOMPARE(target.store.bills()[0].name, QStringLiteral("Rent"));
     QCOMPARE(target.store.monthlyBudget(), 1200.0);
+    QCOMPARE(target.store.categoryBudgets(), data.categoryBudgets);
     QVERIFY(target.store.darkMode());
     QVERIFY(QString::fromStdString(target.saved()).contains(QStringLiteral("Rent")));
 }
