@@ -259,7 +259,7 @@ PageFrame {
             Layout.fillWidth: true
             implicitHeight: forecastRow.implicitHeight + 32
             tappable: true
-            Accessible.name: "Cash-flow forecast, next 30 days. " + forecastSummary.lowestText + ". "
+            Accessible.name: "Cash-flow forecast. Next 30 days. " + forecastSummary.lowestText + ". "
                              + forecastSummary.eventsSummary + ". Opens the full forecast"
             onTapped: page.openDialog("forecast")
             RowLayout {
