@@ -21,6 +21,7 @@
 #include "core/listquery.h"
 #include "core/payload.h"
 #include "core/store.h"
+#include "money/budgetmodels.h"
 #include "money/cashflowforecast.h"
 #include "money/categorybudgets.h"
 #include "money/moneyactivity.h"
@@ -248,6 +249,29 @@ int main(int argc, char **argv)
         line("note of budget warnings", noting, "one pass summing the month", bare, 3.0);
         const double forecast = medianMs(runs, [&] { sink = sink + cashFlowForecast(limited, now, 90).lowest; });
         line("cash-flow forecast 90 days", forecast, "one pass summing the month", bare, 3.0);
+        const double card = medianMs(runs, [&] { sink = sink + cashFlowForecast(limited, now, 30).lowest; });
+        line("cash-flow forecast 30 days", card, "one pass summing the month", bare, 3.0);
+    }
+    // The forecast's view model as the full view makes it (90 days: the line's balances and
+    // a row of texts per bill and payday), and as the Money page's card makes it.
+    {
+        CashFlowForecastModel full;
+        full.setDays(90);
+        full.setStore(&store);
+        const double view = medianMs(runs, [&] { full.recompute(); });
+        line("forecast view model 90 d", view, "one pass summing the month", bare, 3.0);
+        const double shown = medianMs(runs, [&] {
+            full.recompute();
+            for (int i = 0; i < std::min(full.events().count(), 20); ++i)
+                sink = sink + full.events().row(i).name.size();
+        });
+        line("the same + 20 rows' texts", shown, "one pass summing the month", bare, 3.0);
+        std::printf("%-26s %9lld events\n", "", static_cast<long long>(full.events().count()));
+        CashFlowForecastModel summary;
+        summary.setSummaryOnly(true);
+        summary.setStore(&store);
+        const double cardModel = medianMs(runs, [&] { summary.recompute(); });
+        line("forecast card model 30 d", cardModel, "one pass summing the month", bare, 3.0);
     }
 
     // CSV over a household of about 100,000 movements, so that every movement is a row (the

@@ -142,35 +142,39 @@ ColumnLayout {
         Accessible.name: "Bills and paydays"
         delegate: RowLayout {
             id: event
-            required property var modelData
+            required property string dateText
+            required property string name
+            required property string amountText
+            required property bool payday
+            required property bool behindLowest
+            required property string balanceText
             width: ListView.view.width
             height: 40
             spacing: 10
             Accessible.role: Accessible.ListItem
-            Accessible.name: modelData.dateText + ", " + modelData.name + ", " + modelData.amountText
-                             + ", balance " + modelData.balanceText
-                             + (modelData.behindLowest ? ", before the lowest point" : "")
+            Accessible.name: dateText + ", " + name + ", " + amountText + ", balance " + balanceText
+                             + (behindLowest ? ", before the lowest point" : "")
             Icon {
-                name: event.modelData.payday ? "payments" : "receipt_long"
+                name: event.payday ? "payments" : "receipt_long"
                 size: 20
-                color: event.modelData.behindLowest ? Style.text : Style.textMuted
+                color: event.behindLowest ? Style.text : Style.textMuted
             }
             Text {
                 Layout.preferredWidth: 56
-                text: event.modelData.dateText
+                text: event.dateText
                 color: Style.textMuted
                 font.pixelSize: 13
             }
             Text {
                 Layout.fillWidth: true
-                text: event.modelData.name
+                text: event.name
                 color: Style.text
                 font.pixelSize: 14
-                font.bold: event.modelData.behindLowest
+                font.bold: event.behindLowest
                 elide: Text.ElideRight
             }
             Text {
-                text: event.modelData.amountText
+                text: event.amountText
                 color: Style.text
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
@@ -178,7 +182,7 @@ ColumnLayout {
             Text {
                 Layout.preferredWidth: 92
                 horizontalAlignment: Text.AlignRight
-                text: event.modelData.balanceText
+                text: event.balanceText
                 color: Style.textMuted
                 font.pixelSize: 13
             }

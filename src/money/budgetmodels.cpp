@@ -74,14 +74,15 @@ QString counted(qsizetype count, const char *one, const char *many)
 void CashFlowForecastModel::recompute()
 {
     m_balances.clear();
-    m_events.clear();
     OrbitraStore *s = store();
     if (!s) {
         m_lowestText = m_startText = m_dailyText = m_endText = m_accessibleText = m_eventsSummary = QString();
+        m_events.reset(0, {});
         emit changed();
         return;
     }
-    const CashFlowForecast f = cashFlowForecast(s->data(), s->clock().now(), m_days);
+    auto forecast = std::make_shared<const CashFlowForecast>(cashFlowForecast(s->data(), s->clock().now(), m_days));
+    const CashFlowForecast &f = *forecast;
     m_lowest = f.lowest;
     m_lowestDay = f.lowestDay;
     m_highest = f.balances.isEmpty() ? 0 : *std::max_element(f.balances.begin(), f.balances.end());
@@ -111,18 +112,15 @@ void CashFlowForecastModel::recompute()
         m_balances.reserve(f.balances.size());
         for (const double balance : f.balances)
             m_balances.append(balance);
-        m_events.reserve(f.events.size());
-        for (qsizetype i = 0; i < f.events.size(); ++i) {
-            const ForecastEvent &e = f.events[i];
-            m_events.append(QVariantMap{
-                    {QStringLiteral("dateText"), shortDate(e.date)},
-                    {QStringLiteral("name"), e.name},
-                    {QStringLiteral("amountText"),
-                     (e.amount >= 0 ? QStringLiteral("+") : QStringLiteral("-")) + money(std::abs(e.amount))},
-                    {QStringLiteral("payday"), e.payday},
-                    {QStringLiteral("behindLowest"), i < behind},
-                    {QStringLiteral("balanceText"), money(f.balances[e.day])}});
-        }
+        const qsizetype shown = f.events.size();
+        m_events.reset(int(shown), [forecast, behind](int i) {
+            const ForecastEvent &e = forecast->events[i];
+            return ForecastEventRow{shortDate(e.date), e.name,
+                                    (e.amount >= 0 ? QStringLiteral("+") : QStringLiteral("-")) + money(std::abs(e.amount)),
+                                    e.payday, i < behind, money(forecast->balances[e.day])};
+        });
+    } else {
+        m_events.reset(0, {});
     }
     emit changed();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/rowsmodel.h"
 #include "core/storefollower.h"
 
 #include <QVariantList>
+
+#include <memory>
 
 namespace orbitra {
 
@@ -32,6 +35,26 @@ private:
     QString m_overLine;
 };
 
+struct CashFlowForecast;
+
+// One bill or payday of the forecast as its list shows it.
+struct ForecastEventRow {
+    Q_GADGET
+    Q_PROPERTY(QString dateText MEMBER dateText)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString amountText MEMBER amountText)      // "+£400.00", "-£500.00"
+    Q_PROPERTY(bool payday MEMBER payday)
+    Q_PROPERTY(bool behindLowest MEMBER behindLowest)     // on or before the lowest day
+    Q_PROPERTY(QString balanceText MEMBER balanceText)    // the day's balance after it
+public:
+    QString dateText;
+    QString name;
+    QString amountText;
+    bool payday = false;
+    bool behindLowest = false;
+    QString balanceText;
+};
+
 // The cash-flow forecast over the next `days` (30, 60 or 90) as a screen draws it: the
 // balances for the line, the lowest point, the bills and paydays, and all of it as text.
 class CashFlowForecastModel : public StoreFollower {
@@ -50,9 +73,9 @@ class CashFlowForecastModel : public StoreFollower {
     Q_PROPERTY(int lowestDay READ lowestDay NOTIFY changed)
     Q_PROPERTY(double lowest READ lowest NOTIFY changed)
     Q_PROPERTY(double highest READ highest NOTIFY changed)
-    // Each: dateText, name, amountText ("+£400.00", "-£500.00"), payday, behindLowest,
-    // balanceText (the day's balance after it).
-    Q_PROPERTY(QVariantList events READ events NOTIFY changed)
+    // The bills and paydays, a row each (ForecastEventRow), made as they are shown: a large
+    // household has tens of thousands in 90 days.
+    Q_PROPERTY(orbitra::RowsModel *events READ eventsModel CONSTANT)
     Q_PROPERTY(QString eventsSummary READ eventsSummary NOTIFY changed)  // "3 bills and 1 payday"
 
 public:
@@ -72,7 +95,8 @@ public:
     int lowestDay() const { return m_lowestDay; }
     double lowest() const { return m_lowest; }
     double highest() const { return m_highest; }
-    QVariantList events() const { return m_events; }
+    RowsModel *eventsModel() { return &m_events; }
+    const RowList<ForecastEventRow> &events() const { return m_events; }
     QString eventsSummary() const { return m_eventsSummary; }
     void recompute() override;
 
@@ -89,7 +113,7 @@ private:
     QString m_accessibleText;
     QString m_eventsSummary;
     QVariantList m_balances;
-    QVariantList m_events;
+    RowList<ForecastEventRow> m_events;
     int m_lowestDay = 0;
     double m_lowest = 0;
     double m_highest = 0;
