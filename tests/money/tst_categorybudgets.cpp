@@ -8,8 +8,12 @@
 #include "core/store.h"
 #include "fakes/fakenotificationfacility.h"
 #include "fakes/fakepreferencestore.h"
+#include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
+#include "money/budgetmodels.h"
 #include "money/cashflowforecast.h"
+#include "money/categorybudgeteditor.h"
+#include "money/moneyeditors.h"
 #include "money/categorybudgets.h"
 #include "money/moneyoperations.h"
 #include "notifications/notificationservice.h"
@@ -111,6 +115,43 @@ const QString at80 = QStringLiteral(
         "budget:Food & Dining:2027-01:80 | Food & Dining budget is 80% spent | 80% of your £100.00 monthly limit is spent.");
 const QString at100 = QStringLiteral(
         "budget:Food & Dining:2027-01:100 | Food & Dining budget is spent | All of your £100.00 monthly limit is spent.");
+
+// The household of the forecast tests, on 20 February 2028 (see forecast_data()).
+StoreData forecastHousehold()
+{
+    StoreData data;
+    data.monthlyBudget = 1000;
+    data.expenses = {expense(QStringLiteral("feb"), food, 200, DateTime(QDate(2028, 2, 3), 12)),
+                     expense(QStringLiteral("nov"), food, 300, DateTime(QDate(2027, 11, 30), 12)),
+                     expense(QStringLiteral("dec"), food, 310, DateTime(QDate(2027, 12, 1), 0)),
+                     expense(QStringLiteral("jan"), food, 210, DateTime(QDate(2028, 1, 31), 23)),
+                     expense(QStringLiteral("oct"), food, 999, DateTime(QDate(2027, 10, 31), 23))};
+    Vehicle car;
+    car.id = QStringLiteral("car");
+    car.serviceEntries = {{QStringLiteral("s"), DateTime(QDate(2028, 1, 5), 9), QStringLiteral("MOT"), 100, 1, {}}};
+    data.vehicles = {car};
+    Bill rent;
+    rent.id = QStringLiteral("rent");
+    rent.name = QStringLiteral("Rent");
+    rent.amount = 500;
+    rent.dueDate = DateTime(QDate(2028, 2, 29), 9);
+    Bill paidOff = rent;
+    paidOff.id = QStringLiteral("paid");
+    paidOff.recurrence = QStringLiteral("none");
+    paidOff.paid = true;
+    data.bills = {rent, paidOff};
+    IncomeSource pay;
+    pay.id = QStringLiteral("pay");
+    pay.name = QStringLiteral("Pay");
+    pay.amount = 400;
+    pay.nextDate = DateTime(QDate(2028, 3, 1), 9);
+    IncomeSource stopped = pay;
+    stopped.id = QStringLiteral("old");
+    stopped.active = false;
+    data.incomeSources = {pay, stopped};
+
+    return data;
+}
 
 }  // namespace
 
@@ -322,6 +363,96 @@ private slots:
                                 "your £200.00 monthly limit is spent."));
     }
 
+    // The dialog's form: a row per spending category and per other limited one, the limits
+    // as stored; a field left empty is no limit, anything else must read as more than 0.
+    void editorRowsAndRefusals_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("empty is no limit") << "" << "";
+        QTest::addRow("blank is no limit") << "   " << "";
+        QTest::addRow("an amount") << "£1,250.50" << "";
+        QTest::addRow("nothing") << "0" << "Enter an amount greater than 0";
+        QTest::addRow("a decimal comma") << "12,5" << "Use a point for pence and commas only between thousands, like 1,250.50";
+        QTest::addRow("words") << "lots" << "Enter an amount as a number, like 12.50";
+    }
+    void editorRowsAndRefusals()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        orbitra::test::StoreFixture f;
+        StoreData data;
+        data.categoryBudgets = {{.category = QStringLiteral("Pets"), .limit = 40, .warned80At = {}, .warned100At = {}},
+                                {.category = food, .limit = 250, .warned80At = {}, .warned100At = {}}};
+        data.expenses = {expense(QStringLiteral("a"), food, 82.4, f.clock.now())};
+        f.load(data);
+        CategoryBudgetEditor editor;
+        editor.setStore(&f.store);
+        const QVariantList rows = editor.rows();
+        QCOMPARE(rows.size(), moneyCategories().size() + 1);
+        QCOMPARE(rows.last().toMap().value(QStringLiteral("category")).toString(), QStringLiteral("Pets"));
+        const int foodRow = int(moneyCategories().indexOf(food));
+        QCOMPARE(editor.limitText(foodRow), QStringLiteral("250.00"));
+        QCOMPARE(rows[foodRow].toMap().value(QStringLiteral("spentText")).toString(), QStringLiteral("£82.40 spent this month"));
+        QVERIFY(!editor.differs());
+
+        const int shopping = int(moneyCategories().indexOf(QStringLiteral("Shopping")));
+        editor.setLimitText(shopping, typed);
+        QCOMPARE(editor.save(), error.isEmpty());
+        QCOMPARE(editor.errorFor(QStringLiteral("limit:Shopping")), error);
+        if (!error.isEmpty()) {
+            QCOMPARE(editor.errorField(), QStringLiteral("limit:Shopping"));
+            return;
+        }
+        QTRY_VERIFY(f.store.history().canUndo() || typed.trimmed().isEmpty());
+        QStringList stored;
+        for (const CategoryBudget &b : f.store.categoryBudgets())
+            stored << b.category + u' ' + QString::number(b.limit);
+        QStringList expected{QStringLiteral("Food & Dining 250")};
+        if (!typed.trimmed().isEmpty())
+            expected << QStringLiteral("Shopping 1250.5");
+        expected << QStringLiteral("Pets 40");
+        QCOMPARE(stored, expected);
+    }
+
+    // What the Money page and the forecast's view read: the rows of the limits, and the
+    // forecast's figures as text for a screen reader, with the rows behind its lowest point.
+    void viewModels()
+    {
+        orbitra::test::StoreFixture f;
+        f.clock.set(DateTime(QDate(2028, 2, 20), 15));
+        StoreData data = forecastHousehold();
+        data.categoryBudgets = {{.category = food, .limit = 150, .warned80At = {}, .warned100At = {}}};
+        f.load(data);
+
+        CategoryBudgetsModel limits;
+        limits.setStore(&f.store);
+        QCOMPARE(limits.rows().size(), 1);
+        const QVariantMap row = limits.rows().first().toMap();
+        QCOMPARE(row.value(QStringLiteral("spentText")).toString(), QStringLiteral("£200.00 of £150.00"));
+        QCOMPARE(row.value(QStringLiteral("leftText")).toString(), QStringLiteral("£50.00 over"));
+        QCOMPARE(row.value(QStringLiteral("share")).toDouble(), 1.0);
+        QCOMPARE(row.value(QStringLiteral("accessibleText")).toString(),
+                 QStringLiteral("Food & Dining, £200.00 of £150.00 spent, 133%, £50.00 over"));
+        QCOMPARE(limits.overLine(), QStringLiteral("Over budget: Food & Dining"));
+
+        CashFlowForecastModel forecast;
+        forecast.setDays(60);
+        forecast.setStore(&f.store);
+        QCOMPARE(forecast.eventsSummary(), QStringLiteral("After 2 bills and 1 payday"));
+        QCOMPARE(forecast.accessibleText(),
+                 QStringLiteral("Cash-flow forecast for the next 60 days. £800.00 left this month today. £10.00 a day "
+                                "of spending, the last 3 months' average. Lowest: -£200.00 on 31 Mar, after 2 bills "
+                                "and 1 payday. End: £0.00 on 20 Apr."));
+        QCOMPARE(forecast.balances().size(), 61);
+        QCOMPARE(forecast.lowestDay(), 40);
+        QCOMPARE(forecast.events().count(), 4);
+        QVERIFY(forecast.events().row(2).behindLowest);
+        QVERIFY(!forecast.events().row(3).behindLowest);
+        QCOMPARE(forecast.events().row(3).amountText, QStringLiteral("+£400.00"));
+        QCOMPARE(forecast.events().row(3).balanceText, QStringLiteral("£190.00"));
+    }
+
     // The forecast over a household worked out by hand: on 20 February 2028 (a leap year)
     // £800 is left of the month (a £1,000 budget, £200 spent), the last three months spent
     // £920 over their 92 days (£10 a day), rent of £500 falls on the 29th of each month from
@@ -353,37 +484,7 @@ private slots:
         QFETCH(QString, lowest);
         QFETCH(QStringList, behind);
         QFETCH(double, last);
-        StoreData data;
-        data.monthlyBudget = 1000;
-        data.expenses = {expense(QStringLiteral("feb"), food, 200, DateTime(QDate(2028, 2, 3), 12)),
-                         expense(QStringLiteral("nov"), food, 300, DateTime(QDate(2027, 11, 30), 12)),
-                         expense(QStringLiteral("dec"), food, 310, DateTime(QDate(2027, 12, 1), 0)),
-                         expense(QStringLiteral("jan"), food, 210, DateTime(QDate(2028, 1, 31), 23)),
-                         expense(QStringLiteral("oct"), food, 999, DateTime(QDate(2027, 10, 31), 23))};
-        Vehicle car;
-        car.id = QStringLiteral("car");
-        car.serviceEntries = {{QStringLiteral("s"), DateTime(QDate(2028, 1, 5), 9), QStringLiteral("MOT"), 100, 1, {}}};
-        data.vehicles = {car};
-        Bill rent;
-        rent.id = QStringLiteral("rent");
-        rent.name = QStringLiteral("Rent");
-        rent.amount = 500;
-        rent.dueDate = DateTime(QDate(2028, 2, 29), 9);
-        Bill paidOff = rent;
-        paidOff.id = QStringLiteral("paid");
-        paidOff.recurrence = QStringLiteral("none");
-        paidOff.paid = true;
-        data.bills = {rent, paidOff};
-        IncomeSource pay;
-        pay.id = QStringLiteral("pay");
-        pay.name = QStringLiteral("Pay");
-        pay.amount = 400;
-        pay.nextDate = DateTime(QDate(2028, 3, 1), 9);
-        IncomeSource stopped = pay;
-        stopped.id = QStringLiteral("old");
-        stopped.active = false;
-        data.incomeSources = {pay, stopped};
-
+        const StoreData data = forecastHousehold();
         const CashFlowForecast f = cashFlowForecast(data, DateTime(QDate(2028, 2, 20), 15), days);
         QCOMPARE(f.start, 800.0);
         QCOMPARE(f.dailySpending, 10.0);
