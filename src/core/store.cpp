@@ -191,6 +191,14 @@ QCoro::Task<> OrbitraStore::putBudget(double value)
 
 QCoro::Task<> OrbitraStore::putCategoryBudgets(QList<CategoryBudget> budgets)
 {
+    // As when the user changes them: a limit that changes or goes takes its warnings along.
+    const QList<CategoryBudget> before = m_data.categoryBudgets;
+    for (const CategoryBudget &old : before) {
+        if (!budgets.contains(old)) {
+            QCoro::Task<> cancelling = m_planner->cancelNotifications(old);
+            co_await std::move(cancelling);
+        }
+    }
     m_data.categoryBudgets = std::move(budgets);
     co_await commit(Replan::Yes);
 }

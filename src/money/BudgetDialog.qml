@@ -113,6 +113,9 @@ DialogFrame {
                 text: "Clear budget"
                 onClicked: {
                     editor.clear()
+                    // Limits typed before it are kept when they read.
+                    if (limits.differs && limits.valid)
+                        limits.save()
                     dialog.close()
                 }
             },

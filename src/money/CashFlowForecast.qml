@@ -116,6 +116,24 @@ ColumnLayout {
         }
     }
 
+    // The chart's ends; the screen reader has the figures from the chart's name.
+    RowLayout {
+        Layout.fillWidth: true
+        Text {
+            Layout.fillWidth: true
+            text: "Today"
+            color: Style.textMuted
+            font.pixelSize: 12
+            Accessible.ignored: true
+        }
+        Text {
+            text: forecastModel.endDateText
+            color: Style.textMuted
+            font.pixelSize: 12
+            Accessible.ignored: true
+        }
+    }
+
     SectionTitle {
         Layout.fillWidth: true
         text: "Bills and paydays"

@@ -76,7 +76,7 @@ void CashFlowForecastModel::recompute()
     m_balances.clear();
     OrbitraStore *s = store();
     if (!s) {
-        m_lowestText = m_startText = m_dailyText = m_endText = m_accessibleText = m_eventsSummary = QString();
+        m_lowestText = m_startText = m_dailyText = m_endText = m_endDateText = m_accessibleText = m_eventsSummary = QString();
         m_events.reset(0, {});
         emit changed();
         return;
@@ -89,8 +89,8 @@ void CashFlowForecastModel::recompute()
     m_lowestText = f.lowestText();
     m_startText = money(f.start) + QStringLiteral(" left this month today");
     m_dailyText = money(f.dailySpending) + QStringLiteral(" a day of spending, the last 3 months' average");
-    m_endText = money(f.balances.last()) + QStringLiteral(" on ")
-                + shortDate(DateTime(f.today.date().addDays(f.days)));
+    m_endDateText = shortDate(DateTime(f.today.date().addDays(f.days)));
+    m_endText = money(f.balances.last()) + QStringLiteral(" on ") + m_endDateText;
 
     const qsizetype behind = f.eventsBehindLowest();
     qsizetype bills = 0;

@@ -68,6 +68,7 @@ class CashFlowForecastModel : public StoreFollower {
     Q_PROPERTY(QString startText READ startText NOTIFY changed)  // "£800.00 left this month today"
     Q_PROPERTY(QString dailyText READ dailyText NOTIFY changed)  // "£10.00 a day of spending, the last 3 months' average"
     Q_PROPERTY(QString endText READ endText NOTIFY changed)      // "£400.00 on 21 Mar"
+    Q_PROPERTY(QString endDateText READ endDateText NOTIFY changed)  // "21 Mar"
     Q_PROPERTY(QString accessibleText READ accessibleText NOTIFY changed)
     Q_PROPERTY(QVariantList balances READ balances NOTIFY changed)
     Q_PROPERTY(int lowestDay READ lowestDay NOTIFY changed)
@@ -90,6 +91,7 @@ public:
     QString startText() const { return m_startText; }
     QString dailyText() const { return m_dailyText; }
     QString endText() const { return m_endText; }
+    QString endDateText() const { return m_endDateText; }
     QString accessibleText() const { return m_accessibleText; }
     QVariantList balances() const { return m_balances; }
     int lowestDay() const { return m_lowestDay; }
@@ -110,6 +112,7 @@ private:
     QString m_startText;
     QString m_dailyText;
     QString m_endText;
+    QString m_endDateText;
     QString m_accessibleText;
     QString m_eventsSummary;
     QVariantList m_balances;

@@ -339,8 +339,8 @@ private slots:
         QCOMPARE(f.budgetSchedules(), QStringList{at80});
     }
 
-    // A limit that changes has its warnings cancelled and counts again from nothing; one that
-    // stays keeps its own.
+    // A limit that changes, by the dialog or by undo, has its warnings cancelled and counts
+    // again from nothing; one that stays keeps its own.
     void changingALimitCancelsItsWarnings()
     {
         StoreData data = limited(100);
@@ -361,6 +361,12 @@ private slots:
         QCOMPARE(f.budgetSchedules().last(),
                  QStringLiteral("budget:Food & Dining:2027-01:80 | Food & Dining budget is 80% spent | 80% of "
                                 "your £200.00 monthly limit is spent."));
+
+        // Undone, the limit changes back: the warnings of the £200 limit go the same way.
+        QCoro::waitFor(f.store->history().undoLast());  // the expense
+        QCoro::waitFor(f.store->history().undoLast());  // the limits
+        QCOMPARE(f.store->categoryBudgets()[0].limit, 100.0);
+        QCOMPARE(f.budgetCancels(), (QStringList{QStringLiteral("budget:Food & Dining"), QStringLiteral("budget:Food & Dining")}));
     }
 
     // The dialog's form: a row per spending category and per other limited one, the limits
