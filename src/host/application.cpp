@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/store.h"
+#include "money/categorybudgets.h"
 #include "core/theme.h"
 #include "documents/documenttextindex.h"
 #include "documents/thumbnailservice.h"
@@ -94,6 +95,7 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
 
     // 6–7. The store, re-planning through the notification service, loaded; then the plan.
     m_store = new OrbitraStore(m_notifications, m_preferences.get(), m_clock, this);
+    m_store->setOnceWarnings(noteCategoryBudgetWarnings);
     QString rootFile = QStringLiteral("qrc:/qt/qml/Orbitra/Main.qml");
     QVariantMap properties{{QStringLiteral("store"), QVariant::fromValue(m_store)},
                            {QStringLiteral("security"), QVariant::fromValue(m_security)},
