@@ -405,6 +405,25 @@ QCoro::Task<std::optional<QString>> PortalFileDialogs::chooseSaveLocation(QStrin
     co_return chosen.path;
 }
 
+QCoro::Task<std::optional<QString>> FileDialogs::chooseFolder(QString title)
+{
+    Q_UNUSED(title);
+    throw FileDialogError(QStringLiteral("this desktop offers no folder dialog"));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> PortalFileDialogs::chooseFolder(QString title)
+{
+    const QVariantMap options{{QStringLiteral("multiple"), false}, {QStringLiteral("directory"), true}};
+    const std::optional<QStringList> uris = co_await ask(QStringLiteral("OpenFile"), title, options);
+    if (!uris || uris->isEmpty())
+        co_return std::nullopt;
+    const ChosenPath chosen = localPathOfChosenUri(uris->constFirst());
+    if (chosen.path.isEmpty())
+        throw FileDialogError(chosen.error);
+    co_return chosen.path;
+}
+
 FileDialogs *fileDialogs()
 {
     if (installed)

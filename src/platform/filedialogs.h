@@ -50,6 +50,10 @@ public:
     // answers the chosen local path, or nothing when cancelled. Nothing is written. Throws
     // FileDialogError as chooseFileToSave does.
     virtual QCoro::Task<std::optional<QString>> chooseSaveLocation(QString title, QString suggestedName) = 0;
+
+    // An existing folder: its local path, or nothing when cancelled. Throws FileDialogError
+    // as chooseSaveLocation does; dialogs without a folder picker refuse with a description.
+    virtual QCoro::Task<std::optional<QString>> chooseFolder(QString title);
 };
 
 // Where a URI the desktop's dialog answered may be read or written: the decoded path, or

@@ -22,6 +22,7 @@ public:
     QCoro::Task<std::optional<QString>> chooseFileToSave(QString title, QString suggestedName,
                                                          QByteArray bytes) override;
     QCoro::Task<std::optional<QString>> chooseSaveLocation(QString title, QString suggestedName) override;
+    QCoro::Task<std::optional<QString>> chooseFolder(QString title) override;
 
 private:
     // Answers the chosen URIs, or nothing when the user cancelled.
