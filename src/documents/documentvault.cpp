@@ -217,6 +217,77 @@ QCoro::Task<std::optional<OrbitraDocument>> DocumentVault::importDocument(QStrin
     co_return document;
 }
 
+namespace {
+
+// Undo and redo of an intake: each record taken away or put back where it was.
+QCoro::Task<> putDocuments(OrbitraStore &store, QList<OrbitraDocument> documents, QList<qsizetype> positions,
+                           bool present)
+{
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const OrbitraDocument &document = documents[i];
+        QCoro::Task<> putting = store.putRecord<OrbitraDocument>(
+                document.id, present ? std::optional(document) : std::nullopt, positions[i]);
+        co_await std::move(putting);
+    }
+}
+
+}  // namespace
+
+QCoro::Task<QList<IntakeOutcome>> DocumentVault::importDocuments(QList<DocumentIntake> files, QString step,
+                                                                 std::function<QString(const QString &)> keep)
+{
+    QList<IntakeOutcome> outcomes;
+    QList<OrbitraDocument> made;
+    for (const DocumentIntake &file : std::as_const(files)) {
+        QString path;
+        try {
+            QCoro::Task<QString> copying = copyIntoDocumentVault(file.source);
+            path = co_await std::move(copying);
+        } catch (const DocumentFileError &error) {
+            outcomes.append({std::nullopt, error.message()});
+            continue;
+        }
+        if (const QString why = keep ? keep(file.source) : QString(); !why.isEmpty()) {
+            removeVaultFile(path);
+            outcomes.append({std::nullopt, why});
+            continue;
+        }
+        OrbitraDocument document;
+        document.id = newId(m_store.clock());
+        document.name = file.name;
+        document.path = path;
+        document.addedAt = m_store.clock().now();
+        document.category = inferDocumentCategory(file.name);
+        document.warningDays = {30, 7, 0};
+        document.managed = true;
+        indexDocumentText(document.id, path);
+        made.append(document);
+        outcomes.append({document, {}});
+    }
+    if (made.isEmpty())
+        co_return outcomes;
+
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < made.size(); ++i)
+        positions.append(m_store.documents().size() + i);
+    QList<KeptFile> kept;
+    for (const OrbitraDocument &document : std::as_const(made))
+        if (const QString aside = asidePathFor(document.path); !aside.isEmpty())
+            kept.append(keptFile(document.path, aside, false));
+    const auto put = [made, positions](bool present) {
+        return [made, positions, present](OrbitraStore &store) -> QCoro::Task<> {
+            QCoro::Task<> putting = putDocuments(store, made, positions, present);
+            return putting;
+        };
+    };
+    // Recorded by hand: the one change below adds every record, and its undo takes them all.
+    m_store.history().record({.text = step, .recordId = {}, .undo = put(false), .redo = put(true), .files = kept});
+    std::function<void(StoreData &)> add = [made](StoreData &data) { data.documents.append(made); };
+    QCoro::Task<> adding = m_store.changeData(add, Replan::No, step);
+    co_await std::move(adding);
+    co_return outcomes;
+}
+
 QCoro::Task<> DocumentVault::moveDocumentIntoVault(QString id)
 {
     const qsizetype found = indexOfId(m_store.documents(), id);
