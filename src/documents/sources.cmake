@@ -5,6 +5,7 @@ orbitra_sources(documents
     documenteditor.cpp
     documentfiles.cpp
     documentimport.cpp
+    documentinbox.cpp
     documentspagemodel.cpp
     documenttextfile.cpp
     documenttextindex.cpp
@@ -15,6 +16,7 @@ orbitra_sources(documents
     DocumentDialogs.qml
     DocumentEditorDialog.qml
     DocumentFormField.qml
+    DocumentInboxReview.qml
     DocumentOpener.qml
     DocumentThumbnail.qml
     DocumentVaultCard.qml

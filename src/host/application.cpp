@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "core/store.h"
 #include "core/theme.h"
+#include "documents/documentinbox.h"
 #include "notifications/notificationservice.h"
 #include "platform/deviceauthenticator.h"
 #include "platform/filepreferencestore.h"
@@ -96,6 +97,8 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
         // Delivery while closed follows the switch, whatever an earlier version left behind.
         if (m_store->notificationsEnabled())
             co_await m_notifications->setBackgroundDelivery(true);
+        // What arrived in the inbox folder while Orbitra was closed is offered now.
+        DocumentInbox::of(*m_store).start();
     }
 
     // 8. The root, hidden until the host shows it.
