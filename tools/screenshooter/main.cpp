@@ -216,6 +216,7 @@ int main(int argc, char *argv[])
     tabs += moneyShots();
     tabs += vehicleShots();
     tabs += documentShots();
+    tabs += inboxShots();
     tabs += calendarShots();
     tabs += searchShots();
     tabs += profileShots();

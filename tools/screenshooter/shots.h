@@ -26,6 +26,8 @@ QList<Shot> homeShots();
 QList<Shot> moneyShots();
 QList<Shot> vehicleShots();
 QList<Shot> documentShots();
+// The inbox folder's offer and review, over files written at run time.
+QList<Shot> inboxShots();
 QList<Shot> calendarShots();
 // The search screen, mounted over the window.
 QList<Shot> searchShots();
