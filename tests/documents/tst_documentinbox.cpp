@@ -6,12 +6,14 @@
 #include "documents/documentinbox.h"
 #include "documents/documentvault.h"
 #include "documents/vaultcopy.h"
+#include "fakes/fakefiledialogs.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -267,6 +269,38 @@ private slots:
             f.settle();
             QCOMPARE(f.offeredNames(), QStringList{QStringLiteral("payslip.pdf")});
         }
+    }
+
+    void folderIsChosenInTheDesktopsDialog_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("changes");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("chosen") << "choose" << true << "Inbox folder set";
+        QTest::addRow("cancelled") << "cancel" << false << "";
+        QTest::addRow("dialog fails") << "fail" << false << "Could not choose a folder: no portal";
+    }
+
+    void folderIsChosenInTheDesktopsDialog()
+    {
+        QFETCH(QString, reply);
+        QFETCH(bool, changes);
+        QFETCH(QString, message);
+        InboxFixture f;
+        const QString other = f.home.filePath(QStringLiteral("Scans"));
+        test::FakeFileDialogs dialogs;
+        test::ScopedFileDialogs installed(&dialogs);
+        dialogs.folderReplies.append(reply == QLatin1String("choose") ? test::FakeFileDialogs::Reply::choose(other)
+                                     : reply == QLatin1String("fail") ? test::FakeFileDialogs::Reply::fail(QStringLiteral("no portal"))
+                                                                      : test::FakeFileDialogs::Reply::cancel());
+        QSignalSpy said(&f.inbox, &DocumentInbox::message);
+        f.inbox.chooseFolder();
+        QTRY_COMPARE(dialogs.folderReplies.size(), 0);
+        QTest::qWait(20);
+        QCOMPARE(dialogs.folderCalls.size(), 1);
+        QCOMPARE(f.inbox.folder(), changes ? other : f.folder());
+        QCOMPARE(f.prefs.text(QString::fromLatin1(prefkeys::inboxFolder)), std::optional(changes ? other : f.folder()));
+        QCOMPARE(said.isEmpty() ? QString() : said.constLast().constFirst().toString(), message);
     }
 
     void folderIsThisDevicesPreference()
