@@ -145,6 +145,9 @@ void DocumentInbox::scan()
     QHash<QString, Seen> seen;
     bool resting = true;
     const qint64 now = m_now();
+    QHash<QString, InboxFile> offeredBefore;
+    for (const InboxFile &file : std::as_const(m_offered))
+        offeredBefore.insert(file.name, file);
     const QStringList names = m_folder.isEmpty()
             ? QStringList()
             : QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -166,6 +169,12 @@ void DocumentInbox::scan()
         }
         if (m_settled.contains(settledKey(name, size, modified)))
             continue;
+        // Already offered as it is: what was found then still holds, so it is not opened again.
+        if (const auto before = offeredBefore.constFind(name);
+            before != offeredBefore.cend() && before->size == size && before->modified == modified) {
+            ready.append(*before);
+            continue;
+        }
         InboxFile file{name, size, modified, {}};
         if (size > largestFile) {
             file.reason = QStringLiteral("Larger than 2 GB: too large to add from the inbox");
