@@ -23,7 +23,12 @@ DialogFrame {
 
     implicitWidth: 520
 
-    onOpened: (fileList.count > 0 ? fileList : cancelButton).forceActiveFocus(Qt.TabFocusReason)
+    onOpened: {
+        if (fileList.count > 0)
+            fileList.forceActiveFocus(Qt.TabFocusReason)
+        else
+            cancelButton.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     function toggle(name) {
         const next = Object.assign({}, leftOut)
@@ -76,7 +81,10 @@ DialogFrame {
             boundsBehavior: Flickable.StopAtBounds
             Accessible.role: Accessible.List
             Accessible.name: "Files in your inbox"
+            // Space leaves the current file out or takes it back; Enter adds what is chosen.
             Keys.onSpacePressed: if (currentItem) currentItem.toggle()
+            Keys.onReturnPressed: dialog.accept()
+            Keys.onEnterPressed: dialog.accept()
             ScrollBar.vertical: ScrollBar {}
 
             delegate: Rectangle {

@@ -43,6 +43,25 @@ Item {
             compare(findChild(page, "inboxOffer").visible, false)
         }
 
+        // Escape closes the review with every file where it was, still offered, and the focus
+        // back on the card.
+        function test_escapeChangesNothing() {
+            const before = testDocuments.ids().length
+            const path = testDocuments.inboxFile("warranty.pdf", "warranty")
+            const page = createTemporaryObject(pageComponent, root)
+            const offer = findChild(page, "inboxOffer")
+            tryCompare(offer, "visible", true)
+            offer.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            openedDialog("inboxReview")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => { const d = findChild(windowRoot(), "inboxReview"); return !d || !d.visible }, 3000)
+            compare(testDocuments.ids().length, before)
+            verify(testDocuments.fileExists(path))
+            compare(offer.visible, true)
+            tryCompare(offer, "activeFocus", true)
+        }
+
         function test_reviewAddsWhatIsLeftIn() {
             const before = testDocuments.ids().length
             const kept = testDocuments.inboxFile("bank statement.pdf", "statement")
@@ -69,7 +88,10 @@ Item {
             keyClick(Qt.Key_Space)
             compare(first.Accessible.checked, false)
             compare(add.text, "Add 1 document")
-            mouseClick(add)
+            keyClick(Qt.Key_Space)
+            compare(first.Accessible.checked, true)
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Return)
 
             tryVerify(() => { const d = findChild(windowRoot(), "inboxReview"); return !d || !d.visible }, 3000)
             tryCompare(testDocuments.ids(), "length", before + 1)
