@@ -207,7 +207,9 @@ QCoro::Task<QStringList> DocumentInbox::addFiles(QStringList names)
             continue;
         if (names.contains(file.name)) {
             meant.insert(folder + QLatin1Char('/') + file.name, file);
-            intake.append({file.name, folder + QLatin1Char('/') + file.name});
+            // Undone, the copy goes back into the inbox, under the name it came with.
+            const QString source = folder + QLatin1Char('/') + file.name;
+            intake.append({file.name, source, source});
         } else {
             m_settled.insert(settledKey(file.name, file.size, file.modified));
         }

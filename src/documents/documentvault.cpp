@@ -75,6 +75,51 @@ KeptFile keptFile(const QString &path, const QString &aside, bool asideWhileDone
             .asideWhileDone = asideWhileDone};
 }
 
+// An intake's copy: while its step is undone it goes back to returnTo when that place is free
+// and on the same disk, else aside as an import's copy does. Only the file that left comes back.
+KeptFile returningFile(const QString &path, const QString &aside, const QString &returnTo)
+{
+    struct Returned {
+        bool there = false;
+        qint64 size = -1;
+        qint64 modified = -1;
+    };
+    auto returned = std::make_shared<Returned>();
+    const auto stateOf = [](const QString &file, struct stat &st) {
+        return ::lstat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    KeptFile kept = keptFile(path, aside, false);
+    return {.putBack =
+                    [path, returnTo, returned, stateOf, back = kept.putBack] {
+                        struct stat st {};
+                        if (returned->there && stateOf(returnTo, st) && st.st_size == returned->size
+                            && qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == returned->modified
+                            && !QFileInfo::exists(path)
+                            && ::rename(QFile::encodeName(returnTo).constData(), QFile::encodeName(path).constData()) == 0) {
+                            returned->there = false;
+                            syncFolder(QFileInfo(returnTo).absolutePath());
+                            syncFolder(QFileInfo(path).absolutePath());
+                            return;
+                        }
+                        returned->there = false;
+                        back();
+                    },
+            .setAside =
+                    [path, returnTo, returned, stateOf, aside = kept.setAside] {
+                        struct stat st {};
+                        if (!returnTo.isEmpty() && stateOf(path, st) && !QFileInfo::exists(returnTo)
+                            && ::rename(QFile::encodeName(path).constData(), QFile::encodeName(returnTo).constData()) == 0) {
+                            *returned = {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+                            syncFolder(QFileInfo(path).absolutePath());
+                            syncFolder(QFileInfo(returnTo).absolutePath());
+                            return;
+                        }
+                        aside();
+                    },
+            .discard = kept.discard,
+            .asideWhileDone = false};
+}
+
 }  // namespace
 
 DocumentVault::DocumentVault(OrbitraStore &store) : QObject(&store), m_store(store)
@@ -238,6 +283,7 @@ QCoro::Task<QList<IntakeOutcome>> DocumentVault::importDocuments(QList<DocumentI
 {
     QList<IntakeOutcome> outcomes;
     QList<OrbitraDocument> made;
+    QStringList returnTo;
     for (const DocumentIntake &file : std::as_const(files)) {
         QString path;
         try {
@@ -262,6 +308,7 @@ QCoro::Task<QList<IntakeOutcome>> DocumentVault::importDocuments(QList<DocumentI
         document.managed = true;
         indexDocumentText(document.id, path);
         made.append(document);
+        returnTo.append(file.returnTo);
         outcomes.append({document, {}});
     }
     if (made.isEmpty())
@@ -271,9 +318,9 @@ QCoro::Task<QList<IntakeOutcome>> DocumentVault::importDocuments(QList<DocumentI
     for (qsizetype i = 0; i < made.size(); ++i)
         positions.append(m_store.documents().size() + i);
     QList<KeptFile> kept;
-    for (const OrbitraDocument &document : std::as_const(made))
-        if (const QString aside = asidePathFor(document.path); !aside.isEmpty())
-            kept.append(keptFile(document.path, aside, false));
+    for (qsizetype i = 0; i < made.size(); ++i)
+        if (const QString aside = asidePathFor(made[i].path); !aside.isEmpty())
+            kept.append(returningFile(made[i].path, aside, returnTo[i]));
     const auto put = [made, positions](bool present) {
         return [made, positions, present](OrbitraStore &store) -> QCoro::Task<> {
             QCoro::Task<> putting = putDocuments(store, made, positions, present);

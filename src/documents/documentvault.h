@@ -20,6 +20,10 @@ class OrbitraStore;
 struct DocumentIntake {
     QString name;
     QString source;
+    // Where the vault copy goes while the intake is undone (the source, once it has been
+    // removed): the user's file is back where it was. Empty, or when it cannot move there: kept
+    // aside for undo as an import's copy is.
+    QString returnTo = {};
 };
 // What became of one: the new record, or why its file was not copied in.
 struct IntakeOutcome {

@@ -220,12 +220,25 @@ private slots:
         QVERIFY(f.inbox.offered().isEmpty());
         QVERIFY(f.inbox.offerText().isEmpty());
 
+        // One step: undone, both records go and each file is back in the inbox; redone, back
+        // in the vault. A later change drops the undone step without touching the inbox files.
         QCOMPARE(f.store.history().depth(), steps + 1);
+        const QString receiptCopy = f.store.documents()[1].path;
         QCoro::waitFor(f.store.history().undoLast());
         QVERIFY(f.store.documents().isEmpty());
+        QCOMPARE(contentOf(f.at(QStringLiteral("receipt.jpg"))), QByteArray("receipt"));
+        QCOMPARE(contentOf(f.at(QStringLiteral("MOT certificate.pdf"))), QByteArray("mot"));
+        QVERIFY(!QFileInfo::exists(receiptCopy));
         QCoro::waitFor(f.store.history().redoLast());
         QCOMPARE(f.store.documents().size(), 2);
         QCOMPARE(contentOf(f.store.documents()[1].path), QByteArray("receipt"));
+        QVERIFY(!QFileInfo::exists(f.at(QStringLiteral("receipt.jpg"))));
+        QCoro::waitFor(f.store.history().undoLast());
+        QCoro::waitFor(f.store.changeData([](StoreData &data) { data.monthlyBudget = 900; }, Replan::No,
+                                          QStringLiteral("Budget changed")));
+        QCOMPARE(contentOf(f.at(QStringLiteral("receipt.jpg"))), QByteArray("receipt"));
+        QCOMPARE(contentOf(f.at(QStringLiteral("MOT certificate.pdf"))), QByteArray("mot"));
+        QCOMPARE(f.vaultFiles(), QStringList());
     }
 
     void inboxFileStaysWhenItDoesNotMakeIt_data()
