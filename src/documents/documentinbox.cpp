@@ -261,11 +261,14 @@ QCoro::Task<QStringList> DocumentInbox::addFiles(QStringList names)
             m_settled.remove(settledKey(offered.name, offered.size, offered.modified));
             continue;
         }
-        if (::unlink(QFile::encodeName(file.source).constData()) != 0)
+        if (::unlink(QFile::encodeName(file.source).constData()) != 0) {
             problems.append(QStringLiteral("%1 was added but could not be removed from the inbox: %2")
                                     .arg(file.name, QString::fromLocal8Bit(strerror(errno))));
-        else
-            removed = true;
+            continue;
+        }
+        removed = true;
+        // Gone from the inbox: should it come back (its add undone) it is offered again.
+        m_settled.remove(settledKey(offered.name, offered.size, offered.modified));
     }
     if (removed)
         syncFolder(folder);

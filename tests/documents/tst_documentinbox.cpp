@@ -229,6 +229,8 @@ private slots:
         QCOMPARE(contentOf(f.at(QStringLiteral("receipt.jpg"))), QByteArray("receipt"));
         QCOMPARE(contentOf(f.at(QStringLiteral("MOT certificate.pdf"))), QByteArray("mot"));
         QVERIFY(!QFileInfo::exists(receiptCopy));
+        f.settle();
+        QCOMPARE(f.offeredNames(), (QStringList{QStringLiteral("MOT certificate.pdf"), QStringLiteral("receipt.jpg")}));
         QCoro::waitFor(f.store.history().redoLast());
         QCOMPARE(f.store.documents().size(), 2);
         QCOMPARE(contentOf(f.store.documents()[1].path), QByteArray("receipt"));
