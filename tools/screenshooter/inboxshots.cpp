@@ -83,5 +83,18 @@ QList<Shot> inboxShots()
              review = window->findChild<QObject *>(QStringLiteral("inboxReview"));
          },
          clearInbox},
+        {QStringLiteral("profile-inbox-folder"),
+         [](QQuickWindow *window) {
+             fillInbox(window);
+             if (auto *shell = window->findChild<QQuickItem *>(QStringLiteral("shell")))
+                 shell->setProperty("index", 5);
+             settle(300);
+             auto *page = window->findChild<QQuickItem *>(QStringLiteral("profilePage"));
+             auto *row = window->findChild<QQuickItem *>(QStringLiteral("inboxFolderRow"));
+             if (page && row)
+                 scrollPageTo(page, row->mapToItem(page, QPointF(0, 0)).y() - 200);
+             settle(300);
+         },
+         clearInbox},
     };
 }
