@@ -5,6 +5,7 @@
 #include "core/store.h"
 #include "money/categorybudgets.h"
 #include "core/theme.h"
+#include "documents/documentinbox.h"
 #include "documents/documenttextindex.h"
 #include "documents/thumbnailservice.h"
 #include "notifications/notificationservice.h"
@@ -118,6 +119,8 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
         DocumentTextIndex &texts = DocumentTextIndex::shared();
         texts.setReadScans(m_store->readScans());
         connect(m_store, &OrbitraStore::changed, &texts, [store = m_store, &texts] { texts.setReadScans(store->readScans()); });
+        // What arrived in the inbox folder while Orbitra was closed is offered now.
+        DocumentInbox::of(*m_store).start();
     }
 
     // 8. The root, hidden until the host shows it.
