@@ -62,7 +62,11 @@ void run(int recordsPerList, int runs, bool household, const QString &folder)
     const double exported = medianMs(runs, [&] {
         sink = writeFileAtomically(path, {calendarIcs(calendarEntries(store), zone, stamp)}).size();
     });
-    std::printf("(the .ics is %.1f MB)\n", double(bytes.size()) / (1 << 20));
+    // Where the export's time goes: the entries (above), the text (here) and the write.
+    const QList<CalendarEntry> held = calendarEntries(store);
+    const double text = medianMs(runs, [&] { sink = calendarIcs(held, zone, stamp).size(); });
+    std::printf("(the .ics is %.1f MB; its text alone from entries already made %.3f ms)\n",
+                double(bytes.size()) / (1 << 20), text);
     report("iCalendar export", exported, "atomic write of the same bytes", write, 3);
 }
 

@@ -19,11 +19,14 @@ QCoro::Task<> exportCalendarIcs(QPointer<QQuickItem> sourcePage, QPointer<Orbitr
         co_return;
     }
     // The entries share the store's lists, which copy themselves before any change, so the
-    // worker reads a fixed snapshot while the store goes on.
-    const QList<CalendarEntry> entries = calendarEntries(*store);
+    // worker reads a fixed snapshot while the store goes on. The worker holds the only copy, so
+    // that the entries are freed there too: for a large calendar that is many milliseconds.
+    QList<CalendarEntry> entries = calendarEntries(*store);
     const QDateTime stamp = QDateTime::currentDateTimeUtc();
-    QFuture<QByteArray> building =
-        QtConcurrent::run([entries, stamp] { return calendarIcs(entries, QTimeZone::systemTimeZone(), stamp); });
+    QFuture<QByteArray> building = QtConcurrent::run([held = std::move(entries), stamp]() mutable {
+        const QList<CalendarEntry> entries = std::move(held);
+        return calendarIcs(entries, QTimeZone::systemTimeZone(), stamp);
+    });
     const QByteArray bytes = co_await building;
     const ExportTexts texts{QStringLiteral("Export Orbitra calendar"), QStringLiteral("Calendar exported."),
                             QStringLiteral("Could not export calendar: ")};
