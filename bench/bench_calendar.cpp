@@ -10,6 +10,7 @@
 #include "memorypreferences.h"
 
 #include "calendar/calendarentries.h"
+#include "calendar/calendarexport.h"
 #include "calendar/calendarpagemodel.h"
 #include "calendar/icalendar.h"
 #include "core/appinit.h"
@@ -59,8 +60,9 @@ void run(int recordsPerList, int runs, bool household, const QString &folder)
     const QDateTime stamp = QDateTime::currentDateTimeUtc();
     const QByteArray bytes = calendarIcs(calendarEntries(store), zone, stamp);
     const double write = medianMs(runs, [&] { sink = writeFileAtomically(path, {bytes}).size(); });
+    // As the export does it: the entries here, the text on a worker, then the write.
     const double exported = medianMs(runs, [&] {
-        sink = writeFileAtomically(path, {calendarIcs(calendarEntries(store), zone, stamp)}).size();
+        sink = writeFileAtomically(path, {buildCalendarIcs(store, stamp).result()}).size();
     });
     // Where the export's time goes: the entries (above), the text (here) and the write.
     const QList<CalendarEntry> held = calendarEntries(store);
