@@ -47,7 +47,8 @@ enum class StorePart : unsigned {
 Q_DECLARE_FLAGS(StoreParts, StorePart)
 Q_DECLARE_OPERATORS_FOR_FLAGS(StoreParts)
 inline constexpr StoreParts everyStorePart = StoreParts::fromInt(0x1FF);
-// The lists and the budget of a StoreData whose data is not shared with before's.
+// What an edit of the data changed: the lists that no longer share their data with before's,
+// and the budget (with the unknown members beside it).
 StoreParts partsChangedBetween(const StoreData &before, const StoreData &after);
 
 // Whether a change can move notifications: then the old record's are cancelled before it

@@ -38,8 +38,6 @@ protected:
         recompute();
     }
 
-public:
-
 signals:
     void storeChanged();
     void changed();
