@@ -327,7 +327,7 @@ void HomePageModel::rebuildDated(const OrbitraStore &s, const DateTime &now)
 void HomePageModel::rebuildMoney(const OrbitraStore &s, const DateTime &now)
 {
     // Money for the month of now.
-    const MonthMoney month = monthMoney(s.data(), now);
+    const MonthMoney month = monthMoney(s, now);
     const double income = month.income;
     const double spent = month.spent();
     const double saved = month.saved;

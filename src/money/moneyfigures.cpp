@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/payload.h"
+#include "core/store.h"
 
 #include <algorithm>
 
@@ -120,6 +121,65 @@ MonthMoney monthMoney(const StoreData &data, const DateTime &month)
     m.saved = savingsContributions(data, range);
     m.budget = data.monthlyBudget;
     return m;
+}
+
+namespace {
+
+// The sums of one month, each beside the list it was summed from: a list that still shares
+// its data with the store's has not changed since.
+class MonthMoneyCache : public QObject {
+public:
+    explicit MonthMoneyCache(OrbitraStore *store) : QObject(store) {}
+
+    static MonthMoneyCache &of(const OrbitraStore &store)
+    {
+        // Without a meta-object of its own, findChild would take any child of the store for it.
+        for (QObject *child : store.children()) {
+            if (auto *cache = dynamic_cast<MonthMoneyCache *>(child))
+                return *cache;
+        }
+        return *new MonthMoneyCache(const_cast<OrbitraStore *>(&store));
+    }
+
+    bool made = false;
+    QDate month;  // its first day
+    QList<Bill> bills;
+    QList<IncomeSource> incomes;
+    QList<DailyExpense> expenses;
+    QList<Vehicle> vehicles;
+    QList<SavingsGoal> goals;
+    MonthMoney sums;
+};
+
+}  // namespace
+
+MonthMoney monthMoney(const OrbitraStore &store, const DateTime &month)
+{
+    MonthMoneyCache &cache = MonthMoneyCache::of(store);
+    const StoreData &data = store.data();
+    const MonthRange range(month);
+    const QDate first(month.date().year(), month.date().month(), 1);
+    const bool sameMonth = cache.made && cache.month == first;
+    const auto stale = [sameMonth](auto &held, const auto &now) {
+        if (sameMonth && held.isSharedWith(now))
+            return false;
+        held = now;
+        return true;
+    };
+    if (stale(cache.bills, data.bills))
+        cache.sums.bills = billPayments(data, range);
+    if (stale(cache.incomes, data.incomeSources))
+        cache.sums.income = incomeReceived(data, range);
+    if (stale(cache.expenses, data.expenses))
+        cache.sums.daily = manualExpenses(data, range);
+    if (stale(cache.vehicles, data.vehicles))
+        cache.sums.vehicle = vehicleSpend(data, range);
+    if (stale(cache.goals, data.savingsGoals))
+        cache.sums.saved = savingsContributions(data, range);
+    cache.sums.budget = data.monthlyBudget;
+    cache.month = first;
+    cache.made = true;
+    return cache.sums;
 }
 
 QString cashLeftText(const MonthMoney &month)

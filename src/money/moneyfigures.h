@@ -8,6 +8,8 @@
 
 namespace orbitra {
 
+class OrbitraStore;
+
 // An ordered map from category to amount: callers list the entries in this order.
 using CategoryAmounts = QList<QPair<QString, double>>;
 
@@ -34,6 +36,10 @@ struct MonthMoney {
     double cashLeft() const { return basis() - spent() - saved; }
 };
 MonthMoney monthMoney(const StoreData &data, const DateTime &month);
+// The same for the store's data, each sum kept with the store while its list and the month
+// stay as they were: Home and Money ask for the month after every change, and most changes
+// touch one list.
+MonthMoney monthMoney(const OrbitraStore &store, const DateTime &month);
 // The month's cash remaining as a single figure: cashLeft(), and 0 when there is no basis
 // (the cards show a dash then, and the cash-flow card its own unclamped figure).
 double cashRemainingForMonth(const StoreData &data, const DateTime &month);

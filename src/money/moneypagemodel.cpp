@@ -215,7 +215,7 @@ void MoneyPageModel::rebuild(StoreParts parts)
 
         // Each sum once; the totals follow the store's own order of additions.
         MoneyMonthFigures &f = m_figures;
-        static_cast<MonthMoney &>(f) = monthMoney(store.data(), m_now);
+        static_cast<MonthMoney &>(f) = monthMoney(store, m_now);
         f.totalSpent = f.spent();
 
         m_commitments = monthlyRecurringCommitments(store.data());

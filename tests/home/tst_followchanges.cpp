@@ -5,6 +5,7 @@
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 #include "home/homepagemodel.h"
+#include "money/moneyfigures.h"
 #include "money/moneyoperations.h"
 #include "money/moneypagemodel.h"
 #include "search/searchpagemodel.h"
@@ -186,6 +187,11 @@ private slots:
         const QVariantMap homeBefore = shown(*home), moneyBefore = shown(*money), searchBefore = shown(*search);
 
         make(f, change);
+        // The month's sums the screens share, kept with the store, are those of the data now.
+        const auto sums = [](const MonthMoney &m) {
+            return QList<double>{m.income, m.bills, m.daily, m.vehicle, m.saved, m.budget};
+        };
+        QCOMPARE(sums(monthMoney(f.store, f.clock.now())), sums(monthMoney(f.store.data(), f.clock.now())));
         compareWithFresh(*home, f.store);
         compareWithFresh(*money, f.store);
         compareWithFresh(*search, f.store, query);
@@ -197,6 +203,24 @@ private slots:
         QCOMPARE(shown(*search) != searchBefore,
                  change == Change::CompleteReminder ? false : change != Change::Theme && change != Change::SetBudget
                                                                   && change != Change::AddContribution);
+    }
+
+    // The kept sums are the month's they were made for: another month sums again.
+    void theMonthsSumsFollowTheMonth()
+    {
+        test::StoreFixture f;
+        StoreData data = household();
+        data.bills[0].paymentHistory = {{.paidAt = DateTime(today.addDays(-1), 9), .dueDate = DateTime(today, 0),
+                                         .amount = 900}};
+        data.expenses.append({.id = QStringLiteral("e2"), .amount = 12, .date = DateTime(today.addMonths(1), 9)});
+        f.load(data);
+        for (const QDate day : {today, today.addMonths(1), today}) {
+            const DateTime month(day, 12);
+            const MonthMoney kept = monthMoney(f.store, month), fresh = monthMoney(f.store.data(), month);
+            QCOMPARE(kept.bills, fresh.bills);
+            QCOMPARE(kept.daily, fresh.daily);
+        }
+        QCOMPARE(monthMoney(f.store, DateTime(today.addMonths(1), 12)).daily, 12.0);
     }
 };
 
