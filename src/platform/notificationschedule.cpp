@@ -572,7 +572,7 @@ struct UpcomingSink {
     }
 };
 
-// A JSON string from UTF-8. Lone surrogates in a title became U+FFFD on the way to UTF-8, so
+// A JSON string from UTF-8. Lone surrogates in a title became '?' on the way to UTF-8, so
 // the file always parses.
 void appendString(QByteArray &out, QByteArrayView utf8)
 {
@@ -639,8 +639,8 @@ void appendTail(QByteArray &out, const QHash<quint32, qint64> &shown)
     out += "]}\n";
 }
 
-// A JSON string straight from UTF-16, the same bytes as appendString of its UTF-8 (lone
-// surrogates become U+FFFD, as toUtf8 makes them), without the UTF-8 copy in between.
+// A JSON string straight from UTF-16, the same bytes as appendString of its UTF-8 (a lone
+// surrogate becomes '?', as toUtf8 makes it), without the UTF-8 copy in between.
 // Writes at `to`, which has room for six bytes a unit and two quotes.
 char *putString(char *to, QStringView text)
 {
@@ -674,11 +674,12 @@ char *putString(char *to, QStringView text)
             *to++ = char(0x80 | ((code >> 12) & 0x3F));
             *to++ = char(0x80 | ((code >> 6) & 0x3F));
             *to++ = char(0x80 | (code & 0x3F));
+        } else if (QChar::isSurrogate(unit)) {
+            *to++ = '?';
         } else {
-            const char16_t shown = QChar::isSurrogate(unit) ? char16_t(0xFFFD) : unit;
-            *to++ = char(0xE0 | (shown >> 12));
-            *to++ = char(0x80 | ((shown >> 6) & 0x3F));
-            *to++ = char(0x80 | (shown & 0x3F));
+            *to++ = char(0xE0 | (unit >> 12));
+            *to++ = char(0x80 | ((unit >> 6) & 0x3F));
+            *to++ = char(0x80 | (unit & 0x3F));
         }
     }
     *to++ = '"';

@@ -95,8 +95,8 @@ private slots:
     void initTestCase() { test::initTestSupport(); }
 
     // Texts that need escaping come back as they went in (a lone surrogate, which UTF-8 cannot
-    // hold, as U+FFFD), and the file holds the same bytes whether it was written from the
-    // schedule's texts or copied through from the file's own (a delivery's rewrite).
+    // hold, as the '?' of Qt's UTF-8), and the file holds the same bytes whether it was written
+    // from the schedule's texts or copied through from the file's own (a delivery's rewrite).
     void textsRoundTrip_data()
     {
         QTest::addColumn<QString>("title");
@@ -106,11 +106,11 @@ private slots:
         const QString controls = QStringLiteral("bell \x07 back \x08 feed \x0c return \r unit \x1f delete \x7f é");
         QTest::addRow("control characters") << controls << controls;
         QTest::addRow("a lone high surrogate at the end")
-                << QStringLiteral("car ") + QChar(0xD83D) << QStringLiteral("car ") + QChar(0xFFFD);
+                << QStringLiteral("car ") + QChar(0xD83D) << QStringLiteral("car ?");
         QTest::addRow("a lone low surrogate")
-                << QChar(0xDE97) + QStringLiteral(" car") << QChar(0xFFFD) + QStringLiteral(" car");
+                << QChar(0xDE97) + QStringLiteral(" car") << QStringLiteral("? car");
         QTest::addRow("two high surrogates, then a pair")
-                << QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE97) << QChar(0xFFFD) + QStringLiteral("🚗");
+                << QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE97) << QStringLiteral("?🚗");
         QTest::addRow("empty") << QString() << QString();
     }
     void textsRoundTrip()
