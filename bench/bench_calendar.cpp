@@ -10,6 +10,7 @@
 #include "memorypreferences.h"
 
 #include "calendar/calendarentries.h"
+#include "calendar/calendarexport.h"
 #include "calendar/calendarpagemodel.h"
 #include "calendar/calendarperiodmodel.h"
 #include "calendar/icalendar.h"
@@ -87,10 +88,15 @@ void run(int recordsPerList, int runs, bool household, const QString &folder)
     const QDateTime stamp = QDateTime::currentDateTimeUtc();
     const QByteArray bytes = calendarIcs(calendarEntries(store), zone, stamp);
     const double write = medianMs(runs, [&] { sink = writeFileAtomically(path, {bytes}).size(); });
+    // As the export does it: the entries here, the text on a worker, then the write.
     const double exported = medianMs(runs, [&] {
-        sink = writeFileAtomically(path, {calendarIcs(calendarEntries(store), zone, stamp)}).size();
+        sink = writeFileAtomically(path, {buildCalendarIcs(store, stamp).result()}).size();
     });
-    std::printf("(the .ics is %.1f MB)\n", double(bytes.size()) / (1 << 20));
+    // Where the export's time goes: the entries (above), the text (here) and the write.
+    const QList<CalendarEntry> held = calendarEntries(store);
+    const double text = medianMs(runs, [&] { sink = calendarIcs(held, zone, stamp).size(); });
+    std::printf("(the .ics is %.1f MB; its text alone from entries already made %.3f ms)\n",
+                double(bytes.size()) / (1 << 20), text);
     report("iCalendar export", exported, "atomic write of the same bytes", write, 3);
 }
 

@@ -55,5 +55,8 @@ int main(int argc, char *argv[])
     std::printf("bench_home\n");
     run(60, 31, true);
     run(10000, 7, false);
+    std::printf("\n");
+    changeFigures<HomePageModel>("Home", 50, 3, 15);
+    changeFigures<HomePageModel>("Home", 10000, 3, 7);
     return 0;
 }

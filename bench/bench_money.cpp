@@ -192,6 +192,10 @@ int main(int argc, char **argv)
     const double recompute = medianMs(runs, [&] { model.recompute(); });
     line("page recompute", recompute, "one pass summing the month", bare, 3.0);
     std::printf("%-26s %9.2f ms   (a frame at 60 Hz is 16.7 ms)\n", "", recompute);
+    // A change of one list, the page updated, over the real preference file.
+    bench::changeFigures<MoneyPageModel>("Money", 50, history, runs);
+    bench::changeFigures<MoneyPageModel>("Money", records, history, runs);
+
     // What drawing the first rows adds: the texts of the rows a screen shows at once.
     const double firstRows = medianMs(runs, [&] {
         model.recompute();

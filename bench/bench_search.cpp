@@ -19,6 +19,7 @@
 #include "security/securityservice.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -131,10 +132,25 @@ int main(int argc, char *argv[])
                     ratio <= 3 ? "met" : "MISSED");
     }
 
-    // What a store change costs while the screen is open: every haystack built again, then
-    // the same search, whose cards are made again as they match.
-    model.setQuery(QStringLiteral("insurance"));
-    const double rebuild = medianMs(5, [&] { emit store.changed(); });
-    std::printf("store change with the screen open (haystacks rebuilt, \"insurance\" searched again): %.3f ms\n", rebuild);
+    // What a store change costs while the screen is open: the changed list's haystacks made
+    // again and the same search run again, beside that search alone over kept haystacks.
+    for (const int perList : {50, 10000}) {
+        FileStore held(today, encodePayload(generateHousehold(perList, 3, 2025, today)));
+        OrbitraStore &changing = *held.store;
+        SearchPageModel open;
+        open.setStore(&changing);
+        open.setQuery(QStringLiteral("insurance"));
+        const double again = medianMs(runs, [&] { open.recompute(); });
+        const QString id = changing.bills().first().id;
+        const double change = announcedMs(changing, runs, [&](int i) {
+            return changing.changeRecord<Bill>(
+                id, [i](const Bill &b) -> std::optional<Bill> { return b.copyWith(b.paid, {.amount = 10.0 + i}); },
+                Replan::No);
+        });
+        const double goal = perList > 1000 ? 100 : frameMs;
+        std::printf("store change with the screen open, %5d per list: %8.3f ms   the search alone %8.3f ms   "
+                    "ratio %5.2fx   goal %.1f ms: %s\n",
+                    perList, change, again, change / again, goal, change <= goal ? "met" : "MISSED");
+    }
     return 0;
 }

@@ -7,7 +7,12 @@
 #include "core/clock.h"
 #include "core/store.h"
 #include "memorypreferences.h"
+#include "householdgenerator.h"
+#include "money/moneyoperations.h"
 #include "notifications/notificationservice.h"
+#include "platform/filepreferencestore.h"
+
+#include <QTemporaryDir>
 
 #include <QCoroTask>
 
@@ -15,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -39,6 +45,54 @@ struct LoadedStore {
         QCoro::waitFor(store.load());
     }
 };
+
+// The same over the real preference file in a folder of its own: a save hands the payload to
+// the file's writer thread, as in the program, so that a change is timed as the user meets it.
+struct FileStore {
+    QTemporaryDir folder;
+    orbitra::ManualClock clock;
+    std::unique_ptr<orbitra::FilePreferenceStore> prefs;
+    orbitra::OrbitraNotificationService notifications;
+    std::unique_ptr<orbitra::OrbitraStore> store;
+
+    FileStore(const orbitra::DateTime &now, const std::string &payload) : clock(now)
+    {
+        const QString path = folder.filePath(QStringLiteral("preferences.dat"));
+        {
+            orbitra::FilePreferenceStore writing(path);
+            QCoro::waitFor(writing.open());
+            QCoro::waitFor(writing.setFlag(QString::fromLatin1(orbitra::prefkeys::onboardingComplete), true));
+            QCoro::waitFor(writing.setText(QString::fromLatin1(orbitra::prefkeys::data), QString::fromStdString(payload)));
+        }
+        prefs = std::make_unique<orbitra::FilePreferenceStore>(path);
+        store = std::make_unique<orbitra::OrbitraStore>(&notifications, prefs.get(), &clock);
+        QCoro::waitFor(store->load());
+    }
+};
+
+// The time from starting a change through the store's commit step to the end of its
+// announcement, when every screen following the store has rebuilt; the save it queued is
+// waited for afterwards, outside the time. The median of `runs` changes; change(i) makes the
+// i-th.
+template <typename Change>
+double announcedMs(orbitra::OrbitraStore &store, int runs, Change change)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        std::chrono::steady_clock::time_point end{};
+        const QMetaObject::Connection last = QObject::connect(
+            &store, &orbitra::OrbitraStore::changed, &store, [&end] { end = std::chrono::steady_clock::now(); });
+        const auto start = std::chrono::steady_clock::now();
+        auto changing = change(i);
+        QObject::disconnect(last);
+        QCoro::waitFor(std::move(changing));
+        if (end == std::chrono::steady_clock::time_point{})
+            end = std::chrono::steady_clock::now();  // announced only after a wait
+        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
 
 template <typename Body>
 double medianMs(int runs, Body body)
@@ -65,6 +119,65 @@ inline void report(const char *what, double ms, const char *baselineWhat, double
         std::printf("goal %gx: %s\n", goalRatio, ratio <= goalRatio ? "met" : "MISSED");
     else
         std::printf("goal one frame (%.1f ms): %s\n", frameMs, ms <= frameMs ? "met" : "MISSED");
+}
+
+// A figure against a goal in milliseconds.
+inline void reportWithin(const char *what, double ms, const char *baselineWhat, double baselineMs, double goalMs)
+{
+    const double ratio = baselineMs > 0 ? ms / baselineMs : 0.0;
+    std::printf("%-34s %9.3f ms   %-30s %9.3f ms   ratio %5.2fx   goal %.1f ms: %s\n", what, ms, baselineWhat,
+                baselineMs, ratio, goalMs, ms <= goalMs ? "met" : "MISSED");
+}
+
+// A screen's model over a household of perList records per list in the real preference file,
+// timed from each kind of change to the end of its announcement (the model updated), beside
+// the model's full recompute in the same run. Goals: one 60 Hz frame at household size (up
+// to a hundred per list), 100 ms at 10,000 per list.
+template <typename Model>
+void changeFigures(const char *screen, int perList, int history, int runs)
+{
+    using namespace orbitra;
+    const DateTime today(QDate(2025, 3, 5), 12);
+    FileStore held(today, encodePayload(generateHousehold(perList, history, 2025, today)));
+    OrbitraStore &store = *held.store;
+    Model model;
+    model.setStore(&store);
+    const double full = medianMs(runs, [&] { model.recompute(); });
+    std::printf("%s after one change, %d per list, %d history entries each, median of %d changes:\n", screen, perList,
+                history, runs);
+    const double goal = perList > 100 ? 100 : frameMs;
+
+    QStringList unpaid;
+    for (const Bill &bill : store.bills()) {
+        if (!bill.paid && bill.recurring())
+            unpaid.append(bill.id);
+    }
+    const QString reminder = store.reminders().first().id;
+    const auto line = [&](const char *what, double ms) { reportWithin(what, ms, "the full recompute", full, goal); };
+    line("  a bill paid and advanced", announcedMs(store, runs, [&](int i) {
+             return toggleBill(store, unpaid.value(i % std::max<qsizetype>(1, unpaid.size())));
+         }));
+    line("  an expense added", announcedMs(store, runs, [&](int i) {
+             return store.appendRecord(DailyExpense{.id = QStringLiteral("bench-%1").arg(i),
+                                                    .description = QStringLiteral("Coffee"),
+                                                    .amount = 3.2,
+                                                    .date = today,
+                                                    .category = QStringLiteral("Eating out"),
+                                                    .notes = {},
+                                                    .extra = {}},
+                                       Replan::No);
+         }));
+    line("  a calendar item moved", announcedMs(store, runs, [&](int i) {
+             return store.changeRecord<OrbitraReminder>(
+                 reminder,
+                 [i](const OrbitraReminder &r) -> std::optional<OrbitraReminder> {
+                     OrbitraReminder moved = r;
+                     moved.when = r.when.addElapsedUsecs((i % 2 ? 3600 : -3600) * DateTime::usecPerSecond);
+                     return moved;
+                 },
+                 Replan::No);
+         }));
+    line("  the theme switched", announcedMs(store, runs, [&](int i) { return store.setDarkMode(i % 2 == 0); }));
 }
 
 // What any list of the calendar must at least do: take each dated record's date and title

@@ -6,10 +6,23 @@
 #include "core/store.h"
 
 #include <QCoroFuture>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace orbitra {
+
+QFuture<QByteArray> buildCalendarIcs(const OrbitraStore &store, const QDateTime &stampUtc)
+{
+    // The entries share the store's lists, which copy themselves before any change, so the
+    // worker reads a fixed snapshot while the store goes on.
+    auto entries = std::make_shared<QList<CalendarEntry>>(calendarEntries(store));
+    return QtConcurrent::run([entries = std::move(entries), stampUtc]() mutable {
+        QByteArray bytes = calendarIcs(*entries, QTimeZone::systemTimeZone(), stampUtc);
+        QThreadPool::globalInstance()->start([dropped = std::move(entries)] {});
+        return bytes;
+    });
+}
 
 QCoro::Task<> exportCalendarIcs(QPointer<QQuickItem> sourcePage, QPointer<OrbitraStore> store,
                                 std::function<void(const QString &text)> show)
@@ -18,12 +31,7 @@ QCoro::Task<> exportCalendarIcs(QPointer<QQuickItem> sourcePage, QPointer<Orbitr
         diagnostic(QStringLiteral("Orbitra calendar export failed: there is no store"));
         co_return;
     }
-    // The entries share the store's lists, which copy themselves before any change, so the
-    // worker reads a fixed snapshot while the store goes on.
-    const QList<CalendarEntry> entries = calendarEntries(*store);
-    const QDateTime stamp = QDateTime::currentDateTimeUtc();
-    QFuture<QByteArray> building =
-        QtConcurrent::run([entries, stamp] { return calendarIcs(entries, QTimeZone::systemTimeZone(), stamp); });
+    QFuture<QByteArray> building = buildCalendarIcs(*store, QDateTime::currentDateTimeUtc());
     const QByteArray bytes = co_await building;
     const ExportTexts texts{QStringLiteral("Export Orbitra calendar"), QStringLiteral("Calendar exported."),
                             QStringLiteral("Could not export calendar: ")};

@@ -3,6 +3,8 @@
 #include "core/fileexport.h"
 
 #include <QCoroTask>
+#include <QDateTime>
+#include <QFuture>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
@@ -12,6 +14,11 @@
 namespace orbitra {
 
 class OrbitraStore;
+
+// The calendar's iCalendar file as it stands now: the entries are taken here, the text is
+// made on a worker, and the entries are freed on another one, which nothing waits for (for a
+// large calendar that is many milliseconds).
+QFuture<QByteArray> buildCalendarIcs(const OrbitraStore &store, const QDateTime &stampUtc);
 
 // Asks where to save the calendar as an iCalendar file and writes it there, then tells the
 // user through show: "Calendar exported." or "Could not export calendar: " and why. The file

@@ -92,6 +92,13 @@ public:
 
     void recompute() override;
 
+protected:
+    StoreParts reads() const override
+    {
+        return StorePart::Reminders | StorePart::Bills | StorePart::IncomeSources | StorePart::Vehicles
+               | StorePart::Documents;
+    }
+
 private:
     QDate today() const;
 

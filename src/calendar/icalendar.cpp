@@ -1,6 +1,8 @@
 #include "calendar/icalendar.h"
 
 #include "core/repeatrule.h"
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <climits>
 
@@ -8,6 +10,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orbitra {
 
@@ -16,7 +20,7 @@ namespace {
 constexpr size_t maxLineOctets = 75;
 constexpr qint64 secondsPerDay = 86400;
 
-// The file is built in a std::string: its growth is amortised, and each content line is
+// The file is built in std::strings: their growth is amortised, and each content line is
 // written in place and folded where it stands at the end.
 using Out = std::string;
 
@@ -193,7 +197,7 @@ int secondsOfDay(const DateTime &when)
 
 // The app steps a monthly date to the same day of the next month, or that month's last day
 // when it is shorter; the rule says the same by taking the last of the days up to it.
-std::string recurrenceRule(const QString &recurrence, QDate start)
+std::string recurrenceRule(QStringView recurrence, QDate start)
 {
     if (recurrence == QLatin1String("daily"))
         return "FREQ=DAILY";
@@ -455,6 +459,21 @@ bool representable(QDate date)
     return date.isValid() && date.year() >= 1 && date.year() <= 9999;
 }
 
+// The source record's id, by reference: the events are written on several threads at once, and
+// a copy of a text shared between records would make every thread count on the same counter.
+const QString &sourceIdOf(const CalendarEntry &entry)
+{
+    if (entry.reminder)
+        return entry.reminder->id;
+    if (entry.bill)
+        return entry.bill->id;
+    if (entry.income)
+        return entry.income->id;
+    if (entry.vehicle)
+        return entry.vehicle->id;
+    return entry.document->id;
+}
+
 // "bill-<id>@orbitra", and for a vehicle one per deadline: "vehicle-<id>-mot@orbitra".
 void appendUid(Out &out, const CalendarEntry &entry)
 {
@@ -467,7 +486,7 @@ void appendUid(Out &out, const CalendarEntry &entry)
     case CalendarEntry::Source::Vehicle: out.append("vehicle-"); break;
     case CalendarEntry::Source::Document: out.append("document-"); break;
     }
-    appendText(out, entry.sourceId());
+    appendText(out, sourceIdOf(entry));
     if (entry.vehicle) {
         out.push_back('-');
         appendText(out, entry.deadline.toLower());
@@ -522,8 +541,9 @@ void appendEvent(Out &out, const CalendarEntry &entry, std::string_view tzid, st
     }
     appendTextLine(out, "SUMMARY", entry.title);
 
-    QString recurrence;
-    QList<qint64> warnings;  // seconds before `when`
+    // Views and pointers, not copies (see sourceIdOf).
+    QStringView recurrence;
+    std::vector<qint64> warnings;  // seconds before `when`
     QStringView category;
     if (reminder) {
         if (!reminder->notes.isEmpty())
@@ -533,24 +553,26 @@ void appendEvent(Out &out, const CalendarEntry &entry, std::string_view tzid, st
         category = reminder->category;
         recurrence = reminder->recurrence;
         for (int minutes : reminder->warningMinutes)
-            warnings.append(qint64(minutes) * 60);
+            warnings.push_back(qint64(minutes) * 60);
     } else {
         if (!entry.subtitle.isEmpty())
             appendTextLine(out, "DESCRIPTION", entry.subtitle);
-        QList<int> days;
+        const QList<int> *days = nullptr;
         if (entry.bill) {
             recurrence = entry.bill->recurrence;
-            days = entry.bill->warningDays;
+            days = &entry.bill->warningDays;
         } else if (entry.income) {
             recurrence = entry.income->recurrence;
-            days = entry.income->warningDays;
+            days = &entry.income->warningDays;
         } else if (entry.vehicle) {
-            days = entry.vehicle->warningDays;
+            days = &entry.vehicle->warningDays;
         } else if (entry.document) {
-            days = entry.document->warningDays;
+            days = &entry.document->warningDays;
         }
-        for (int value : days)
-            warnings.append(value * secondsPerDay);
+        if (days) {
+            for (int value : *days)
+                warnings.push_back(value * secondsPerDay);
+        }
     }
     start = out.size();
     out.append("CATEGORIES:");
@@ -578,13 +600,13 @@ void appendEvent(Out &out, const CalendarEntry &entry, std::string_view tzid, st
 
 QByteArray calendarIcs(const QList<CalendarEntry> &entries, const QTimeZone &zone, const QDateTime &stampUtc)
 {
-    Out out;
-    out.reserve(size_t(entries.size()) * 512 + 4096);
-    appendLine(out, "BEGIN:VCALENDAR");
-    appendLine(out, "VERSION:2.0");
-    appendLine(out, "PRODID:-//Orbitra//Orbitra Calendar//EN");
-    appendLine(out, "CALSCALE:GREGORIAN");
-    appendLine(out, "X-WR-CALNAME:Orbitra");
+    Out head;
+    head.reserve(16384);
+    appendLine(head, "BEGIN:VCALENDAR");
+    appendLine(head, "VERSION:2.0");
+    appendLine(head, "PRODID:-//Orbitra//Orbitra Calendar//EN");
+    appendLine(head, "CALSCALE:GREGORIAN");
+    appendLine(head, "X-WR-CALNAME:Orbitra");
 
     // Only timed items name the zone. Its description starts a day before the first of them
     // (or before now, so that the zone's current rule is seen) and runs twenty years past the
@@ -604,17 +626,47 @@ QByteArray calendarIcs(const QList<CalendarEntry> &entries, const QTimeZone &zon
             std::min(QDateTime(first->date(), QTime(0, 0), zone).toUTC(), stampUtc.toUTC()).addDays(-1);
         QDateTime to = QDateTime(last->date(), QTime(0, 0), zone).toUTC();
         to = std::max(to, stampUtc.toUTC()).addYears(20);
-        appendTimeZone(out, zone, tzid, from, to);
+        appendTimeZone(head, zone, tzid, from, to);
     }
 
     std::string stamp("DTSTAMP:");
     appendUtc(stamp, stampUtc);  // the same for every event
-    for (const CalendarEntry &entry : entries) {
-        if (representable(entry.when.date()))
-            appendEvent(out, entry, tzid, stamp, zone);
-    }
-    appendLine(out, "END:VCALENDAR");
-    return QByteArray(out.data(), qsizetype(out.size()));
+    // Each event depends on its entry alone, so runs of them are written side by side on the
+    // worker threads and joined in order: a large calendar is text of tens of megabytes.
+    constexpr qsizetype perPart = 2048;
+    std::vector<std::pair<qsizetype, Out>> parts;
+    for (qsizetype from = 0; from < entries.size(); from += perPart)
+        parts.emplace_back(from, Out());
+    const auto writePart = [&](std::pair<qsizetype, Out> &part) {
+        const qsizetype end = std::min(entries.size(), part.first + perPart);
+        part.second.reserve(size_t(end - part.first) * 512);
+        for (qsizetype i = part.first; i < end; ++i) {
+            if (representable(entries[i].when.date()))
+                appendEvent(part.second, entries[i], tzid, stamp, zone);
+        }
+    };
+    // The calling thread writes the first run and waits for the rest; a run not started by
+    // then is written by the waiting thread itself.
+    QList<QFuture<void>> writing;
+    for (size_t i = 1; i < parts.size(); ++i)
+        writing.append(QtConcurrent::run([&writePart, &part = parts[i]] { writePart(part); }));
+    if (!parts.empty())
+        writePart(parts.front());
+    for (QFuture<void> &running : writing)
+        running.waitForFinished();
+
+    Out tail;
+    appendLine(tail, "END:VCALENDAR");
+    size_t size = head.size() + tail.size();
+    for (const auto &part : parts)
+        size += part.second.size();
+    QByteArray out;
+    out.reserve(qsizetype(size));
+    out.append(head.data(), qsizetype(head.size()));
+    for (const auto &part : parts)
+        out.append(part.second.data(), qsizetype(part.second.size()));
+    out.append(tail.data(), qsizetype(tail.size()));
+    return out;
 }
 
 QString calendarIcsFileName()

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include <bit>
+
 namespace orbitra {
 
 namespace {
@@ -139,7 +141,43 @@ void OrbitraStore::dismissNotice()
     emit saveStateChanged();
 }
 
-QCoro::Task<> OrbitraStore::commit(Replan replan)
+StoreParts partsChangedBetween(const StoreData &before, const StoreData &after)
+{
+    StoreParts parts;
+    const auto see = [&parts](const auto &a, const auto &b, StorePart part) {
+        if (!a.isSharedWith(b))
+            parts |= part;
+    };
+    see(before.bills, after.bills, StorePart::Bills);
+    see(before.reminders, after.reminders, StorePart::Reminders);
+    see(before.documents, after.documents, StorePart::Documents);
+    see(before.vehicles, after.vehicles, StorePart::Vehicles);
+    see(before.expenses, after.expenses, StorePart::Expenses);
+    see(before.incomeSources, after.incomeSources, StorePart::IncomeSources);
+    see(before.savingsGoals, after.savingsGoals, StorePart::SavingsGoals);
+    if (before.monthlyBudget != after.monthlyBudget || before.categoryBudgets != after.categoryBudgets
+        || before.extra != after.extra)
+        parts |= StorePart::Budget;
+    return parts;
+}
+
+quint64 OrbitraStore::generation(StorePart part) const
+{
+    return m_generations[size_t(std::countr_zero(unsigned(part)))];
+}
+
+void OrbitraStore::announce(StoreParts parts)
+{
+    for (size_t bit = 0; bit < m_generations.size(); ++bit) {
+        if (parts.toInt() & (1u << bit))
+            ++m_generations[bit];
+    }
+    m_announced = parts;
+    emit changed();
+    m_announced = everyStorePart;
+}
+
+QCoro::Task<> OrbitraStore::commit(Replan replan, StoreParts parts)
 {
     // The write is queued before the screens rebuild, which can take a while for a large
     // household, so that the change reaches the disk as soon as it can; its text is made on
@@ -147,7 +185,7 @@ QCoro::Task<> OrbitraStore::commit(Replan replan)
     const bool warned = m_onceWarnings && m_notificationsEnabled && m_planner->canPlan()
                         && m_onceWarnings(m_data, m_clock->now());
     QCoro::Task<> saving = save();
-    emit changed();
+    announce(parts);
     co_await std::move(saving);
     if (replan == Replan::Yes || warned)
         co_await syncNotifications();
@@ -227,11 +265,12 @@ QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Re
 {
     const StoreData before = m_data;  // shares every list: only those edit writes to are copied
     edit(m_data);
+    const StoreParts parts = partsChangedBetween(before, m_data);
     // A change that cannot be undone (a reset) takes the steps before it along: undoing one
     // would put a record back over it.
     if (!step) {
         history().clear();
-        co_await commit(replan);
+        co_await commit(replan, parts);
         co_return;
     }
     auto change = std::make_shared<DataChange>();
@@ -277,7 +316,7 @@ QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Re
         QCoro::Task<> incomes = cancelOld(std::get<Touched<IncomeSource>>(change->touched));
         co_await incomes;
     }
-    co_await commit(replan);
+    co_await commit(replan, parts);
 }
 
 namespace {
@@ -365,7 +404,7 @@ QCoro::Task<> OrbitraStore::putData(std::shared_ptr<const DataChange> change, bo
 QCoro::Task<> OrbitraStore::putBudget(double value)
 {
     m_data.monthlyBudget = value;
-    co_await commit(Replan::No);
+    co_await commit(Replan::No, StorePart::Budget);
 }
 
 QCoro::Task<> OrbitraStore::cancelLimitWarnings(QList<CategoryBudget> from, QList<CategoryBudget> to)
@@ -409,7 +448,7 @@ void OrbitraStore::adoptReplacement(StoreReplacement replacement)
         m_darkMode = *replacement.darkMode;
     if (replacement.notificationsEnabled)
         m_notificationsEnabled = *replacement.notificationsEnabled;
-    emit changed();
+    announce(everyStorePart);
 }
 
 QCoro::Task<> OrbitraStore::eraseStoredValues(std::function<void()> afterRecords,
@@ -434,16 +473,16 @@ QCoro::Task<> OrbitraStore::eraseStoredValues(std::function<void()> afterRecords
         }
     } catch (...) {
         // What is done stays done, and the screens must show it.
-        emit changed();
+        announce(everyStorePart);
         throw;
     }
-    emit changed();
+    announce(everyStorePart);
 }
 
 QCoro::Task<> OrbitraStore::setDarkMode(bool value)
 {
     m_darkMode = value;
-    emit changed();
+    announce(StorePart::Settings);
     co_await writeFlag(prefkeys::darkMode, value);
 }
 
@@ -461,7 +500,7 @@ QCoro::Task<bool> OrbitraStore::setNotificationsEnabled(bool requested)
         value = co_await m_planner->requestPermissions();
     m_notificationsEnabled = value;
     co_await writeFlag(prefkeys::notificationsEnabled, value);
-    emit changed();
+    announce(StorePart::Settings);
     if (value) {
         co_await syncNotifications();
     } else {
@@ -480,10 +519,10 @@ QCoro::Task<> OrbitraStore::completeOnboarding()
     } catch (const PreferenceWriteError &) {
         // The user is set up all the same: the failure is shown until a later save succeeds,
         // which then carries the flag too.
-        emit changed();
+        announce(StorePart::Settings);
         throw;
     }
-    emit changed();
+    announce(StorePart::Settings);
 }
 
 QCoro::Task<> OrbitraStore::syncNotifications()

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,26 @@ inline constexpr char lastRestore[] = "orbitra_last_restore";
 
 // Where the commit step finds each kind of record (core/storesteps.h).
 template <typename Record> struct RecordSlot;
+
+// What one announcement of the store touched, so that a screen that reads none of it need not
+// recompute: one bit per record list, the budget, and the settings beside the records.
+enum class StorePart : unsigned {
+    Bills = 1u << 0,
+    Reminders = 1u << 1,
+    Documents = 1u << 2,
+    Vehicles = 1u << 3,
+    Expenses = 1u << 4,
+    IncomeSources = 1u << 5,
+    SavingsGoals = 1u << 6,
+    Budget = 1u << 7,
+    Settings = 1u << 8,  // theme, notifications switch, onboarding
+};
+Q_DECLARE_FLAGS(StoreParts, StorePart)
+Q_DECLARE_OPERATORS_FOR_FLAGS(StoreParts)
+inline constexpr StoreParts everyStorePart = StoreParts::fromInt(0x1FF);
+// What an edit of the data changed: the lists that no longer share their data with before's,
+// and the budget (with the unknown members beside it).
+StoreParts partsChangedBetween(const StoreData &before, const StoreData &after);
 
 // Whether a change can move notifications: then the old record's are cancelled before it
 // changes, and the plan is made again after the save.
@@ -93,6 +114,12 @@ public:
     QString saveError() const { return m_saveError; }
     QString readOnlyReason() const { return m_readOnly; }
     QString notice() const { return m_notice; }
+    // While changed() is announced by the store: what that change touched. Every part at any
+    // other time, so that an announcement from elsewhere counts as a change of everything.
+    StoreParts announcedParts() const { return m_announced; }
+    // How many of the store's announcements have touched part. A cache made from that part is
+    // current while this stays the same, whichever listener hears the announcement first.
+    quint64 generation(StorePart part) const;
 
     // Throws PreferenceReadError when the stored data cannot be read at all (nothing is then
     // moved or written, and the store must not be shown). beforeRead runs once the stored
@@ -188,7 +215,10 @@ private:
     void recordStep(QString text, const QString &id, std::optional<Record> before, std::optional<Record> after,
                     qsizetype position);
     // The end of every change: save, announce, then re-plan when the change can move warnings.
-    QCoro::Task<> commit(Replan replan);
+    // parts says what changed (all of it unless told).
+    QCoro::Task<> commit(Replan replan, StoreParts parts = everyStorePart);
+    // Emits changed(), with announcedParts() telling what changed meanwhile.
+    void announce(StoreParts parts);
     // Cancels the warnings of each limit in from that is not in to.
     QCoro::Task<> cancelLimitWarnings(QList<CategoryBudget> from, QList<CategoryBudget> to);
     // Every write of the preferences goes through here, so that a failure is shown until a
@@ -210,6 +240,8 @@ private:
     QString m_saveError;
     QString m_readOnly;
     QString m_notice;
+    StoreParts m_announced = everyStorePart;
+    std::array<quint64, 9> m_generations{};  // one per StorePart bit
 };
 
 }  // namespace orbitra

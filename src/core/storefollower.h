@@ -2,6 +2,7 @@
 
 #include "core/store.h"
 
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -25,6 +26,18 @@ public:
     // announces changed().
     virtual void recompute() = 0;
 
+protected:
+    // The parts of the store the model reads: an announcement that touched none of them is
+    // not recomputed (unless the day has turned since). Every part unless a model says less.
+    virtual StoreParts reads() const { return everyStorePart; }
+    // After an announcement that touched some of what the model reads: recompute() unless
+    // the model can do less.
+    virtual void recomputeFor(StoreParts parts)
+    {
+        Q_UNUSED(parts)
+        recompute();
+    }
+
 signals:
     void storeChanged();
     void changed();
@@ -33,8 +46,11 @@ protected:
     explicit StoreFollower(QObject *parent = nullptr);
 
 private:
+    void follow();
+
     // A destroyed store clears itself here and drops its connection with it.
     QPointer<OrbitraStore> m_store;
+    QDate m_followedOn;  // the store clock's day at the last announcement followed
     QMetaObject::Connection m_following;
 };
 

@@ -10,13 +10,13 @@
 namespace orbitra {
 
 // Where the generic step finds each kind of record, and whether it has warnings to cancel.
-template <> struct RecordSlot<Bill> { static constexpr auto list = &StoreData::bills; static constexpr bool planned = true; static constexpr char noun[] = "Bill"; };
-template <> struct RecordSlot<IncomeSource> { static constexpr auto list = &StoreData::incomeSources; static constexpr bool planned = true; static constexpr char noun[] = "Income"; };
-template <> struct RecordSlot<Vehicle> { static constexpr auto list = &StoreData::vehicles; static constexpr bool planned = true; static constexpr char noun[] = "Vehicle"; };
-template <> struct RecordSlot<OrbitraDocument> { static constexpr auto list = &StoreData::documents; static constexpr bool planned = true; static constexpr char noun[] = "Document"; };
-template <> struct RecordSlot<OrbitraReminder> { static constexpr auto list = &StoreData::reminders; static constexpr bool planned = true; static constexpr char noun[] = "Reminder"; };
-template <> struct RecordSlot<DailyExpense> { static constexpr auto list = &StoreData::expenses; static constexpr bool planned = false; static constexpr char noun[] = "Expense"; };
-template <> struct RecordSlot<SavingsGoal> { static constexpr auto list = &StoreData::savingsGoals; static constexpr bool planned = false; static constexpr char noun[] = "Savings goal"; };
+template <> struct RecordSlot<Bill> { static constexpr StorePart part = StorePart::Bills; static constexpr auto list = &StoreData::bills; static constexpr bool planned = true; static constexpr char noun[] = "Bill"; };
+template <> struct RecordSlot<IncomeSource> { static constexpr StorePart part = StorePart::IncomeSources; static constexpr auto list = &StoreData::incomeSources; static constexpr bool planned = true; static constexpr char noun[] = "Income"; };
+template <> struct RecordSlot<Vehicle> { static constexpr StorePart part = StorePart::Vehicles; static constexpr auto list = &StoreData::vehicles; static constexpr bool planned = true; static constexpr char noun[] = "Vehicle"; };
+template <> struct RecordSlot<OrbitraDocument> { static constexpr StorePart part = StorePart::Documents; static constexpr auto list = &StoreData::documents; static constexpr bool planned = true; static constexpr char noun[] = "Document"; };
+template <> struct RecordSlot<OrbitraReminder> { static constexpr StorePart part = StorePart::Reminders; static constexpr auto list = &StoreData::reminders; static constexpr bool planned = true; static constexpr char noun[] = "Reminder"; };
+template <> struct RecordSlot<DailyExpense> { static constexpr StorePart part = StorePart::Expenses; static constexpr auto list = &StoreData::expenses; static constexpr bool planned = false; static constexpr char noun[] = "Expense"; };
+template <> struct RecordSlot<SavingsGoal> { static constexpr StorePart part = StorePart::SavingsGoals; static constexpr auto list = &StoreData::savingsGoals; static constexpr bool planned = false; static constexpr char noun[] = "Savings goal"; };
 
 template <typename Record>
 QCoro::Task<> OrbitraStore::cancelBeforeChange(const Record &record, Replan replan)
@@ -59,7 +59,7 @@ QCoro::Task<> OrbitraStore::putRecord(QString id, std::optional<Record> target, 
     } else if (again >= 0) {
         list.removeAt(again);
     }
-    co_await commit(replan);
+    co_await commit(replan, RecordSlot<Record>::part);
 }
 
 template <typename Record>
@@ -70,7 +70,7 @@ QCoro::Task<> OrbitraStore::appendRecord(Record record, Replan replan, std::opti
     if (!step || !step->isEmpty())
         recordStep<Record>(step.value_or(QString::fromUtf8(RecordSlot<Record>::noun) + QStringLiteral(" added")), id,
                            std::nullopt, listOf<Record>().last(), listOf<Record>().size() - 1);
-    co_await commit(replan);
+    co_await commit(replan, RecordSlot<Record>::part);
 }
 
 template <typename Record>
@@ -94,7 +94,7 @@ QCoro::Task<> OrbitraStore::upsertRecord(Record record, Replan replan,
         recordStep<Record>(QString::fromUtf8(RecordSlot<Record>::noun) + QStringLiteral(" added"), id, std::nullopt,
                            listOf<Record>().last(), listOf<Record>().size() - 1);
     }
-    co_await commit(replan);
+    co_await commit(replan, RecordSlot<Record>::part);
 }
 
 template <typename Record>
@@ -118,7 +118,7 @@ QCoro::Task<bool> OrbitraStore::changeRecord(QString id, std::function<std::opti
     if (!step || !step->isEmpty())
         recordStep<Record>(step.value_or(QString::fromUtf8(RecordSlot<Record>::noun) + QStringLiteral(" changed")), id,
                            before, listOf<Record>()[again], again);
-    co_await commit(replan);
+    co_await commit(replan, RecordSlot<Record>::part);
     co_return true;
 }
 
@@ -139,7 +139,7 @@ QCoro::Task<std::optional<Record>> OrbitraStore::deleteRecord(QString id, Replan
     if (removed)
         recordStep<Record>(QString::fromUtf8(RecordSlot<Record>::noun) + QStringLiteral(" deleted"), id, removed,
                            std::nullopt, again);
-    co_await commit(replan);
+    co_await commit(replan, RecordSlot<Record>::part);
     co_return removed;
 }
 

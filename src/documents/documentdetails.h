@@ -155,6 +155,9 @@ public:
 
     void recompute() override;
 
+protected:
+    StoreParts reads() const override { return StorePart::Documents; }
+
 signals:
     void documentIdChanged();
 

@@ -98,6 +98,9 @@ public:
 
     void recompute() override;
 
+protected:
+    StoreParts reads() const override { return StorePart::Documents; }
+
 signals:
     void filterChanged();
 

@@ -131,17 +131,27 @@ bool HomePageModel::hasVehicle(const QString &id) const
 
 void HomePageModel::recompute()
 {
-    m_today.clear();
-    m_attention.clear();
-    m_comingUp.clear();
-    m_moneyStrip.clear();
-    m_moneySummary.clear();
-    m_vehicleCard.clear();
-    m_documentCard.clear();
-    m_savingsCard.clear();
-    m_todayCount = 0;
-    m_attentionCount = 0;
+    rebuild(everyStorePart);
+}
+
+void HomePageModel::recomputeFor(StoreParts parts)
+{
+    rebuild(parts);
+}
+
+void HomePageModel::rebuild(StoreParts parts)
+{
     if (!store()) {
+        m_today.clear();
+        m_attention.clear();
+        m_comingUp.clear();
+        m_moneyStrip.clear();
+        m_moneySummary.clear();
+        m_vehicleCard.clear();
+        m_documentCard.clear();
+        m_savingsCard.clear();
+        m_todayCount = 0;
+        m_attentionCount = 0;
         m_subtitle = m_headline = m_subline = m_heroIcon = m_todayCountText = QString();
         emit changed();
         return;
@@ -149,6 +159,27 @@ void HomePageModel::recompute()
     const OrbitraStore &s = *store();
     const DateTime now = s.clock().now();
     m_subtitle = homeSubtitle(now);
+    if (parts & datedParts)
+        rebuildDated(s, now);
+    if (parts & moneyParts)
+        rebuildMoney(s, now);
+    if (parts & StorePart::SavingsGoals) {
+        m_savingsCard.clear();
+        if (!s.savingsGoals().isEmpty())
+            m_savingsCard = rowValues(savingsGoalRow(s.savingsGoals().first()));
+    }
+    emit changed();
+}
+
+void HomePageModel::rebuildDated(const OrbitraStore &s, const DateTime &now)
+{
+    m_today.clear();
+    m_attention.clear();
+    m_comingUp.clear();
+    m_vehicleCard.clear();
+    m_documentCard.clear();
+    m_todayCount = 0;
+    m_attentionCount = 0;
 
     // Today's and the upcoming entries.
     const QList<CalendarEntry> entries = calendarEntries(s);
@@ -253,33 +284,6 @@ void HomePageModel::recompute()
         }
     }
 
-    // Money for the month of now.
-    const MonthMoney month = monthMoney(s.data(), now);
-    const double income = month.income;
-    const double spent = month.spent();
-    const double saved = month.saved;
-    const double commitments = monthlyRecurringCommitments(s.data());
-    const double budget = s.monthlyBudget();
-    const bool hasBasis = month.hasBasis();
-    const bool hasData = hasBasis || commitments > 0 || spent > 0 || saved > 0;
-    const bool hasBudget = budget > 0;
-    m_moneyStrip = {metric(cashLeftLabel(), QStringLiteral("account_balance_wallet"), cashLeftText(month)),
-                    metric(QStringLiteral("Income"), QStringLiteral("south_west"), money(income)),
-                    metric(QStringLiteral("Spent"), QStringLiteral("north_east"), money(spent)),
-                    metric(QStringLiteral("Saved"), QStringLiteral("savings"), money(saved))};
-    QVariantList values{inlineValue(QStringLiteral("Commitments"), commitments),
-                        inlineValue(QStringLiteral("Spent"), spent), inlineValue(QStringLiteral("Saved"), saved)};
-    if (hasBudget)
-        values.append(inlineValue(QStringLiteral("Budget"), budget));
-    const QString summaryHeadline =
-        hasBudget ? money(month.cashLeft()) + QStringLiteral(" cash left this month") : money(spent) + QStringLiteral(" spent this month");
-    m_moneySummary = {{QStringLiteral("hasData"), hasData},
-                      {QStringLiteral("hasBudget"), hasBudget},
-                      {QStringLiteral("headline"), summaryHeadline},
-                      {QStringLiteral("progress"), hasBudget ? std::clamp((spent + saved) / budget, 0.0, 1.0) : 0.0},
-                      {QStringLiteral("values"), values},
-                      {QStringLiteral("overBudget"), overBudgetLine(categoriesOverBudget(s.data(), now))}};
-
     // The vehicle that needs looking at first.
     const QList<Vehicle> &vehicles = s.vehicles();
     if (!vehicles.isEmpty()) {
@@ -319,11 +323,36 @@ void HomePageModel::recompute()
                           {QStringLiteral("trailing"), expiring ? documentExpiryText(*document, now) : QString()},
                           {QStringLiteral("expiring"), expiring}};
     }
+}
 
-    if (!s.savingsGoals().isEmpty()) {
-        m_savingsCard = rowValues(savingsGoalRow(s.savingsGoals().first()));
-    }
-    emit changed();
+void HomePageModel::rebuildMoney(const OrbitraStore &s, const DateTime &now)
+{
+    // Money for the month of now.
+    const MonthMoney month = monthMoney(s, now);
+    const double income = month.income;
+    const double spent = month.spent();
+    const double saved = month.saved;
+    const double commitments = monthlyRecurringCommitments(s.data());
+    const double budget = s.monthlyBudget();
+    const bool hasBasis = month.hasBasis();
+    const bool hasData = hasBasis || commitments > 0 || spent > 0 || saved > 0;
+    const bool hasBudget = budget > 0;
+    m_moneyStrip = {metric(cashLeftLabel(), QStringLiteral("account_balance_wallet"), cashLeftText(month)),
+                    metric(QStringLiteral("Income"), QStringLiteral("south_west"), money(income)),
+                    metric(QStringLiteral("Spent"), QStringLiteral("north_east"), money(spent)),
+                    metric(QStringLiteral("Saved"), QStringLiteral("savings"), money(saved))};
+    QVariantList values{inlineValue(QStringLiteral("Commitments"), commitments),
+                        inlineValue(QStringLiteral("Spent"), spent), inlineValue(QStringLiteral("Saved"), saved)};
+    if (hasBudget)
+        values.append(inlineValue(QStringLiteral("Budget"), budget));
+    const QString summaryHeadline =
+        hasBudget ? money(month.cashLeft()) + QStringLiteral(" cash left this month") : money(spent) + QStringLiteral(" spent this month");
+    m_moneySummary = {{QStringLiteral("hasData"), hasData},
+                      {QStringLiteral("hasBudget"), hasBudget},
+                      {QStringLiteral("headline"), summaryHeadline},
+                      {QStringLiteral("progress"), hasBudget ? std::clamp((spent + saved) / budget, 0.0, 1.0) : 0.0},
+                      {QStringLiteral("values"), values},
+                      {QStringLiteral("overBudget"), overBudgetLine(categoriesOverBudget(s.data(), now))}};
 }
 
 }  // namespace orbitra

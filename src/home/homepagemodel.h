@@ -78,7 +78,26 @@ public:
 
     void recompute() override;
 
+protected:
+    // Every record list, and the budget; each part of the screen is made again only when what
+    // it reads changed.
+    StoreParts reads() const override { return datedParts | moneyParts; }
+    void recomputeFor(StoreParts parts) override;
+
 private:
+    // What the dated lists, the attention section, the hero and the vehicle and document
+    // cards read; and what the money strip and summary read.
+    static constexpr StoreParts datedParts = StoreParts::fromInt(
+        unsigned(StorePart::Reminders) | unsigned(StorePart::Bills) | unsigned(StorePart::IncomeSources)
+        | unsigned(StorePart::Vehicles) | unsigned(StorePart::Documents));
+    static constexpr StoreParts moneyParts = StoreParts::fromInt(
+        unsigned(StorePart::Bills) | unsigned(StorePart::IncomeSources) | unsigned(StorePart::Expenses)
+        | unsigned(StorePart::SavingsGoals) | unsigned(StorePart::Vehicles) | unsigned(StorePart::Budget));
+
+    void rebuild(StoreParts parts);
+    void rebuildDated(const OrbitraStore &s, const DateTime &now);
+    void rebuildMoney(const OrbitraStore &s, const DateTime &now);
+
     QString m_subtitle;
     QString m_headline;
     QString m_subline;

@@ -30,6 +30,14 @@ public:
     QString overLine() const { return m_overLine; }
     void recompute() override;
 
+protected:
+    // The money lists and the limits beside the budget.
+    StoreParts reads() const override
+    {
+        return StorePart::Bills | StorePart::IncomeSources | StorePart::Expenses | StorePart::SavingsGoals
+               | StorePart::Vehicles | StorePart::Budget;
+    }
+
 private:
     QVariantList m_rows;
     QString m_overLine;
@@ -104,6 +112,14 @@ public:
 
 signals:
     void daysChanged();
+
+protected:
+    // The money lists and the limits beside the budget.
+    StoreParts reads() const override
+    {
+        return StorePart::Bills | StorePart::IncomeSources | StorePart::Expenses | StorePart::SavingsGoals
+               | StorePart::Vehicles | StorePart::Budget;
+    }
 
 private:
     int m_days = 30;

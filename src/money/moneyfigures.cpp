@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/payload.h"
+#include "core/store.h"
 
 #include <algorithm>
 #include <vector>
@@ -148,6 +149,71 @@ MonthMoney monthMoney(const StoreData &data, const DateTime &month)
 {
     const QList<MonthMoney> months = monthMoneyByMonth(data, MonthSpan::of(month));
     return months.isEmpty() ? MonthMoney{.budget = data.monthlyBudget} : months.front();
+}
+
+namespace {
+
+// The sums of one month, each beside the list it was summed from: a list that still shares
+// its data with the store's has not changed since.
+class MonthMoneyCache : public QObject {
+public:
+    explicit MonthMoneyCache(OrbitraStore *store) : QObject(store) {}
+
+    static MonthMoneyCache &of(const OrbitraStore &store)
+    {
+        // Without a meta-object of its own, findChild would take any child of the store for it.
+        for (QObject *child : store.children()) {
+            if (auto *cache = dynamic_cast<MonthMoneyCache *>(child))
+                return *cache;
+        }
+        return *new MonthMoneyCache(const_cast<OrbitraStore *>(&store));
+    }
+
+    bool made = false;
+    QDate month;  // its first day
+    QList<Bill> bills;
+    QList<IncomeSource> incomes;
+    QList<DailyExpense> expenses;
+    QList<Vehicle> vehicles;
+    QList<SavingsGoal> goals;
+    MonthMoney sums;
+};
+
+}  // namespace
+
+MonthMoney monthMoney(const OrbitraStore &store, const DateTime &month)
+{
+    MonthMoneyCache &cache = MonthMoneyCache::of(store);
+    const StoreData &data = store.data();
+    const MonthSlots places(MonthSpan::of(month));
+    const QDate first(month.date().year(), month.date().month(), 1);
+    const bool sameMonth = cache.made && cache.month == first;
+    const auto stale = [sameMonth](auto &held, const auto &now) {
+        if (sameMonth && held.isSharedWith(now))
+            return false;
+        held = now;
+        return true;
+    };
+    // Each list summed alone, by the same pass as monthMoneyByMonth.
+    const auto sum = [&](auto add, double MonthMoney::*figure) {
+        QList<MonthMoney> one(1);
+        add(data, places, one);
+        cache.sums.*figure = one[0].*figure;
+    };
+    if (stale(cache.bills, data.bills))
+        sum(billPayments, &MonthMoney::bills);
+    if (stale(cache.incomes, data.incomeSources))
+        sum(incomeReceived, &MonthMoney::income);
+    if (stale(cache.expenses, data.expenses))
+        sum(manualExpenses, &MonthMoney::daily);
+    if (stale(cache.vehicles, data.vehicles))
+        sum(vehicleSpend, &MonthMoney::vehicle);
+    if (stale(cache.goals, data.savingsGoals))
+        sum(savingsContributions, &MonthMoney::saved);
+    cache.sums.budget = data.monthlyBudget;
+    cache.month = first;
+    cache.made = true;
+    return cache.sums;
 }
 
 QString cashLeftText(const MonthMoney &month)

@@ -8,6 +8,8 @@
 
 namespace orbitra {
 
+class OrbitraStore;
+
 // An ordered map from category to amount: callers list the entries in this order.
 using CategoryAmounts = QList<QPair<QString, double>>;
 
@@ -52,6 +54,10 @@ MonthMoney monthMoney(const StoreData &data, const DateTime &month);
 // monthMoney() of every month of the span, in order, in one pass: a month's figure is the
 // same sum, added in the same order, as monthMoney() of that month alone.
 QList<MonthMoney> monthMoneyByMonth(const StoreData &data, const MonthSpan &months);
+// The same for the store's data, each sum kept with the store while its list and the month
+// stay as they were: Home and Money ask for the month after every change, and most changes
+// touch one list.
+MonthMoney monthMoney(const OrbitraStore &store, const DateTime &month);
 // The month's cash remaining as a single figure: cashLeft(), and 0 when there is no basis
 // (the cards show a dash then, and the cash-flow card its own unclamped figure).
 double cashRemainingForMonth(const StoreData &data, const DateTime &month);

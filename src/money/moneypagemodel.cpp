@@ -183,7 +183,18 @@ MoneyPageModel::MoneyPageModel(QObject *parent) : StoreFollower(parent)
 
 void MoneyPageModel::recompute()
 {
+    rebuild(everyStorePart);
+}
+
+void MoneyPageModel::recomputeFor(StoreParts parts)
+{
+    rebuild(parts);
+}
+
+void MoneyPageModel::rebuild(StoreParts parts)
+{
     if (!store()) {
+        parts = everyStorePart;
         m_now = DateTime();
         m_figures = {};
         m_budget = budgetProgressView(0, 0, 0);
@@ -204,7 +215,7 @@ void MoneyPageModel::recompute()
 
         // Each sum once; the totals follow the store's own order of additions.
         MoneyMonthFigures &f = m_figures;
-        static_cast<MonthMoney &>(f) = monthMoney(store.data(), m_now);
+        static_cast<MonthMoney &>(f) = monthMoney(store, m_now);
         f.totalSpent = f.spent();
 
         m_commitments = monthlyRecurringCommitments(store.data());
@@ -212,37 +223,51 @@ void MoneyPageModel::recompute()
         m_cashFlow = orbitra::cashFlowView(f);
         m_dailyLine = f.daily > 0 ? money(f.daily) + QStringLiteral(" in daily expenses this month.") : QString();
 
-        m_upcomingList = sortedByDate(
-            store.bills(), [](const Bill &b) { return !b.paid; }, [](const Bill &b) -> const DateTime & { return b.dueDate; });
-        m_paidList.clear();
-        for (const Bill &bill : store.bills()) {
-            if (bill.paid)
-                m_paidList.append(bill);
+        if (parts & StorePart::Bills) {
+            m_upcomingList = sortedByDate(
+                store.bills(), [](const Bill &b) { return !b.paid; },
+                [](const Bill &b) -> const DateTime & { return b.dueDate; });
+            m_paidList.clear();
+            for (const Bill &bill : store.bills()) {
+                if (bill.paid)
+                    m_paidList.append(bill);
+            }
         }
-        m_incomeList = sortedByDate(
-            store.incomeSources(), [](const IncomeSource &s) { return s.active; },
-            [](const IncomeSource &s) -> const DateTime & { return s.nextDate; });
-        m_expenseList = newestFirst(store.expenses());
-        m_goalList = store.savingsGoals();
+        if (parts & StorePart::IncomeSources)
+            m_incomeList = sortedByDate(
+                store.incomeSources(), [](const IncomeSource &s) { return s.active; },
+                [](const IncomeSource &s) -> const DateTime & { return s.nextDate; });
+        if (parts & StorePart::Expenses)
+            m_expenseList = newestFirst(store.expenses());
+        if (parts & StorePart::SavingsGoals)
+            m_goalList = store.savingsGoals();
         m_activityList = moneyActivities(store.data(), shownActivities);
         m_recurringList = recurringByCategory(store.data());
         m_spendingList = spendingByCategoryForMonth(store.data(), m_now);
     }
 
-    m_goals.reset(int(m_goalList.size()), [this](int i) { return savingsGoalRow(m_goalList[i]); }, idsOf(m_goalList));
-    m_incomes.reset(int(m_incomeList.size()), [this](int i) { return incomeSourceRow(m_incomeList[i]); },
-                    idsOf(m_incomeList));
-    m_expenses.reset(int(m_expenseList.size()), [this](int i) { return expenseRow(m_expenseList[i]); },
-                     idsOf(m_expenseList));
+    // A list whose records did not change keeps its rows, and the views over it their place.
+    if (parts & StorePart::SavingsGoals)
+        m_goals.reset(int(m_goalList.size()), [this](int i) { return savingsGoalRow(m_goalList[i]); },
+                      idsOf(m_goalList));
+    if (parts & StorePart::IncomeSources)
+        m_incomes.reset(int(m_incomeList.size()), [this](int i) { return incomeSourceRow(m_incomeList[i]); },
+                        idsOf(m_incomeList));
+    if (parts & StorePart::Expenses)
+        m_expenses.reset(int(m_expenseList.size()), [this](int i) { return expenseRow(m_expenseList[i]); },
+                         idsOf(m_expenseList));
     m_recurring.reset(int(m_recurringList.size()), [this](int i) {
         return categorySpendRow(m_recurringList[i].first, m_recurringList[i].second, m_commitments);
     });
     m_spending.reset(int(m_spendingList.size()), [this](int i) {
         return categorySpendRow(m_spendingList[i].first, m_spendingList[i].second, m_figures.totalSpent);
     });
-    m_upcoming.reset(int(m_upcomingList.size()), [this](int i) { return upcomingBillRow(m_upcomingList[i], m_now); },
-                     idsOf(m_upcomingList));
-    m_paid.reset(int(m_paidList.size()), [this](int i) { return paidBillRow(m_paidList[i]); }, idsOf(m_paidList));
+    if (parts & StorePart::Bills) {
+        m_upcoming.reset(int(m_upcomingList.size()),
+                         [this](int i) { return upcomingBillRow(m_upcomingList[i], m_now); }, idsOf(m_upcomingList));
+        m_paid.reset(int(m_paidList.size()), [this](int i) { return paidBillRow(m_paidList[i]); },
+                     idsOf(m_paidList));
+    }
     m_activities.reset(int(m_activityList.size()), [this](int i) { return activityRow(m_activityList[i]); });
     emit changed();
 }

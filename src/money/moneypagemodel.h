@@ -82,7 +82,18 @@ public:
 
     void recompute() override;
 
+protected:
+    StoreParts reads() const override
+    {
+        return StorePart::Bills | StorePart::IncomeSources | StorePart::Expenses | StorePart::SavingsGoals
+               | StorePart::Vehicles | StorePart::Budget;
+    }
+    // The month's figures and the activity read every money list; each list of rows only its own.
+    void recomputeFor(StoreParts parts) override;
+
 private:
+    void rebuild(StoreParts parts);
+
     DateTime m_now;
     MoneyMonthFigures m_figures;
     BudgetProgressView m_budget;

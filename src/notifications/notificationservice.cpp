@@ -116,17 +116,18 @@ QCoro::Task<> OrbitraNotificationService::apply(NotificationBatch batch)
     QString firstScheduled, firstCancelled;
     qsizetype scheduled = 0;
     bool cancelsAll = false;
-    for (const NotificationBatch::Step &step : batch.steps()) {
+    // The batch is this call's own: its texts move into the changes rather than being copied.
+    for (NotificationBatch::Step &step : batch.takeSteps()) {
         ScheduleChange change;
         change.kind = step.kind;
         switch (step.kind) {
         case ScheduleChange::Schedule:
             if (step.atUsec <= now)
                 continue;  // never shown late, and no message
-            change.entry = {notificationId(step.key), step.key, step.title, step.body, step.payload,
-                            step.atUsec / 1000};
             if (scheduled++ == 0)
                 firstScheduled = step.key;
+            change.entry = {notificationId(step.key), std::move(step.key), std::move(step.title), std::move(step.body),
+                            std::move(step.payload), step.atUsec / 1000};
             break;
         case ScheduleChange::Cancel:
             change.entry.id = notificationId(step.key);
@@ -135,9 +136,9 @@ QCoro::Task<> OrbitraNotificationService::apply(NotificationBatch batch)
                 firstCancelled = step.key;
             break;
         case ScheduleChange::CancelRecord:
-            change.entry.payload = step.payload;
             if (firstCancelled.isEmpty())
                 firstCancelled = step.payload;
+            change.entry.payload = std::move(step.payload);
             break;
         case ScheduleChange::CancelAll:
             cancelsAll = true;

@@ -10,6 +10,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <QString>
 
+#include <utility>
+
 namespace orbitra {
 
 class Clock;
@@ -40,6 +42,7 @@ public:
     void cancelAll();
 
     const QList<Step> &steps() const { return m_steps; }
+    QList<Step> takeSteps() { return std::exchange(m_steps, {}); }
     bool isEmpty() const { return m_steps.isEmpty(); }
     void reserve(qsizetype size) { m_steps.reserve(size); }
 

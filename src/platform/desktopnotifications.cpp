@@ -85,9 +85,10 @@ QCoro::Task<> DesktopNotificationFacility::initialize()
 QCoro::Task<> DesktopNotificationFacility::apply(QList<ScheduleChange> changes)
 {
     // GCC 12 destroys a lambda made inside a co_await expression twice: started on its own.
-    QFuture<QString> writing = QtConcurrent::run(&m_pool, [schedule = &m_schedule, changes = std::move(changes)] {
-        return schedule->apply(changes);
-    });
+    QFuture<QString> writing =
+        QtConcurrent::run(&m_pool, [schedule = &m_schedule, changes = std::move(changes)]() mutable {
+            return schedule->apply(std::move(changes));
+        });
     const QString error = co_await writing;
     if (!error.isEmpty())
         throw NotificationError(error);

@@ -8,11 +8,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -568,7 +572,7 @@ struct UpcomingSink {
     }
 };
 
-// A JSON string from UTF-8. Lone surrogates in a title became U+FFFD on the way to UTF-8, so
+// A JSON string from UTF-8. Lone surrogates in a title became '?' on the way to UTF-8, so
 // the file always parses.
 void appendString(QByteArray &out, QByteArrayView utf8)
 {
@@ -635,27 +639,134 @@ void appendTail(QByteArray &out, const QHash<quint32, qint64> &shown)
     out += "]}\n";
 }
 
+// A JSON string straight from UTF-16, the same bytes as appendString of its UTF-8 (a lone
+// surrogate becomes '?', as toUtf8 makes it), without the UTF-8 copy in between.
+// Writes at `to`, which has room for six bytes a unit and two quotes.
+char *putString(char *to, QStringView text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    *to++ = '"';
+    const char16_t *c = text.utf16();
+    const char16_t *const end = c + text.size();
+    while (c < end) {
+        const char16_t unit = *c++;
+        if (unit < 0x80) {
+            switch (unit) {
+            case u'"': *to++ = '\\'; *to++ = '"'; continue;
+            case u'\\': *to++ = '\\'; *to++ = '\\'; continue;
+            case u'\n': *to++ = '\\'; *to++ = 'n'; continue;
+            case u'\t': *to++ = '\\'; *to++ = 't'; continue;
+            case u'\r': *to++ = '\\'; *to++ = 'r'; continue;
+            default: break;
+            }
+            if (unit < 0x20) {
+                *to++ = '\\'; *to++ = 'u'; *to++ = '0'; *to++ = '0';
+                *to++ = hex[unit >> 4]; *to++ = hex[unit & 0xF];
+            } else {
+                *to++ = char(unit);
+            }
+        } else if (unit < 0x800) {
+            *to++ = char(0xC0 | (unit >> 6));
+            *to++ = char(0x80 | (unit & 0x3F));
+        } else if (QChar::isHighSurrogate(unit) && c < end && QChar::isLowSurrogate(*c)) {
+            const char32_t code = QChar::surrogateToUcs4(unit, *c++);
+            *to++ = char(0xF0 | (code >> 18));
+            *to++ = char(0x80 | ((code >> 12) & 0x3F));
+            *to++ = char(0x80 | ((code >> 6) & 0x3F));
+            *to++ = char(0x80 | (code & 0x3F));
+        } else if (QChar::isSurrogate(unit)) {
+            *to++ = '?';
+        } else {
+            *to++ = char(0xE0 | (unit >> 12));
+            *to++ = char(0x80 | ((unit >> 6) & 0x3F));
+            *to++ = char(0x80 | (unit & 0x3F));
+        }
+    }
+    *to++ = '"';
+    return to;
+}
+
+char *putText(char *to, std::string_view text)
+{
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+}
+
+char *putNumber(char *to, qint64 value)
+{
+    const auto [end, error] = std::to_chars(to, to + 24, value);
+    Q_UNUSED(error)
+    return end;
+}
+
+// One entry as appendEntry writes it, written in place at the end of out.
+void putEntry(QByteArray &out, bool first, const ScheduledNotification &entry)
+{
+    const qsizetype units = entry.key.size() + entry.title.size() + entry.body.size() + entry.payload.size();
+    const qsizetype most = units * 6 + 128;
+    const qsizetype at = out.size();
+    if (out.capacity() - at < most)
+        out.reserve(std::max(out.capacity() * 2, at + most));
+    out.resize(at + most);
+    char *to = out.data() + at;
+    to = putText(to, first ? "\n{\"id\":" : ",\n{\"id\":");
+    to = putNumber(to, entry.id);
+    to = putText(to, ",\"key\":");
+    to = putString(to, entry.key);
+    to = putText(to, ",\"title\":");
+    to = putString(to, entry.title);
+    to = putText(to, ",\"body\":");
+    to = putString(to, entry.body);
+    to = putText(to, ",\"payload\":");
+    to = putString(to, entry.payload);
+    to = putText(to, ",\"at\":");
+    to = putNumber(to, entry.atMs);
+    *to++ = '}';
+    out.resize(to - out.data());
+}
+
 // Written by hand rather than through a JSON tree: a large household's schedule holds over
 // a hundred thousand entries, and the tree would cost several times the text.
-QByteArray encode(const Contents &contents)
+QByteArrayList encode(const Contents &contents)
 {
-    // Sorted by reference: the entries themselves are not copied.
-    std::vector<const ScheduledNotification *> order;
-    order.reserve(size_t(contents.entries.size()));
+    // Sorted by reference, the entries themselves not copied, with the keys of the order
+    // beside each reference: compared where they lie in the hash, the sort would wait on
+    // memory at every comparison.
+    struct Place {
+        qint64 atMs;
+        quint32 id;
+        const ScheduledNotification *entry;
+    };
+    std::vector<Place> places;
+    places.reserve(size_t(contents.entries.size()));
     for (const ScheduledNotification &entry : contents.entries)
-        order.push_back(&entry);
-    std::sort(order.begin(), order.end(), [](const auto *a, const auto *b) { return sooner(*a, *b); });
-    QByteArray out;
-    out.reserve(64 + contents.entries.size() * 180);
-    appendHead(out);
-    bool first = true;
-    for (const ScheduledNotification *entry : order) {
-        appendEntry(out, first, entry->id, entry->key.toUtf8(), entry->title.toUtf8(), entry->body.toUtf8(),
-                    entry->payload.toUtf8(), entry->atMs);
-        first = false;
-    }
-    appendTail(out, contents.shown);
-    return out;
+        places.push_back({entry.atMs, entry.id, &entry});
+    std::sort(places.begin(), places.end(), [](const Place &a, const Place &b) {
+        return a.atMs != b.atMs ? a.atMs < b.atMs : a.id < b.id;
+    });
+    // Runs of entries written side by side on worker threads, each into a part of its own
+    // that the write takes in order: the entries' texts lie all over memory, and one thread
+    // would mostly wait for them.
+    constexpr size_t perPart = 8192;
+    QByteArrayList parts((places.size() + perPart - 1) / perPart + 2);
+    appendHead(parts.first());
+    const auto writePart = [&places, &parts](size_t part) {
+        QByteArray &out = parts[qsizetype(part) + 1];
+        const size_t begin = part * perPart, end = std::min(places.size(), begin + perPart);
+        out.reserve(qsizetype(end - begin) * 200);
+        for (size_t i = begin; i < end; ++i)
+            putEntry(out, i == 0, *places[i].entry);
+    };
+    const size_t runs = parts.size() - 2;
+    QList<QFuture<void>> writing;
+    for (size_t part = 1; part < runs; ++part)
+        writing.append(QtConcurrent::run([&writePart, part] { writePart(part); }));
+    if (runs > 0)
+        writePart(0);
+    for (QFuture<void> &running : writing)
+        running.waitForFinished();
+    appendTail(parts.last(), contents.shown);
+    return parts;
 }
 
 // Moves an unreadable schedule out of the way, keeping its bytes; answers why it could not.
@@ -752,7 +863,10 @@ QString update(const QString &path, int &writes, std::unique_ptr<NotificationSch
     const std::optional<FileIdentity> identity = identityOf(path);
     bool mustWrite = false;
     if (!cache || cache->identity != identity) {
-        cache.reset();
+        // A large schedule takes a while to free, and nothing here waits for that.
+        if (cache)
+            QThreadPool::globalInstance()->start(
+                [dropped = std::shared_ptr<NotificationSchedule::Cache>(std::move(cache))] {});
         Contents contents;
         const ReadResult current = read(path, contents);
         if (!current.failure.isEmpty())
@@ -770,7 +884,7 @@ QString update(const QString &path, int &writes, std::unique_ptr<NotificationSch
         return {};
     ++writes;
     FileIdentity written;
-    const QString error = writeFileAtomically(path, {encode(cache->contents)}, &written);
+    const QString error = writeFileAtomically(path, encode(cache->contents), &written);
     if (error.isEmpty())
         cache->identity = written;
     else
@@ -788,27 +902,39 @@ QString NotificationSchedule::defaultPath()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/notifications.json");
 }
 
-QString NotificationSchedule::apply(const QList<ScheduleChange> &changes)
+QString NotificationSchedule::apply(QList<ScheduleChange> changes)
 {
     return update(m_path, m_writes, m_cache, [&changes](Contents &contents) {
         bool changed = false;
         // Each identifier's entry before this change, so that two keys sharing an identifier
         // in one run (the last one wins) do not count as a change when the end is the same.
+        // Taken when a step first makes it different: a plan that schedules what is already
+        // there copies nothing.
         QHash<quint32, std::optional<ScheduledNotification>> before;
+        // From nothing, whatever is there at the end is the change: nothing to remember.
+        const bool fromNothing = contents.entries.isEmpty();
+        if (fromNothing)
+            contents.entries.reserve(changes.size());
         const auto remember = [&](quint32 id) {
-            if (!before.contains(id)) {
+            if (!fromNothing && !before.contains(id)) {
                 const auto it = contents.entries.constFind(id);
                 before.insert(id, it == contents.entries.cend() ? std::nullopt : std::optional(it.value()));
             }
         };
-        for (const ScheduleChange &change : changes) {
+        for (ScheduleChange &change : changes) {
             switch (change.kind) {
             case ScheduleChange::Schedule: {
                 const auto shown = contents.shown.constFind(change.entry.id);
                 if (shown != contents.shown.cend() && shown.value() == change.entry.atMs)
                     break;
-                remember(change.entry.id);
-                contents.entries.insert(change.entry.id, change.entry);
+                const auto it = contents.entries.find(change.entry.id);
+                if (it == contents.entries.end()) {
+                    remember(change.entry.id);
+                    contents.entries.insert(change.entry.id, std::move(change.entry));
+                } else if (it.value() != change.entry) {
+                    remember(change.entry.id);
+                    it.value() = std::move(change.entry);
+                }
                 break;
             }
             case ScheduleChange::Cancel:
@@ -826,6 +952,8 @@ QString NotificationSchedule::apply(const QList<ScheduleChange> &changes)
                 break;
             }
         }
+        if (fromNothing)
+            return !contents.entries.isEmpty();
         for (auto it = before.cbegin(); !changed && it != before.cend(); ++it) {
             const auto now = contents.entries.constFind(it.key());
             changed = now == contents.entries.cend() ? it.value().has_value() : it.value() != now.value();
@@ -886,7 +1014,7 @@ QString NotificationSchedule::markDelivered(const QList<ScheduledNotification> &
         if (contents.shown.isEmpty())
             return QString();
         ++m_writes;
-        return writeFileAtomically(m_path, {encode(contents)});
+        return writeFileAtomically(m_path, encode(contents));
     };
     int fd = -1;
     ReadResult result = openSchedule(m_path, fd);

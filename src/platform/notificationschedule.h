@@ -66,7 +66,7 @@ public:
 
     // Applies the steps with at most one write (none when nothing changed). An entry whose
     // (id, moment) was already shown is not scheduled again. Answers why it failed, or empty.
-    QString apply(const QList<ScheduleChange> &changes);
+    QString apply(QList<ScheduleChange> changes);
     // The entries, soonest first. error receives why the file could not be read, if it could not.
     QList<ScheduledNotification> entries(QString *error = nullptr) const;
     // The entries due at nowMs (as dueAt) other than those in skip, at most limit of them, and

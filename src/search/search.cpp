@@ -70,14 +70,20 @@ QString joined(std::initializer_list<QString> parts)
     return out;
 }
 
-// The haystacks and the cards of every record, kept with the store and rebuilt after it
-// changes (or the day turns, as document expiry texts count days). Lives as a child of the
-// store, so it goes with it.
+// The store's part that holds each kind.
+constexpr StorePart partOf[KindCount] = {StorePart::Bills,        StorePart::Expenses,  StorePart::IncomeSources,
+                                         StorePart::SavingsGoals, StorePart::Reminders, StorePart::Vehicles,
+                                         StorePart::Documents};
+
+// The haystacks and the cards of every record, kept with the store; a kind's are rebuilt after
+// a change of its list (documents' also when the day turns, as their expiry texts count days),
+// so that a change with the screen open costs the one list it touched. Lives as a child of
+// the store, so it goes with it.
 class SearchCache : public QObject {
 public:
     explicit SearchCache(OrbitraStore *store) : QObject(store), m_store(store)
     {
-        connect(store, &OrbitraStore::changed, this, [this] { m_dirty = true; });
+        connect(store, &OrbitraStore::changed, this, [this] { m_dirty |= m_store->announcedParts(); });
         connect(&DocumentTextIndex::shared(), &DocumentTextIndex::changed, this, [this] { m_contentDirty = true; });
     }
 
@@ -94,10 +100,20 @@ public:
     void refresh()
     {
         const DateTime now = m_store->clock().now();
-        if (m_dirty || now.date() != m_day) {
-            rebuild(now);
-            m_contentDirty = true;
+        if (now.date() != m_day)
+            m_dirty |= StorePart::Documents;
+        // The store's own changes by their count: a screen may search while the store is
+        // still announcing, before this cache has heard of it.
+        for (int kind = 0; kind < KindCount; ++kind) {
+            const quint64 generation = m_store->generation(partOf[kind]);
+            if (generation != m_generations[kind])
+                m_dirty |= partOf[kind];
+            m_generations[kind] = generation;
         }
+        if (m_dirty & StorePart::Documents)
+            m_contentDirty = true;
+        if (m_dirty)
+            rebuild(now);
         if (m_contentDirty)
             rebuildContent();
     }
@@ -163,28 +179,54 @@ private:
 
     void rebuild(const DateTime &now)
     {
-        m_dirty = false;
+        const StoreParts dirty = m_dirty;
+        m_dirty = {};
         m_day = now.date();
         m_now = now;
         const OrbitraStore &s = *m_store;
-        for (auto &list : kinds)
-            list.clear();
+        for (int kind = 0; kind < KindCount; ++kind) {
+            if (dirty & partOf[kind])
+                kinds[kind].clear();
+        }
 
-        kinds[Bills].reserve(s.bills().size());
-        for (const Bill &b : s.bills())
-            kinds[Bills].append({joined({b.name, b.category, searchAmountText(b.amount)}).toLower()});
-        kinds[Expenses].reserve(s.expenses().size());
-        for (const DailyExpense &e : s.expenses())
-            kinds[Expenses].append({joined({e.description, e.category, e.notes, searchAmountText(e.amount)}).toLower()});
-        kinds[Incomes].reserve(s.incomeSources().size());
-        for (const IncomeSource &i : s.incomeSources())
-            kinds[Incomes].append({joined({i.name, i.category, searchAmountText(i.amount)}).toLower()});
-        kinds[Savings].reserve(s.savingsGoals().size());
-        for (const SavingsGoal &g : s.savingsGoals())
-            kinds[Savings].append({joined({g.name, searchAmountText(g.targetAmount), searchAmountText(g.currentAmount)}).toLower()});
-        kinds[Reminders].reserve(s.reminders().size());
-        for (const OrbitraReminder &r : s.reminders())
-            kinds[Reminders].append({joined({r.title, longDate(r.when)}).toLower()});
+        if (dirty & StorePart::Bills) {
+            kinds[Bills].reserve(s.bills().size());
+            for (const Bill &b : s.bills())
+                kinds[Bills].append({joined({b.name, b.category, searchAmountText(b.amount)}).toLower()});
+        }
+        if (dirty & StorePart::Expenses) {
+            kinds[Expenses].reserve(s.expenses().size());
+            for (const DailyExpense &e : s.expenses())
+                kinds[Expenses].append(
+                    {joined({e.description, e.category, e.notes, searchAmountText(e.amount)}).toLower()});
+        }
+        if (dirty & StorePart::IncomeSources) {
+            kinds[Incomes].reserve(s.incomeSources().size());
+            for (const IncomeSource &i : s.incomeSources())
+                kinds[Incomes].append({joined({i.name, i.category, searchAmountText(i.amount)}).toLower()});
+        }
+        if (dirty & StorePart::SavingsGoals) {
+            kinds[Savings].reserve(s.savingsGoals().size());
+            for (const SavingsGoal &g : s.savingsGoals())
+                kinds[Savings].append(
+                    {joined({g.name, searchAmountText(g.targetAmount), searchAmountText(g.currentAmount)}).toLower()});
+        }
+        if (dirty & StorePart::Reminders) {
+            kinds[Reminders].reserve(s.reminders().size());
+            for (const OrbitraReminder &r : s.reminders())
+                kinds[Reminders].append({joined({r.title, longDate(r.when)}).toLower()});
+        }
+        if (dirty & StorePart::Vehicles)
+            rebuildVehicles(s);
+        if (dirty & StorePart::Documents) {
+            kinds[Documents].reserve(s.documents().size());
+            for (const OrbitraDocument &d : s.documents())
+                kinds[Documents].append({joined({d.name, d.category, d.notes, d.path}).toLower()});
+        }
+    }
+
+    void rebuildVehicles(const OrbitraStore &s)
+    {
         kinds[Vehicles].reserve(s.vehicles().size());
         for (const Vehicle &v : s.vehicles()) {
             QString hay = v.displayName() + QLatin1Char(' ') + v.registration;
@@ -196,9 +238,6 @@ private:
                 hay += QLatin1Char(' ') + entry.description + QLatin1Char(' ') + entry.notes;
             kinds[Vehicles].append({hay.toLower()});
         }
-        kinds[Documents].reserve(s.documents().size());
-        for (const OrbitraDocument &d : s.documents())
-            kinds[Documents].append({joined({d.name, d.category, d.notes, d.path}).toLower()});
     }
 
     void rebuildContent()
@@ -217,7 +256,8 @@ private:
 
     QPointer<OrbitraStore> m_store;
     DateTime m_now;
-    bool m_dirty = true;
+    StoreParts m_dirty = everyStorePart;
+    std::array<quint64, KindCount> m_generations{};
     bool m_contentDirty = true;
     QDate m_day;
 };

@@ -71,6 +71,13 @@ public:
 
     void recompute() override;
 
+protected:
+    StoreParts reads() const override
+    {
+        return StorePart::Bills | StorePart::Expenses | StorePart::IncomeSources | StorePart::SavingsGoals
+               | StorePart::Reminders | StorePart::Vehicles | StorePart::Documents;
+    }
+
 private:
     QString m_query;
     QString m_section = QStringLiteral("All");

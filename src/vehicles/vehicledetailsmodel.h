@@ -74,6 +74,9 @@ public:
 
     void recompute() override;
 
+protected:
+    StoreParts reads() const override { return StorePart::Vehicles; }
+
 signals:
     void vehicleChanged();
     void deletingChanged();

@@ -54,6 +54,9 @@ public:
 
     void recompute() override;
 
+protected:
+    StoreParts reads() const override { return StorePart::Vehicles; }
+
 private:
     QString m_vehicleCount;
     QString m_recordedSpend;

@@ -108,6 +108,7 @@ private slots:
     void textCannotBreakTheFile();
     void uidsStayTheSameAcrossExports();
     void endsAndRulesReadBack();
+    void aLargeCalendarIsEachEventInOrder();
 };
 
 void TestICalendar::everyKindOfEntryReadsBack()
@@ -358,6 +359,44 @@ void TestICalendar::endsAndRulesReadBack()
     for (const QDateTime &at : occurrences(parsed.event(QStringLiteral("reminder-r@orbitra")), 4))
         rentDays.append(at.date());
     QCOMPARE(rentDays, (QList<QDate>{QDate(2026, 1, 31), QDate(2026, 2, 28), QDate(2026, 3, 31), QDate(2026, 4, 30)}));
+}
+
+// A large calendar is written in runs side by side: joined, it must hold each event exactly
+// as a calendar of that entry alone holds it, in the entries' order.
+void TestICalendar::aLargeCalendarIsEachEventInOrder()
+{
+    const QTimeZone london("Europe/London");
+    QList<OrbitraReminder> reminders;
+    QList<Bill> bills;
+    for (int i = 0; i < 6000; ++i) {
+        // Long titles with letters of two and three octets, folded across lines.
+        const QString title = QStringLiteral("Café appointment № %1 — ").arg(i).repeated(1 + i % 4);
+        OrbitraReminder r{.id = QStringLiteral("r%1").arg(i), .title = title,
+                          .when = DateTime(QDate(2026, 1, 1).addDays(i % 400), 8 + i % 10, 15),
+                          .warningMinutes = {60}, .allDay = i % 700 != 0};
+        reminders.append(r);
+        if (i % 2 == 0)
+            bills.append(Bill{.id = QStringLiteral("b%1").arg(i), .name = title, .amount = double(i),
+                              .dueDate = DateTime(QDate(2026, 1, 1).addDays(i % 300)),
+                              .recurrence = QStringLiteral("monthly"), .warningDays = {3}});
+    }
+    const QList<CalendarEntry> entries = calendarEntries(reminders, bills, {}, {}, {});
+    QVERIFY(entries.size() > 8000);
+    const QByteArray ics = calendarIcs(entries, london, stamp);
+    const qsizetype firstEvent = ics.indexOf("BEGIN:VEVENT\r\n");
+    QVERIFY(firstEvent > 0);
+
+    QByteArray expected;
+    for (const CalendarEntry &entry : entries) {
+        const QByteArray alone = calendarIcs({entry}, london, stamp);
+        const qsizetype from = alone.indexOf("BEGIN:VEVENT\r\n");
+        const qsizetype to = alone.lastIndexOf("END:VCALENDAR\r\n");
+        QVERIFY(from > 0 && to > from);
+        expected += alone.mid(from, to - from);
+    }
+    expected += "END:VCALENDAR\r\n";
+    QCOMPARE(ics.mid(firstEvent).size(), expected.size());
+    QVERIFY(ics.mid(firstEvent) == expected);
 }
 
 QTEST_GUILESS_MAIN(TestICalendar)

@@ -94,14 +94,52 @@ class TestNotificationSchedule : public QObject {
 private slots:
     void initTestCase() { test::initTestSupport(); }
 
-    // Texts that need escaping come back exactly as they went in.
+    // Texts that need escaping come back as they went in (a lone surrogate, which UTF-8 cannot
+    // hold, as the '?' of Qt's UTF-8), and the file holds the same bytes whether it was written
+    // from the schedule's texts or copied through from the file's own (a delivery's rewrite).
+    void textsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("readBack");
+        const QString escaped = QStringLiteral("Quote \" back\\slash \n new line \t tab \x01 € 🚗");
+        QTest::addRow("escapes and every UTF-8 length") << escaped << escaped;
+        const QString controls = QStringLiteral("bell \x07 back \x08 feed \x0c return \r unit \x1f delete \x7f é");
+        QTest::addRow("control characters") << controls << controls;
+        QTest::addRow("a lone high surrogate at the end")
+                << QStringLiteral("car ") + QChar(0xD83D) << QStringLiteral("car ?");
+        QTest::addRow("a lone low surrogate")
+                << QChar(0xDE97) + QStringLiteral(" car") << QStringLiteral("? car");
+        QTest::addRow("two high surrogates, then a pair")
+                << QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE97) << QStringLiteral("?🚗");
+        QTest::addRow("empty") << QString() << QString();
+    }
     void textsRoundTrip()
     {
+        QFETCH(QString, title);
+        QFETCH(QString, readBack);
         QTemporaryDir dir;
         NotificationSchedule schedule(dir.filePath("notifications.json"));
-        const QString title = QStringLiteral("Quote \" back\\slash \n new line \t tab \x01 € 🚗");
-        QCOMPARE(schedule.apply({scheduled(1, title)}), QString());
-        QCOMPARE(NotificationSchedule(schedule.path()).entries().value(0).title, title);
+        ScheduleChange change = scheduled(1, title);
+        change.entry.body = title;
+        change.entry.key = title;
+        QCOMPARE(schedule.apply({change, scheduled(2, QStringLiteral("plain"), t0 + 1)}), QString());
+        const ScheduledNotification stored = NotificationSchedule(schedule.path()).entries().value(0);
+        QCOMPARE(stored.title, readBack);
+        QCOMPARE(stored.body, readBack);
+        QCOMPARE(stored.key, readBack);
+
+        const auto entriesPart = [&] {
+            QFile file(schedule.path());
+            if (!file.open(QIODevice::ReadOnly))
+                return QByteArray();
+            const QByteArray bytes = file.readAll();
+            return bytes.left(bytes.indexOf("],\"shown\""));
+        };
+        const QByteArray written = entriesPart();
+        QVERIFY(written.contains("\"plain\""));
+        // A notification shown that is not in the schedule: the file is rewritten, entries copied.
+        QCOMPARE(schedule.markDelivered({ScheduledNotification{9, {}, {}, {}, {}, t0}}, t0), QString());
+        QCOMPARE(entriesPart(), written);
     }
 
     void appliesChangesInOrder_data()
