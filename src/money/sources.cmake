@@ -9,6 +9,10 @@ orbitra_sources(money
     moneyoperations.cpp
     moneypagemodel.cpp
     moneyrowsmodel.cpp
+    statementcsv.cpp
+    statementofx.cpp
+    statementqif.cpp
+    statementvalues.cpp
   QML
     BillDialog.qml
     BudgetDialog.qml

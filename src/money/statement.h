@@ -15,6 +15,7 @@ struct StatementLine {
     QString memo;
     QString type;           // the format's transaction type (OFX TRNTYPE, QIF N), may be empty
     int sourceLine = 0;     // 1-based line (or element) in the file, for messages
+    QString category;       // the file's own category (QIF L), may be empty
 };
 
 struct StatementAccount {
