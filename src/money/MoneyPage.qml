@@ -49,7 +49,20 @@ PageFrame {
         return Dialogs.open("MoneyEntryDialog.qml", page, { store: page.store, kind: kind, existing: id, entry: entry })
     }
 
+    StatementImportFlow {
+        id: statements
+        store: page.store
+        page: page
+    }
+
     actions: [
+        IconButton {
+            objectName: "importStatementButton"
+            iconName: "upload_file"
+            label: "Import bank statement"
+            enabled: !statements.importer.busy
+            onClicked: statements.start()
+        },
         IconButton {
             objectName: "budgetButton"
             iconName: "savings"

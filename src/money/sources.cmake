@@ -10,6 +10,7 @@ orbitra_sources(money
     moneypagemodel.cpp
     moneyrowsmodel.cpp
     statementcsv.cpp
+    statementimport.cpp
     statementofx.cpp
     statementqif.cpp
     statementvalues.cpp
@@ -32,4 +33,8 @@ orbitra_sources(money
     MoneySwipeRow.qml
     MoneyTextField.qml
     SavingsGoalCard.qml
-    SavingsGoalDialog.qml)
+    SavingsGoalDialog.qml
+    StatementChoiceDialog.qml
+    StatementImportFlow.qml
+    StatementMappingDialog.qml
+    StatementProgressDialog.qml)

@@ -286,6 +286,18 @@ CsvGuess guessCsvMapping(const CsvTable &table)
         }
     }
 
+    // A first row of words above rows that hold dates is a header the names did not tell.
+    if (mapping.headerRows == 0 && table.rows.size() > 1) {
+        const auto anyDateOrAmount = [](const QStringList &row) {
+            return std::any_of(row.cbegin(), row.cend(), [](const QString &value) {
+                return isDate(value) || readStatementAmount(value, u'.', nullptr) || readStatementAmount(value, u',', nullptr);
+            });
+        };
+        const auto anyDate = [](const QStringList &row) { return std::any_of(row.cbegin(), row.cend(), isDate); };
+        if (!anyDateOrAmount(table.rows[0]) && anyDate(table.rows[1]))
+            mapping.headerRows = 1;
+    }
+
     // Some banks put the description in a column they call the memo.
     if (mapping.name < 0 && mapping.memo >= 0)
         std::swap(mapping.name, mapping.memo);
@@ -320,10 +332,6 @@ CsvGuess guessCsvMapping(const CsvTable &table)
             if (allOf(c, isDate))
                 mapping.date = c;
         }
-        // A first row whose date cell is no date is a header the names did not tell.
-        if (mapping.headerRows == 0 && mapping.date >= 0 && !table.rows.isEmpty()
-            && !isDate(cell(table.rows[0], mapping.date)) && table.rows.size() > 1)
-            mapping.headerRows = 1;
     }
     if (mapping.amount < 0 && mapping.paidOut < 0 && mapping.paidIn < 0) {
         for (int c = 0; c < table.columns && mapping.amount < 0; ++c) {
