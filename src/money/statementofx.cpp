@@ -6,6 +6,7 @@
 
 #include <libofx/libofx.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace orbitra {
@@ -14,15 +15,21 @@ namespace {
 
 using statementtext::checkCancel;
 
+// How many transactions libofx is given at a time (see readOfxStatement).
+constexpr qsizetype ofxPartSize = 1000;
+
 // libofx answers 1 for a good file, for garbage and for one cut short alike, and tells of
 // faults only on the console. So the file's shape is checked here first, where a fault can be
 // named with its line: the <OFX> element closed, each <STMTTRN> with a date that exists and an
 // amount read strictly. libofx then reads the structure (accounts, names, memos, FITIDs,
 // character sets), and the two must agree on the number of transactions.
 struct ScannedTransaction {
+    qsizetype begin = 0;  // the bytes of its <STMTTRN> aggregate, closing tag included
+    qsizetype end = 0;
     int line = 0;
     QDate date;
     double amount = 0;
+    QByteArray fitid;  // as written, to check that libofx's n-th transaction is this one
 };
 
 // The text of an element (SGML leaves it unclosed): from after its tag to the next tag or line end.
@@ -76,10 +83,21 @@ QList<ScannedTransaction> scanOfx(const QByteArray &bytes, const QString &fileNa
                                      .arg(maxStatementLines));
         ScannedTransaction transaction;
         transaction.line = lineAt(at);
-        qsizetype end = upper.indexOf("</STMTTRN>", at);
+        // Every search stays within this transaction, so that a file of unclosed ones costs
+        // no more than a file of closed ones.
         const qsizetype next = upper.indexOf(start, at + 1);
-        if (end < 0 || (next >= 0 && next < end))
-            end = next >= 0 ? next : close;
+        const qsizetype limit = next >= 0 && next < close ? next : close;
+        const QByteArrayView span = QByteArrayView(upper).sliced(at, limit - at);
+        qsizetype end = limit;
+        transaction.begin = at;
+        if (const qsizetype closing = span.indexOf("</STMTTRN>"); closing >= 0) {
+            end = at + closing;
+            transaction.end = end + qsizetype(strlen("</STMTTRN>"));
+        } else {
+            if (const qsizetype listEnd = span.indexOf("</BANKTRANLIST>"); listEnd >= 0)
+                end = at + listEnd;
+            transaction.end = end;
+        }
         const QByteArrayView body = QByteArrayView(bytes).sliced(at, end - at);
         const QByteArrayView upperBody = QByteArrayView(upper).sliced(at, end - at);
 
@@ -107,6 +125,7 @@ QList<ScannedTransaction> scanOfx(const QByteArray &bytes, const QString &fileNa
         if (!value)
             throw StatementError(fileName, lineAt(at + where), error);
         transaction.amount = *value;
+        transaction.fitid = elementValue(body, upperBody, "<FITID>", &where).toByteArray();
         found.append(transaction);
     }
     return found;
@@ -216,15 +235,46 @@ QList<StatementAccount> readOfxStatement(const QByteArray &bytes, const QString 
     if (progress)
         progress(0.2);
 
-    // libofx reads only from a file: a private copy, so that the file read is the one checked.
-    QTemporaryFile copy;
-    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
-        throw StatementError(fileName, 0, QStringLiteral("cannot be copied for reading: %1.").arg(copy.errorString()));
+    // libofx's time grows with the square of the transactions in one file (50,000 take 25 s
+    // here, 1,000 a few milliseconds), so it is given the file in parts: each the whole file
+    // less every <STMTTRN> outside one run of them. Every part names every account, and the
+    // transactions come back in file order. It reads only from a file: a private copy, so
+    // that the file read is the one checked.
     OfxRead read;
-    runLibofx(copy.fileName(), read);
+    const qsizetype parts = std::max<qsizetype>(1, (scanned.size() + ofxPartSize - 1) / ofxPartSize);
+    for (qsizetype part = 0; part < parts; ++part) {
+        checkCancel(cancel);
+        const qsizetype first = part * ofxPartSize;
+        const qsizetype last = std::min(scanned.size(), first + ofxPartSize);
+        QByteArray partBytes;
+        if (parts == 1) {
+            partBytes = bytes;
+        } else {
+            partBytes.reserve(bytes.size() / parts * 2);
+            qsizetype from = 0;
+            for (qsizetype i = 0; i < scanned.size(); ++i) {
+                if (i >= first && i < last)
+                    continue;
+                partBytes.append(QByteArrayView(bytes).sliced(from, scanned[i].begin - from));
+                from = scanned[i].end;
+            }
+            partBytes.append(QByteArrayView(bytes).sliced(from));
+        }
+        QTemporaryFile copy;
+        if (!copy.open() || copy.write(partBytes) != partBytes.size() || !copy.flush())
+            throw StatementError(fileName, 0,
+                                 QStringLiteral("cannot be copied for reading: %1.").arg(copy.errorString()));
+        const qsizetype before = read.lines.size();
+        runLibofx(copy.fileName(), read);
+        if (read.lines.size() - before != last - first) {
+            const qsizetype missing = std::min(read.lines.size() - before, last - first) + first;
+            throw StatementError(fileName, scanned[missing].line,
+                                 QStringLiteral("the transaction here could not be read."));
+        }
+        if (progress)
+            progress(0.2 + 0.75 * double(part + 1) / double(parts));
+    }
     checkCancel(cancel);
-    if (progress)
-        progress(0.9);
 
     if (read.lines.size() != scanned.size()) {
         const qsizetype missing = std::min(read.lines.size(), scanned.size());
@@ -240,6 +290,8 @@ QList<StatementAccount> readOfxStatement(const QByteArray &bytes, const QString 
     for (qsizetype i = 0; i < scanned.size(); ++i) {
         const OfxRead::Line &found = read.lines[i];
         const int lineNumber = scanned[i].line;
+        if (!scanned[i].fitid.isEmpty() && found.fitid.toUtf8() != scanned[i].fitid.trimmed())
+            throw StatementError(fileName, lineNumber, QStringLiteral("the transaction here could not be read."));
         if (found.investment)
             throw StatementError(fileName, lineNumber,
                                  QStringLiteral("investment transactions are not read, only bank and credit-card ones."));

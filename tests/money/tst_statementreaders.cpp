@@ -113,6 +113,7 @@ private slots:
     void readsOfx_data();
     void readsOfx();
     void readsEachOfxAccountOnItsOwn();
+    void readsLargeOfxInPartsInFileOrder();
     void refusesBrokenOfx_data();
     void refusesBrokenOfx();
     void readsQif_data();
@@ -294,6 +295,41 @@ void TestStatementReaders::readsEachOfxAccountOnItsOwn()
     QVERIFY(accounts[0].id != accounts[1].id);
 }
 
+void TestStatementReaders::readsLargeOfxInPartsInFileOrder()
+{
+    // More transactions than libofx is given at once, across two accounts, the second's list
+    // split between parts.
+    auto list = [](const QByteArray &prefix, int count) {
+        QByteArray out;
+        for (int i = 0; i < count; ++i)
+            out += "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240115<TRNAMT>-" + QByteArray::number(i % 100) + ".25<FITID>"
+                   + prefix + QByteArray::number(i) + "<NAME>N" + QByteArray::number(i)
+                   + "</STMTTRN>\n";
+        return out;
+    };
+    const QByteArray bytes = "OFXHEADER:100\n\n<OFX><BANKMSGSRSV1>\n"
+                             "<STMTTRNRS><STMTRS><BANKACCTFROM><BANKID>1<ACCTID>11111111<ACCTTYPE>CHECKING</BANKACCTFROM>\n"
+                             "<BANKTRANLIST>\n" + list("A", 2300) + "</BANKTRANLIST></STMTRS></STMTTRNRS>\n"
+                             "<STMTTRNRS><STMTRS><BANKACCTFROM><BANKID>1<ACCTID>22222222<ACCTTYPE>SAVINGS</BANKACCTFROM>\n"
+                             "<BANKTRANLIST>\n" + list("B", 900) + "</BANKTRANLIST></STMTRS></STMTTRNRS>\n"
+                             "</BANKMSGSRSV1></OFX>\n";
+    const QList<StatementAccount> accounts = readOfxStatement(bytes, QStringLiteral("big.ofx"));
+    QCOMPARE(accounts.size(), 2);
+    QCOMPARE(accounts[0].lines.size(), 2300);
+    QCOMPARE(accounts[1].lines.size(), 900);
+    int line = 0;
+    for (int a = 0; a < 2; ++a) {
+        for (int i = 0; i < accounts[a].lines.size(); ++i) {
+            const StatementLine &read = accounts[a].lines[i];
+            QCOMPARE(read.transactionId, QString(QChar(a == 0 ? u'A' : u'B')) + QString::number(i));
+            QCOMPARE(read.name, QStringLiteral("N") + QString::number(i));
+            QCOMPARE(read.amount, -(i % 100) - 0.25);
+            QVERIFY(read.sourceLine > line);
+            line = read.sourceLine;
+        }
+    }
+}
+
 void TestStatementReaders::refusesBrokenOfx_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -315,6 +351,9 @@ void TestStatementReaders::refusesBrokenOfx_data()
                                      << "bank.ofx: holds no bank or credit-card transactions.";
     QTest::addRow("investment") << replaced(ofxSgml, "<BANKMSGSRSV1>", "<INVSTMTMSGSRSV1>")
                                 << "bank.ofx, line 13: investment statements are not read";
+    // An aggregate left open: libofx reads the transactions after it into it.
+    QTest::addRow("unclosed transaction") << replaced(ofxSgml, "<MEMO>CARD PAYMENT\n</STMTTRN>", "<MEMO>CARD PAYMENT\n")
+                                          << "bank.ofx, line 16: the transaction here could not be read.";
     QTest::addRow("header and garbage") << QByteArray("OFXHEADER:100\n\n\x01\x02garbage")
                                         << "bank.ofx: has no <OFX> element";
 }
