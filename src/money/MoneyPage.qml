@@ -51,6 +51,7 @@ PageFrame {
 
     StatementImportFlow {
         id: statements
+        objectName: "statementImportFlow"
         store: page.store
         page: page
     }
