@@ -267,9 +267,13 @@ QList<StatementAccount> readOfxStatement(const QByteArray &bytes, const QString 
         const qsizetype before = read.lines.size();
         runLibofx(copy.fileName(), read);
         if (read.lines.size() - before != last - first) {
+            // The first transaction the two do not agree on; libofx may also find one where
+            // the file has no <STMTTRN> to name.
             const qsizetype missing = std::min(read.lines.size() - before, last - first) + first;
-            throw StatementError(fileName, scanned[missing].line,
-                                 QStringLiteral("the transaction here could not be read."));
+            if (missing < scanned.size())
+                throw StatementError(fileName, scanned[missing].line,
+                                     QStringLiteral("the transaction here could not be read."));
+            throw StatementError(fileName, 0, QStringLiteral("holds a transaction outside any <STMTTRN> element."));
         }
         if (progress)
             progress(0.2 + 0.75 * double(part + 1) / double(parts));

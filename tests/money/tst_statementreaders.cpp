@@ -354,6 +354,9 @@ void TestStatementReaders::refusesBrokenOfx_data()
     // An aggregate left open: libofx reads the transactions after it into it.
     QTest::addRow("unclosed transaction") << replaced(ofxSgml, "<MEMO>CARD PAYMENT\n</STMTTRN>", "<MEMO>CARD PAYMENT\n")
                                           << "bank.ofx, line 16: the transaction here could not be read.";
+    QTest::addRow("transaction without its opening tag")
+        << replaced(ofxXml, "<STMTTRN><TRNTYPE>DEBIT", "<TRNTYPE>DEBIT").replace("<STMTTRN><TRNTYPE>CREDIT", "<TRNTYPE>CREDIT")
+        << "bank.ofx: holds a transaction outside any <STMTTRN> element.";
     QTest::addRow("header and garbage") << QByteArray("OFXHEADER:100\n\n\x01\x02garbage")
                                         << "bank.ofx: has no <OFX> element";
 }
