@@ -233,7 +233,7 @@ QStringList StatementImport::accountLabels() const
 
 QString StatementImport::mappingsKey()
 {
-    return QStringLiteral("statementCsvMappings");
+    return QStringLiteral("orbitra_statement_csv_mappings");
 }
 
 void StatementImport::start(QQuickItem *page)
@@ -475,8 +475,14 @@ QCoro::Task<> StatementImport::csvReadFlow()
         *account = readCsvStatement(table, mapping, name, cancel);
     });
     const std::optional<QString> failure = co_await std::move(running);
-    if (!self || !failure)
-        co_return;  // cancelled: the screen stays, the user may try again
+    if (!self)
+        co_return;
+    if (!failure) {
+        // Cancelled, from the progress or the columns' screen: the import ends.
+        emit mappingClosed();
+        end();
+        co_return;
+    }
     if (!failure->isEmpty()) {
         m_readProblem = *failure;
         emit mappingChanged();

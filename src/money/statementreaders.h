@@ -52,7 +52,7 @@ QString formatName(StatementFormat format);  // "OFX", "QFX", "QIF", "CSV"
 StatementFormat detectStatementFormat(QByteArrayView bytes, const QString &fileName);
 
 // Reads the file at path whole, refusing what is not a regular file, what is larger than
-// maxStatementBytes and binary data (a NUL byte within the first bytes). fileName names it
+// maxStatementBytes, an empty file and binary data (a NUL byte anywhere). fileName names it
 // in messages.
 QByteArray readStatementFile(const QString &path, const QString &fileName);
 

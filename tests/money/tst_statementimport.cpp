@@ -260,6 +260,26 @@ private slots:
         QVERIFY(f.messages.isEmpty());
     }
 
+    void cancellingWhileTheColumnsAreReadEndsTheImport()
+    {
+        ImportFixture f;
+        QByteArray bytes = "Date,Description,Amount\n";
+        for (int i = 0; i < 50000; ++i)
+            bytes += "25/01/2024,Coffee shop,-2.50\n";
+        f.choose(f.write(QStringLiteral("big.csv"), bytes));
+        QCOMPARE(f.mapping.size(), 1);
+        QSignalSpy closed(&f.importer, &StatementImport::mappingClosed);
+        f.importer.acceptMapping();
+        QVERIFY(f.importer.reading());
+        f.importer.cancel();
+        QTRY_VERIFY(!f.importer.busy());
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(f.read.isEmpty());
+        // And the next import can start.
+        f.choose(f.write(QStringLiteral("small.csv"), unnamedCsv));
+        QCOMPARE(f.mapping.size(), 2);
+    }
+
     void aCancelledDialogOrAHiddenPageEndsQuietly()
     {
         ImportFixture f;
