@@ -10,7 +10,7 @@ orbitra_sources(money
     moneypagemodel.cpp
     moneyrowsmodel.cpp
     statementcsv.cpp
-    statementimport.cpp
+    statementimportflow.cpp
     statementofx.cpp
     statementqif.cpp
     statementvalues.cpp

@@ -1,4 +1,4 @@
-#include "money/statementimport.h"
+#include "money/statementimportflow.h"
 
 #include "core/background.h"
 #include "core/diagnostics.h"
@@ -523,12 +523,15 @@ void StatementImport::offerAccounts(QList<StatementAccount> accounts)
 
 void StatementImport::finish(const StatementAccount &account)
 {
-    emit statementRead(account, m_fileName);
+    // Said before it is handed on: a review that opens on it then takes the message away
+    // rather than have it cover the review's buttons.
     const qsizetype count = account.lines.size();
     tell(QStringLiteral("Read %L1 transaction%2 from %3.")
              .arg(count)
              .arg(count == 1 ? QString() : QStringLiteral("s"), m_fileName));
+    const QString fileName = m_fileName;
     end();
+    emit statementRead(account, fileName);
 }
 
 void StatementImport::tell(const QString &text)

@@ -4,7 +4,7 @@
 #include "fakes/fakefiledialogs.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
-#include "money/statementimport.h"
+#include "money/statementimportflow.h"
 
 #include <QFile>
 #include <QQuickItem>
@@ -297,4 +297,4 @@ private slots:
 };
 
 QTEST_MAIN(TestStatementImport)
-#include "tst_statementimport.moc"
+#include "tst_statementimportflow.moc"
