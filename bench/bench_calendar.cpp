@@ -11,6 +11,7 @@
 
 #include "calendar/calendarentries.h"
 #include "calendar/calendarpagemodel.h"
+#include "calendar/calendarperiodmodel.h"
 #include "calendar/icalendar.h"
 #include "core/appinit.h"
 #include "core/clock.h"
@@ -53,6 +54,12 @@ void run(int recordsPerList, int runs, bool household, const QString &folder)
     model.setStore(&store);
     const double page = medianMs(runs, [&] { model.recompute(); });
     report("CalendarPageModel::recompute", page, "bare sort of dates and titles", bare, household ? 0 : 3);
+
+    CalendarPeriodModel week;
+    week.setAnchor(store.clock().now().date());
+    week.setStore(&store);
+    const double weekView = medianMs(runs, [&] { week.recompute(); });
+    report("week view recompute", weekView, "bare sort of dates and titles", bare, household ? 0 : 3);
 
     const QString path = folder + QStringLiteral("/calendar.ics");
     const QTimeZone zone = QTimeZone::systemTimeZone();

@@ -2,7 +2,10 @@
 // the longest the UI thread's event loop goes unserved during that import beside the same
 // loop left idle, and the file lookups a Documents screen makes over 10,000 documents beside
 // a bare pass that stats the same files. Goals: the import within 1.5x of cp, the loop never
-// blocked for a 60 Hz frame (16.7 ms), the lookups within 2x of the stat pass.
+// blocked for a 60 Hz frame (16.7 ms), the lookups within 2x of the stat pass. Then the
+// thumbnails of 1,000 vault PDFs through the worker processes beside drawing the same first
+// pages with Qt PDF alone in this process (goal 2x), and the UI thread's longest gap while the
+// workers draw.
 
 #include "benchsupport.h"
 
@@ -13,11 +16,18 @@
 #include "documents/documentfiles.h"
 #include "documents/documentspagemodel.h"
 #include "documents/documentvault.h"
+#include "documents/thumbnailer.h"
+#include "documents/thumbnailservice.h"
 #include "notifications/notificationservice.h"
 #include "platform/preferencestore.h"
 #include "memorypreferences.h"
 
-#include <QCoreApplication>
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QThread>
 #include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,6 +41,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,9 +120,101 @@ volatile qint64 sink = 0;
 
 }  // namespace
 
+struct ThumbnailRun {
+    double ms = 0;        // until the last is answered
+    double submitMs = 0;  // the requests themselves, on the UI thread (the workers start then)
+    double gapMs = 0;     // the UI thread's longest gap while the workers draw
+};
+
+// The thumbnails of every file, through a service of `workers` worker processes (this program
+// in its worker mode), with an empty cache.
+ThumbnailRun thumbnailRun(const QStringList &files, const QString &cache, int workers)
+{
+    QDir(cache).removeRecursively();
+    ThumbnailService service(QCoreApplication::applicationFilePath(), {QStringLiteral("--thumbnail-worker")}, cache,
+                             workers);
+    int answered = 0;
+    int drawn = 0;
+    GapMeter meter;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &file : files)
+        service.request(file, [&](const QString &path) {
+            ++answered;
+            drawn += path.isEmpty() ? 0 : 1;
+        });
+    const double submitted = double(timer.nsecsElapsed()) / 1e6;
+    meter.start();
+    while (answered < files.size())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    const double gap = meter.stopMs();
+    if (drawn != files.size())
+        std::printf("only %d of %lld thumbnails drawn\n", drawn, qsizetype(files.size()));
+    return {ms, submitted, gap};
+}
+
+int benchThumbnails(const QString &folder)
+{
+    constexpr int count = 1000;
+    QDir().mkpath(folder);
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        // A letter-like page: a header band, lines of "text", a table.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        const int w = writer.width();
+        const int h = writer.height();
+        painter.fillRect(QRect(0, 0, w, h / 10), QColor::fromHsv((i * 37) % 360, 160, 200));
+        for (int line = 0; line < 40; ++line)
+            painter.fillRect(QRect(w / 12, h / 8 + line * h / 60, w * (60 + (line * 7 + i) % 30) / 100, h / 160), Qt::darkGray);
+        painter.drawRect(QRect(w / 12, h * 3 / 4, w * 5 / 6, h / 8));
+        painter.end();
+        const QString path = folder + QStringLiteral("/%1.pdf").arg(i);
+        if (!writeFile(path, bytes))
+            return 1;
+        files.append(path);
+    }
+    // Qt PDF alone, in this process, one page after the other.
+    const auto direct = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString &path : std::as_const(files)) {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            QPdfDocument document;
+            document.load(&file);
+            const QSize size = document.pagePointSize(0).scaled(thumbnailSide, thumbnailSide, Qt::KeepAspectRatio).toSize();
+            sink = document.render(0, size).sizeInBytes();
+        }
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    direct();  // the files in the page cache for both
+    const double alone = direct();
+    const QString cache = folder + QStringLiteral("-cache");
+    // As the application runs them: one per core, at most four.
+    const int cores = std::min(QThread::idealThreadCount(), 4);
+    const ThumbnailRun all = thumbnailRun(files, cache, cores);
+    const ThumbnailRun one = thumbnailRun(files, cache, 1);
+    std::printf("thumbnails of %d vault PDFs (first page, %d px, into the cache), %d workers\n", count, thumbnailSide, cores);
+    report("thumbnails, the application's workers", all.ms, "Qt PDF alone, one after another", alone, 2.0);
+    report("thumbnails, one worker", one.ms, "Qt PDF alone, one after another", alone, 2.0);
+    const double gap = std::max(all.gapMs, one.gapMs);
+    std::printf("%-40s %9.2f ms   goal under one frame (%.1f ms): %s\n", "longest UI-thread gap while drawing", gap,
+                frameMs, gap < frameMs ? "met" : "MISSED");
+    std::printf("%-40s %9.2f ms   (%d workers started)\n", "1,000 requests on the UI thread", all.submitMs, cores);
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--thumbnail-worker") == 0)
+        return runThumbnailWorker(argc, argv);
+    QGuiApplication app(argc, argv);
     initLibrary();
 
     QTemporaryDir home;
@@ -279,5 +382,6 @@ int main(int argc, char *argv[])
     const double searched = screenPass(QStringLiteral("cabinet"));
     report("Documents screen recompute x 10,000", screen, "stat of the same files", statPass, 2.0);
     report("the same, searching \"cabinet\"", searched, "stat of the same files", statPass, 2.0);
-    return 0;
+
+    return benchThumbnails(home.filePath(QStringLiteral("thumbnails")));
 }

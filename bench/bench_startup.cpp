@@ -1,7 +1,8 @@
 // Time from process start to the first frame on screen, for Orbitra over an empty profile
 // and over households of 1,000, 3,000 and 10,000 records per list, each beside a bare Qt
 // Quick window with one rectangle started the same way in the same run; with the peak memory
-// of each. Then the longest frame while the whole expenses list of the largest household
+// of each, and the empty profile started over QGuiApplication beside the QApplication the
+// program makes. Then the longest frame while the whole expenses list of the largest household
 // scrolls from top to bottom, beside a bare ListView of as many plain rows scrolled the same
 // way. Needs an X server (tools/bench runs it under Xvfb).
 
@@ -18,6 +19,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -286,10 +288,14 @@ int main(int argc, char *argv[])
 {
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--child") {
-            QGuiApplication app(argc, argv);
             const QByteArray mode = argv[i + 1];
-            if (mode == "bare")
-                return runBare(app);
+            // The program makes a QApplication (its charts need one); "orbitra-gui" starts it
+            // over the plain QGuiApplication, to show what that costs.
+            if (mode == "bare" || mode == "orbitra-gui") {
+                QGuiApplication app(argc, argv);
+                return mode == "bare" ? runBare(app) : runOrbitra(app, false);
+            }
+            QApplication app(argc, argv);
             // A household written to $XDG_DATA_HOME, for starting and profiling the program by hand.
             if (mode == "write")
                 return writeProfile(qEnvironmentVariable("XDG_DATA_HOME"), i + 2 < argc ? QByteArray(argv[i + 2]).toInt() : 0) > 0 ? 0 : 1;
@@ -317,6 +323,13 @@ int main(int argc, char *argv[])
     std::printf("bench_startup: median of %d starts; households get 24 history entries per record\n", runs);
     std::printf("first frame, bare Qt Quick window                %8.1f ms   peak RSS %7.1f MB   "
                 "root made to first frame %6.1f ms\n", bare.ms, bare.rssMb, bare.afterRootMs);
+    {
+        const Figures gui = measure(QStringLiteral("orbitra-gui"), {}, runs);
+        const Figures widgets = measure(QStringLiteral("orbitra"), {}, runs);
+        std::printf("first frame, empty profile, QApplication         %8.1f ms   peak RSS %7.1f MB   "
+                    "baseline: over QGuiApplication %8.1f ms, peak RSS %7.1f MB   ratio: time %.2f, memory %.2f\n",
+                    widgets.ms, widgets.rssMb, gui.ms, gui.rssMb, widgets.ms / gui.ms, widgets.rssMb / gui.rssMb);
+    }
     QString largest;
     int largestRecords = 0;
     for (const int records : {0, 1000, 3000, 10000}) {

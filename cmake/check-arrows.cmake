@@ -24,6 +24,7 @@ set(may_profile core platform documents notifications security)
 set(may_shell core platform calendar documents home money notifications onboarding profile search security vehicles)
 set(may_host core platform calendar documents home money notifications onboarding profile search security shell vehicles)
 set(may_agent core platform notifications)
+set(may_scanreader core platform)
 
 # The platform headers that core may include: interfaces (no adapter behind them is named)
 # and plain helpers over files.

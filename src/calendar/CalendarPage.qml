@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orbitra
 
-// The Calendar tab: the counts, the month grid, search and group chips, the selected day's
-// entries, what comes next and the completed items. Everything comes from CalendarPageModel.
+// The Calendar tab: the counts, the month grid (or the week or day view), search and group
+// chips, the selected day's entries, what comes next and the completed items. Everything comes
+// from CalendarPageModel, and the week and day views from CalendarPeriodModel.
 PageFrame {
     id: page
     objectName: "calendarPage"
@@ -15,9 +16,33 @@ PageFrame {
     title: "Calendar"
     subtitle: "Your appointments, bills, paydays, renewals and deadlines in one place"
 
+    // "Month", "Week" or "Day".
+    property string view: "Month"
+
     CalendarPageModel {
         id: calendar
         store: page.store
+    }
+
+    // Follows the store only while its view shows.
+    CalendarPeriodModel {
+        id: period
+        store: page.view === "Month" ? null : page.store
+        mode: page.view === "Day" ? "day" : "week"
+        anchor: calendar.selectedDay
+        filter: calendar.filter
+        query: calendar.query
+    }
+
+    function step(periods) {
+        if (page.view === "Month") {
+            if (periods < 0)
+                calendar.previousMonth()
+            else
+                calendar.nextMonth()
+        } else {
+            calendar.selectedDay = period.stepped(periods)
+        }
     }
 
     CalendarExport {
@@ -114,15 +139,15 @@ PageFrame {
                 IconButton {
                     objectName: "previousMonthButton"
                     iconName: "chevron_left"
-                    label: "Previous month"
+                    label: "Previous " + page.view.toLowerCase()
                     tone: "flat"
-                    onClicked: calendar.previousMonth()
+                    onClicked: page.step(-1)
                 }
 
                 Text {
                     objectName: "monthTitle"
                     Layout.fillWidth: true
-                    text: calendar.monthTitle
+                    text: page.view === "Month" ? calendar.monthTitle : period.title
                     color: Style.text
                     font.pixelSize: 17
                     font.weight: Font.Bold
@@ -134,14 +159,37 @@ PageFrame {
                 IconButton {
                     objectName: "nextMonthButton"
                     iconName: "chevron_right"
-                    label: "Next month"
+                    label: "Next " + page.view.toLowerCase()
                     tone: "flat"
-                    onClicked: calendar.nextMonth()
+                    onClicked: page.step(1)
                 }
+
+                ChipRow {
+                    objectName: "calendarViews"
+                    Layout.preferredWidth: 236
+                    Layout.preferredHeight: 40
+                    model: ["Month", "Week", "Day"]
+                    chipPrefix: "calendarView_"
+                    selected: page.view
+                    Accessible.name: "View"
+                    onChosen: chip => page.view = chip
+                }
+            }
+
+            CalendarTimeGrid {
+                id: timeGrid
+                Layout.fillWidth: true
+                visible: page.view !== "Month"
+                period: period
+                onOpened: entry => page.openEntry(entry)
+                onDayPicked: day => calendar.selectedDay = day
+                onStepRequested: periods => page.step(periods)
+                onTodayRequested: calendar.goToday()
             }
 
             GridLayout {
                 objectName: "monthGrid"
+                visible: page.view === "Month"
                 Layout.fillWidth: true
                 columns: 7
                 rowSpacing: 4

@@ -3,7 +3,9 @@ orbitra_sources(calendar
   CPP
     calendarentries.cpp
     calendarexport.cpp
+    calendarimport.cpp
     calendarpagemodel.cpp
+    calendarperiodmodel.cpp
     icalendar.cpp
     remindereditor.cpp
     reminderoperations.cpp
@@ -13,4 +15,6 @@ orbitra_sources(calendar
     CalendarDialogs.qml
     CalendarEntryOpener.qml
     CalendarPage.qml
+    CalendarTimeBlock.qml
+    CalendarTimeGrid.qml
     ReminderDialog.qml)

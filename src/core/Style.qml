@@ -44,6 +44,15 @@ QtObject {
     // both themes.
     readonly property color containerHighest: dark ? Qt.lighter(card, 1.6) : Qt.darker(card, 1.06)
 
+    // Charts: one colour per category (in order, repeating past the last), and the colours of
+    // income, spending and savings. Tuned to each theme's scheme so that bars read on its cards.
+    readonly property var chartColours: dark
+        ? ["#82D3E0", "#FFB1C8", "#E9C16C", "#A5D395", "#BAC6EA", "#F6B38E", "#D7BDE2", "#8FD8C0"]
+        : ["#8C4A60", "#006874", "#8A6100", "#3F6B35", "#4F5B92", "#A4501F", "#7B4E88", "#00695A"]
+    readonly property color chartIncome: dark ? "#A5D395" : "#3F6B35"
+    readonly property color chartSpending: dark ? "#FFB1C8" : "#8C4A60"
+    readonly property color chartSavings: dark ? "#82D3E0" : "#006874"
+
     Behavior on primary { ColorAnimation { duration: 200 } }
     Behavior on textPrimary { ColorAnimation { duration: 200 } }
     Behavior on background { ColorAnimation { duration: 200 } }

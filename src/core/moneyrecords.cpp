@@ -13,6 +13,23 @@ bool billOverdue(const Bill &bill, const DateTime &now)
 
 namespace {
 
+// An import's origin, after a record's own fields and only when it has one: records entered
+// by hand are written as before.
+template <typename Writer>
+void writeOrigin(const ImportOrigin &origin, Writer &w)
+{
+    if (!origin.id.isEmpty())
+        w.field("importId", origin.id);
+    if (!origin.account.isEmpty())
+        w.field("importAccount", origin.account);
+}
+
+template <typename Reader>
+ImportOrigin readOrigin(const Reader &r)
+{
+    return {r.text("importId", QString()), r.text("importAccount", QString())};
+}
+
 // Every record's fields in stored order, for both the JSON tree and the JSON text.
 struct StoredFields {
     template <typename Writer>
@@ -22,6 +39,7 @@ struct StoredFields {
         w.field("dueDate", p.dueDate);
         w.field("amount", p.amount);
         w.field("category", p.category);
+        writeOrigin(p.origin, w);
     }
 
     template <typename Writer>
@@ -47,6 +65,7 @@ struct StoredFields {
         w.field("cycleDate", r.cycleDate);
         w.field("amount", r.amount);
         w.field("category", r.category);
+        writeOrigin(r.origin, w);
     }
 
     template <typename Writer>
@@ -72,6 +91,7 @@ struct StoredFields {
         w.field("date", e.date);
         w.field("category", e.category);
         w.field("notes", e.notes);
+        writeOrigin(e.origin, w);
     }
 
     template <typename Writer>
@@ -117,6 +137,7 @@ BillPayment readBillPayment(const Reader &r)
     p.dueDate = r.requiredDate("dueDate");
     p.amount = r.requiredAmount("amount");
     p.category = r.optionalText("category");
+    p.origin = readOrigin(r);
     p.extra = r.unreadMembers();
     return p;
 }
@@ -229,6 +250,7 @@ IncomeReceipt readIncomeReceipt(const Reader &r)
     receipt.cycleDate = r.requiredDate("cycleDate");
     receipt.amount = r.amount("amount", 0);
     receipt.category = r.text("category", QStringLiteral("Other income"));
+    receipt.origin = readOrigin(r);
     // Minted last, so that an unreadable entry does not use up an identifier.
     receipt.id = id ? *id : newId();
     receipt.extra = r.unreadMembers();
@@ -322,6 +344,7 @@ DailyExpense readDailyExpense(const Reader &r)
     e.date = r.requiredDate("date");
     e.category = r.text("category", QStringLiteral("Other"));
     e.notes = r.text("notes", QString());
+    e.origin = readOrigin(r);
     e.extra = r.unreadMembers();
     return e;
 }

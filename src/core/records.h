@@ -21,11 +21,24 @@ namespace orbitra {
 // none, as for every record built in code; copyWith keeps it, == compares it. (Its {}
 // lets records be brace-built from their other fields without a missing-field warning.)
 
+// An imported movement names where it came from, so that the same bank transaction is
+// never added twice: the bank's transaction id (or, when the file has none, "hash:" and a
+// hash of its day, amount and name) and the account as the file names it. Both are empty
+// for a movement entered by hand, and then not stored at all.
+struct ImportOrigin {
+    QString id;
+    QString account;
+
+    bool isEmpty() const { return id.isEmpty() && account.isEmpty(); }
+    friend bool operator==(const ImportOrigin &, const ImportOrigin &) = default;
+};
+
 struct BillPayment {
     DateTime paidAt;
     DateTime dueDate;
     double amount = 0;
     std::optional<QString> category;
+    ImportOrigin origin{};
 
     Json extra{};  // see above
 
@@ -76,6 +89,7 @@ struct IncomeReceipt {
     DateTime cycleDate;
     double amount = 0;
     QString category = QStringLiteral("Other income");
+    ImportOrigin origin{};
 
     Json extra{};  // see above
 
@@ -118,6 +132,7 @@ struct DailyExpense {
     DateTime date;
     QString category = QStringLiteral("Other");
     QString notes;
+    ImportOrigin origin{};
 
     Json extra{};  // see above
 

@@ -137,6 +137,16 @@ public:
         return *slot;
     }
 
+    // Row `index` is made again when next read, and views are told: one row changed in
+    // place (a choice in a review) without rebuilding the others.
+    void refreshRow(int index)
+    {
+        if (index < 0 || index >= count())
+            return;
+        m_made[size_t(index)].reset();
+        emit dataChanged(this->index(index), this->index(index));
+    }
+
     // Replaces every row by rows already made: for short lists built whole.
     void setRows(QList<Row> rows, const QStringList &ids = {})
     {

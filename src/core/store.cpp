@@ -8,6 +8,11 @@
 #include "platform/preferencestore.h"
 
 #include <QDir>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <tuple>
 
 namespace orbitra {
 
@@ -40,6 +45,7 @@ QCoro::Task<> OrbitraStore::load(std::function<void()> beforeRead)
         m_notice = keptNotice(kept);
     m_darkMode = m_prefs->flag(key(prefkeys::darkMode)).value_or(false);
     m_notificationsEnabled = m_prefs->flag(key(prefkeys::notificationsEnabled)).value_or(false);
+    m_readScans = m_prefs->flag(key(prefkeys::readScans)).value_or(true);
     // As UTF-8 bytes, which is what the JSON reader takes: the payload is large.
     const std::optional<QByteArray> text = m_prefs->utf8Text(key(prefkeys::data));
     const std::optional<bool> onboarded = m_prefs->flag(key(prefkeys::onboardingComplete));
@@ -149,26 +155,194 @@ void OrbitraStore::clearData()
     m_data = StoreData{};
 }
 
+// One list's records that a named change touched: each as it was before and after (none:
+// not there), and where it stood, to put it back in its place.
+template <typename R>
+struct TouchedRecord {
+    using Record = R;
+    QString id;
+    std::optional<Record> before;
+    std::optional<Record> after;
+    qsizetype position = 0;
+};
+
+template <typename Record>
+using Touched = QList<TouchedRecord<Record>>;
+
+struct OrbitraStore::DataChange {
+    std::tuple<Touched<Bill>, Touched<OrbitraReminder>, Touched<OrbitraDocument>, Touched<Vehicle>,
+               Touched<DailyExpense>, Touched<IncomeSource>, Touched<SavingsGoal>>
+            touched;
+    double budgetBefore = 0;
+    double budgetAfter = 0;
+    // The payload's other members (what imports learn lives there), when the change moved them.
+    std::optional<std::pair<Json, Json>> extra;
+
+    bool isEmpty() const
+    {
+        return budgetBefore == budgetAfter && !extra
+               && std::apply([](const auto &...lists) { return (lists.isEmpty() && ...); }, touched);
+    }
+};
+
+namespace {
+
+// The records of one list that differ between before and after, found by id in one pass
+// each way. A list the change did not write to still shares its data and costs nothing.
+template <typename Record>
+Touched<Record> touchedRecords(const QList<Record> &before, const QList<Record> &after)
+{
+    Touched<Record> touched;
+    if (before.constData() == after.constData() && before.size() == after.size())
+        return touched;
+    QHash<QString, qsizetype> beforeAt;
+    beforeAt.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (!beforeAt.contains(before[i].id))
+            beforeAt.insert(before[i].id, i);
+    QSet<QString> afterIds;
+    afterIds.reserve(after.size());
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        afterIds.insert(after[i].id);
+        const auto found = beforeAt.constFind(after[i].id);
+        if (found == beforeAt.constEnd())
+            touched.append({after[i].id, std::nullopt, after[i], i});
+        else if (!(before[*found] == after[i]))
+            touched.append({after[i].id, before[*found], after[i], i});
+    }
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (!afterIds.contains(before[i].id))
+            touched.append({before[i].id, before[i], std::nullopt, i});
+    return touched;
+}
+
+}  // namespace
+
 QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Replan replan, QString step)
 {
-    const double before = m_data.monthlyBudget;
+    const StoreData before = m_data;  // shares every list: only those edit writes to are copied
     edit(m_data);
     // A change that cannot be undone (a reset) takes the steps before it along: undoing one
     // would put a record back over it.
     if (step.isEmpty()) {
         history().clear();
-    } else if (before != m_data.monthlyBudget) {
-        const double after = m_data.monthlyBudget;
-        // Only the budget goes back: a record changed since keeps its change.
-        const auto putBudget = [](double value) {
-            return [value](OrbitraStore &store) -> QCoro::Task<> {
-                QCoro::Task<> putting = store.putBudget(value);
+        co_await commit(replan);
+        co_return;
+    }
+    auto change = std::make_shared<DataChange>();
+    change->touched = {touchedRecords(before.bills, m_data.bills),
+                       touchedRecords(before.reminders, m_data.reminders),
+                       touchedRecords(before.documents, m_data.documents),
+                       touchedRecords(before.vehicles, m_data.vehicles),
+                       touchedRecords(before.expenses, m_data.expenses),
+                       touchedRecords(before.incomeSources, m_data.incomeSources),
+                       touchedRecords(before.savingsGoals, m_data.savingsGoals)};
+    change->budgetBefore = before.monthlyBudget;
+    change->budgetAfter = m_data.monthlyBudget;
+    if (before.extra != m_data.extra)
+        change->extra = std::pair(before.extra, m_data.extra);
+    if (!change->isEmpty()) {
+        const auto put = [change](bool toBefore) {
+            return [change, toBefore](OrbitraStore &store) -> QCoro::Task<> {
+                QCoro::Task<> putting = store.putData(change, toBefore);
                 return putting;
             };
         };
-        history().record({.text = step, .recordId = {}, .undo = putBudget(before), .redo = putBudget(after), .files = {}});
+        history().record({.text = step, .recordId = {}, .undo = put(true), .redo = put(false), .files = {}});
+    }
+    if (replan == Replan::Yes) {
+        // The warnings of what changed are cancelled as they were planned for the old versions.
+        const auto cancelOld = [this](const auto &list) -> QCoro::Task<> {
+            for (const auto &record : list)
+                if (record.before) {
+                    QCoro::Task<> cancelling = cancelBeforeChange(*record.before, Replan::Yes);
+                    co_await cancelling;
+                }
+        };
+        QCoro::Task<> bills = cancelOld(std::get<Touched<Bill>>(change->touched));
+        co_await bills;
+        QCoro::Task<> reminders = cancelOld(std::get<Touched<OrbitraReminder>>(change->touched));
+        co_await reminders;
+        QCoro::Task<> documents = cancelOld(std::get<Touched<OrbitraDocument>>(change->touched));
+        co_await documents;
+        QCoro::Task<> vehicles = cancelOld(std::get<Touched<Vehicle>>(change->touched));
+        co_await vehicles;
+        QCoro::Task<> incomes = cancelOld(std::get<Touched<IncomeSource>>(change->touched));
+        co_await incomes;
     }
     co_await commit(replan);
+}
+
+namespace {
+
+// Puts each touched record of one list as it was before (or after) the change: replaced by
+// id where it is, put back at its old place where it is missing, removed when it was not there.
+template <typename Record>
+void putTouched(QList<Record> &list, const Touched<Record> &touched, bool toBefore)
+{
+    // Removals first and insertions in rising position, so that each lands where it stood.
+    for (const TouchedRecord<Record> &record : touched)
+        if (!(toBefore ? record.before : record.after))
+            removeId(list, record.id);
+    QList<const TouchedRecord<Record> *> inserted;
+    for (const TouchedRecord<Record> &record : touched) {
+        const std::optional<Record> &target = toBefore ? record.before : record.after;
+        if (!target)
+            continue;
+        if (const qsizetype at = indexOfId(list, record.id); at >= 0)
+            list[at] = *target;
+        else
+            inserted.append(&record);
+    }
+    std::stable_sort(inserted.begin(), inserted.end(),
+                     [](const auto *a, const auto *b) { return a->position < b->position; });
+    for (const TouchedRecord<Record> *record : inserted)
+        list.insert(std::clamp<qsizetype>(record->position, 0, list.size()),
+                    *(toBefore ? record->before : record->after));
+}
+
+}  // namespace
+
+QCoro::Task<> OrbitraStore::putData(std::shared_ptr<const DataChange> change, bool toBefore)
+{
+    bool planned = false;
+    const auto cancelCurrent = [this, &planned](const auto &touched) -> QCoro::Task<> {
+        using Record = typename std::decay_t<decltype(touched)>::value_type::Record;
+        if constexpr (RecordSlot<Record>::planned) {
+            for (const auto &record : touched) {
+                planned = true;
+                const qsizetype at = indexOfId(listOf<Record>(), record.id);
+                if (at < 0)
+                    continue;
+                const Record current = listOf<Record>()[at];
+                QCoro::Task<> cancelling = cancelBeforeChange(current, Replan::Yes);
+                co_await cancelling;
+            }
+        }
+    };
+    QCoro::Task<> bills = cancelCurrent(std::get<Touched<Bill>>(change->touched));
+    co_await bills;
+    QCoro::Task<> reminders = cancelCurrent(std::get<Touched<OrbitraReminder>>(change->touched));
+    co_await reminders;
+    QCoro::Task<> documents = cancelCurrent(std::get<Touched<OrbitraDocument>>(change->touched));
+    co_await documents;
+    QCoro::Task<> vehicles = cancelCurrent(std::get<Touched<Vehicle>>(change->touched));
+    co_await vehicles;
+    QCoro::Task<> incomes = cancelCurrent(std::get<Touched<IncomeSource>>(change->touched));
+    co_await incomes;
+    // Applied only after the last wait, all at once, by id: a change that landed meanwhile is
+    // not undone with it, nor a record brought back over it.
+    std::apply(
+            [this, toBefore](const auto &...lists) {
+                (putTouched(listOf<typename std::decay_t<decltype(lists)>::value_type::Record>(), lists, toBefore),
+                 ...);
+            },
+            change->touched);
+    if (change->budgetBefore != change->budgetAfter)
+        m_data.monthlyBudget = toBefore ? change->budgetBefore : change->budgetAfter;
+    if (change->extra)
+        m_data.extra = toBefore ? change->extra->first : change->extra->second;
+    co_await commit(planned ? Replan::Yes : Replan::No);
 }
 
 QCoro::Task<> OrbitraStore::putBudget(double value)
@@ -214,10 +388,11 @@ QCoro::Task<> OrbitraStore::eraseStoredValues(std::function<void()> afterRecords
     clearData();
     m_darkMode = false;
     m_notificationsEnabled = false;
+    m_readScans = true;
     m_onboardingComplete = false;
     try {
         for (const char *name : {prefkeys::data, prefkeys::darkMode, prefkeys::notificationsEnabled,
-                                 prefkeys::onboardingComplete}) {
+                                 prefkeys::readScans, prefkeys::onboardingComplete}) {
             co_await persist(m_prefs->remove(key(name)));
             if (name == prefkeys::data && afterRecords)
                 afterRecords();
@@ -239,6 +414,13 @@ QCoro::Task<> OrbitraStore::setDarkMode(bool value)
     m_darkMode = value;
     emit changed();
     co_await writeFlag(prefkeys::darkMode, value);
+}
+
+QCoro::Task<> OrbitraStore::setReadScans(bool value)
+{
+    m_readScans = value;
+    emit changed();
+    co_await writeFlag(prefkeys::readScans, value);
 }
 
 QCoro::Task<bool> OrbitraStore::setNotificationsEnabled(bool requested)

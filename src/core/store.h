@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orbitra {
@@ -21,6 +22,8 @@ namespace prefkeys {
 inline constexpr char darkMode[] = "orbitra_dark_mode";
 inline constexpr char notificationsEnabled[] = "orbitra_notifications_enabled";
 inline constexpr char onboardingComplete[] = "orbitra_onboarding_complete_v1";
+// Whether photos and scanned PDFs are read for their words (on unless switched off).
+inline constexpr char readScans[] = "orbitra_read_scans";
 inline constexpr char data[] = "orbitra_data_v1";
 // The identifier of the last restore, written with its records: what tells the next start
 // that a restore cut short had reached its commit point.
@@ -52,6 +55,7 @@ class OrbitraStore : public QObject {
     QML_UNCREATABLE("The store is made at start-up")
     Q_PROPERTY(bool darkMode READ darkMode NOTIFY changed)
     Q_PROPERTY(bool notificationsEnabled READ notificationsEnabled NOTIFY changed)
+    Q_PROPERTY(bool readScans READ readScans NOTIFY changed)
     Q_PROPERTY(bool onboardingComplete READ onboardingComplete NOTIFY changed)
     Q_PROPERTY(double monthlyBudget READ monthlyBudget NOTIFY changed)
     // Why the last write of the preferences failed; empty once a later one succeeds.
@@ -83,6 +87,7 @@ public:
     double monthlyBudget() const { return m_data.monthlyBudget; }
     bool darkMode() const { return m_darkMode; }
     bool notificationsEnabled() const { return m_notificationsEnabled; }
+    bool readScans() const { return m_readScans; }
     bool onboardingComplete() const { return m_onboardingComplete; }
     QString saveError() const { return m_saveError; }
     QString readOnlyReason() const { return m_readOnly; }
@@ -98,6 +103,7 @@ public:
     Q_INVOKABLE void dismissNotice();
 
     QCoro::Task<> setDarkMode(bool value);
+    QCoro::Task<> setReadScans(bool value);
     // Answers the flag finally in force: asking for true gives false when permission is refused.
     QCoro::Task<bool> setNotificationsEnabled(bool requested);
     QCoro::Task<> completeOnboarding();
@@ -125,8 +131,11 @@ public:
     // and re-plans even when there is none.
     template <typename Record>
     QCoro::Task<std::optional<Record>> deleteRecord(QString id, Replan replan, IfMissing missing);
-    // Changes values beside the records (the budget), then commits. Named by step, a change of
-    // the budget can be undone; without a name (a reset) it cannot, and it clears the history.
+    // Changes any of the data at once (a statement's import, the budget), then commits: one
+    // save, one re-plan. Named by step, it is one step of the history that puts back just the
+    // records it added, changed or removed and the budget, so that a later change to another
+    // record stays; without a name (a reset) it cannot be undone, and it clears the history.
+    // With Replan::Yes the old versions of the planned records it changed are cancelled first.
     QCoro::Task<> changeData(std::function<void(StoreData &)> edit, Replan replan, QString step = {});
 
     // Every change above is one step of the history (core/undohistory.h), named by the
@@ -139,6 +148,10 @@ public:
     template <typename Record>
     QCoro::Task<> putRecord(QString id, std::optional<Record> target, qsizetype position);
     QCoro::Task<> putBudget(double value);
+    struct DataChange;
+    // What undo and redo of a named changeData commit: each record it touched back to how it
+    // was before (or after) it, and the budget. Recorded in no history.
+    QCoro::Task<> putData(std::shared_ptr<const DataChange> change, bool before);
 
     // Writes a restore's records and settings in one write (throws PreferenceWriteError; nothing
     // changes then), and then puts them in memory and announces.
@@ -180,6 +193,7 @@ private:
     StoreData m_data;
     bool m_darkMode = false;
     bool m_notificationsEnabled = false;
+    bool m_readScans = true;
     bool m_onboardingComplete = true;
     QString m_saveError;
     QString m_readOnly;

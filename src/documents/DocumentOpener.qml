@@ -19,6 +19,11 @@ QtObject {
         actions.importDocument(opener.context)
     }
 
+    // Files dropped on the screen: the editor for one, a review for several.
+    function dropFiles(urls) {
+        actions.dropFiles(urls, opener.context)
+    }
+
     property DocumentActions actions: DocumentActions {
         id: actions
         store: opener.store
@@ -26,6 +31,13 @@ QtObject {
         onDetailsReady: (documentId, source) => Dialogs.open("DocumentDetailsDialog.qml", source, {
             store: opener.store,
             documentId: documentId,
+            source: source
+        })
+        onDropReview: (files, summary, actionText, source) => Dialogs.open("DocumentDropReviewDialog.qml", source, {
+            files: files,
+            summary: summary,
+            actionText: actionText,
+            actions: actions,
             source: source
         })
         onImported: (document, source) => DocumentDialogs.showDocumentEditorDialog(source, opener.store, document, true)

@@ -29,6 +29,27 @@ PageFrame {
         opener.importDocument()
     }
 
+    // What a drop on the window hands over while this tab shows.
+    function filesDropped(urls) {
+        opener.dropFiles(urls)
+    }
+
+    // Over the whole window while the tab shows, so that a drop anywhere on it is taken.
+    DropArea {
+        objectName: "documentDropArea"
+        parent: page.Window.contentItem
+        anchors.fill: parent
+        enabled: page.visible && !opener.importing
+        z: 1000
+        onEntered: (drag) => drag.accepted = drag.hasUrls
+        onDropped: (drop) => {
+            if (!drop.hasUrls)
+                return
+            drop.acceptProposedAction()
+            page.filesDropped(drop.urls)
+        }
+    }
+
     actions: [
         IconButton {
             objectName: "favoritesToggle"

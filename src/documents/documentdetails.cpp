@@ -1,5 +1,8 @@
 #include "documents/documentdetails.h"
 
+#include "documents/documentdrop.h"
+#include "documents/documenttextindex.h"
+
 #include "core/background.h"
 #include "core/clock.h"
 #include "core/format.h"
@@ -7,6 +10,7 @@
 #include "documents/documentfiles.h"
 #include "documents/documentimport.h"
 #include "documents/documentspagemodel.h"
+#include "documents/documenttextindex.h"
 #include "documents/documentvalue.h"
 #include "documents/documentvault.h"
 #include "documents/vaultcopy.h"
@@ -112,13 +116,19 @@ void DocumentActions::importDocument(QQuickItem *source)
     runInBackground(runImport(source), QStringLiteral("document import"));
 }
 
-QCoro::Task<> DocumentActions::runImport(QPointer<QQuickItem> source)
+QCoro::Task<> DocumentActions::runImport(QPointer<QQuickItem> source, std::optional<ChosenFile> given)
 {
     const QPointer<DocumentActions> self(this);
     std::optional<OrbitraDocument> document;
     QString refusal;
     try {
-        document = co_await chooseAndImportDocument(m_store, fileDialogs());
+        if (given) {
+            QCoro::Task<std::optional<OrbitraDocument>> importing =
+                DocumentVault::of(*m_store).importDocument(given->name, given->path);
+            document = co_await std::move(importing);
+        } else {
+            document = co_await chooseAndImportDocument(m_store, fileDialogs());
+        }
     } catch (const DocumentFileError &error) {
         refusal = error.message();
     } catch (...) {
@@ -133,6 +143,73 @@ QCoro::Task<> DocumentActions::runImport(QPointer<QQuickItem> source)
         tell(documentAddFailedPrefix + refusal, source);
     else if (document && stillShown(source))
         emit imported(documentValue(*document), source);
+}
+
+void DocumentActions::dropFiles(const QList<QUrl> &urls, QQuickItem *source)
+{
+    if (!m_store || m_importing || urls.isEmpty())
+        return;
+    const QList<DroppedFile> files = checkDroppedFiles(urls);
+    if (files.size() == 1) {
+        const DroppedFile &file = files.constFirst();
+        if (!file.refusal.isEmpty()) {
+            tell(documentAddFailedPrefix + file.refusal, source);
+            return;
+        }
+        setImporting(true);
+        runInBackground(runImport(source, ChosenFile{file.name, file.path}), QStringLiteral("document import"));
+        return;
+    }
+    QVariantList rows;
+    qsizetype addable = 0;
+    for (const DroppedFile &file : files) {
+        rows.append(file.toVariant());
+        addable += file.refusal.isEmpty() ? 1 : 0;
+    }
+    const qsizetype refused = files.size() - addable;
+    QString summary = addable == 1 ? QStringLiteral("1 file can be added") : QStringLiteral("%1 files can be added").arg(addable);
+    if (refused > 0)
+        summary += refused == 1 ? QStringLiteral("; 1 cannot") : QStringLiteral("; %1 cannot").arg(refused);
+    summary += QStringLiteral(". Check the categories; you can set expiry dates later.");
+    const QString action = addable == 0   ? QString()
+                           : addable == 1 ? QStringLiteral("Add 1 document")
+                                          : QStringLiteral("Add %1 documents").arg(addable);
+    emit dropReview(rows, summary, action, source);
+}
+
+void DocumentActions::importDropped(const QStringList &paths, const QStringList &names, QQuickItem *source)
+{
+    if (!m_store || m_importing || paths.isEmpty() || paths.size() != names.size())
+        return;
+    QList<DocumentVault::Import> files;
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        files.append({names[i], paths[i]});
+    setImporting(true);
+    runInBackground(runImportDropped(std::move(files), source), QStringLiteral("document import"));
+}
+
+QCoro::Task<> DocumentActions::runImportDropped(QList<DocumentVault::Import> files, QPointer<QQuickItem> source)
+{
+    const QPointer<DocumentActions> self(this);
+    QString refusal;
+    qsizetype added = 0;
+    try {
+        QCoro::Task<QList<OrbitraDocument>> importing = DocumentVault::of(*m_store).importDocuments(std::move(files));
+        added = (co_await std::move(importing)).size();
+    } catch (const DocumentFileError &error) {
+        refusal = error.message();
+    } catch (...) {
+        if (self)
+            self->setImporting(false);
+        throw;
+    }
+    if (!self)
+        co_return;
+    setImporting(false);
+    if (!refusal.isEmpty())
+        tell(documentAddFailedPrefix + refusal, source);
+    else if (added > 0)
+        tell(added == 1 ? QStringLiteral("1 document added") : QStringLiteral("%1 documents added").arg(added), source);
 }
 
 QCoro::Task<> DocumentActions::runFileChange(QCoro::Task<> change, QString failurePrefix, QPointer<QQuickItem> source)
@@ -193,7 +270,19 @@ void DocumentActions::deleteSoon(const QString &id)
 
 // --- DocumentDetailsModel ---
 
-DocumentDetailsModel::DocumentDetailsModel(QObject *parent) : StoreFollower(parent) {}
+DocumentDetailsModel::DocumentDetailsModel(QObject *parent) : StoreFollower(parent)
+{
+    // Words read from a scan arrive after the import, in the background.
+    connect(&DocumentTextIndex::shared(), &DocumentTextIndex::changed, this, [this] {
+        if (m_shown)
+            recompute();
+    });
+}
+
+QString scanTextFoundText(int pages)
+{
+    return pages == 1 ? QStringLiteral("Text found on 1 page") : QStringLiteral("Text found on %1 pages").arg(pages);
+}
 
 void DocumentDetailsModel::setDocumentId(const QString &id)
 {
@@ -262,6 +351,10 @@ void DocumentDetailsModel::recompute()
     m_pills.append(pill(document.managed ? QStringLiteral("Orbitra Vault") : QStringLiteral("External file")));
     if (document.lastOpenedAt)
         m_pills.append(pill(QStringLiteral("Opened ") + shortDate(*document.lastOpenedAt)));
+    DocumentTextIndex &texts = DocumentTextIndex::shared();
+    texts.follow(*store());
+    if (const DocumentTextEntry *entry = texts.find(document.id, document.path); entry && entry->scanPages > 0)
+        m_pills.append(pill(scanTextFoundText(*entry->scanPages)));
     for (const QString &tag : document.tags)
         m_tags.append(QLatin1Char('#') + tag);
 

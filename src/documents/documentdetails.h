@@ -2,6 +2,8 @@
 
 #include "core/records.h"
 #include "core/storefollower.h"
+#include "documents/documentvault.h"
+#include "platform/filedialogs.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -54,6 +56,12 @@ public:
     // Asks for a file and imports it, then announces imported for the editor, or tells
     // source why the file was refused.
     Q_INVOKABLE void importDocument(QQuickItem *source);
+    // Files dropped on the screen: one goes through the import above (the editor follows),
+    // several are announced in dropReview, each with its guessed category or why it is
+    // refused; a single refused file is told to source.
+    Q_INVOKABLE void dropFiles(const QList<QUrl> &urls, QQuickItem *source);
+    // Adds the reviewed files (paths, with the names shown) as one change, and tells source.
+    Q_INVOKABLE void importDropped(const QStringList &paths, const QStringList &names, QQuickItem *source);
     Q_INVOKABLE void open(const QVariant &document, QQuickItem *source);
     Q_INVOKABLE void toggleFavorite(const QString &id);
     // A file that cannot be copied in is told to source as message().
@@ -68,11 +76,16 @@ signals:
     void importingChanged();
     void detailsReady(const QString &documentId, QQuickItem *source);
     void imported(const QVariant &document, QQuickItem *source);
+    // Rows of name, path, category and refusal (empty when the file can be added), what the
+    // review says of them, and its main button's text (empty: nothing can be added).
+    void dropReview(const QVariantList &files, const QString &summary, const QString &actionText, QQuickItem *source);
     void message(const QString &text, QQuickItem *source);
 
 private:
     QCoro::Task<> runShowDetails(QString id, QPointer<QQuickItem> source);
-    QCoro::Task<> runImport(QPointer<QQuickItem> source);
+    // Imports the file given, or else the one the user picks.
+    QCoro::Task<> runImport(QPointer<QQuickItem> source, std::optional<ChosenFile> given = std::nullopt);
+    QCoro::Task<> runImportDropped(QList<DocumentVault::Import> files, QPointer<QQuickItem> source);
     // Runs a relink or a move, telling source why a refused file was refused.
     QCoro::Task<> runFileChange(QCoro::Task<> change, QString failurePrefix, QPointer<QQuickItem> source);
     void tell(const QString &text, const QPointer<QQuickItem> &source);
@@ -81,6 +94,9 @@ private:
     QPointer<OrbitraStore> m_store;
     bool m_importing = false;
 };
+
+// "Text found on 2 pages": what a scan's reading found.
+QString scanTextFoundText(int pages);
 
 // What the details dialog shows: the store's record with the given id, looked up again on
 // every announcement, and the disk as it is at that moment. None once the record is gone.

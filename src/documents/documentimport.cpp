@@ -2,6 +2,7 @@
 
 #include "core/store.h"
 #include "documents/documentvault.h"
+#include "documents/vaultcopy.h"
 #include "platform/filedialogs.h"
 
 namespace orbitra {
@@ -10,14 +11,17 @@ namespace {
 
 QCoro::Task<std::optional<ChosenFile>> chooseAnyFile(FileDialogs *dialogs)
 {
+    QString failure;
     try {
         std::optional<ChosenFile> chosen = co_await dialogs->chooseFileToOpen();
         if (chosen && !chosen->path.trimmed().isEmpty())
             co_return chosen;
-    } catch (const FileDialogError &) {
-        // Import and relink turn a dialog that cannot be shown into no change at all.
+        co_return std::nullopt;
+    } catch (const FileDialogError &error) {
+        failure = error.description();
     }
-    co_return std::nullopt;
+    // No dialog at all changes nothing, and says why as a refused file does.
+    throw DocumentFileError(failure, {});
 }
 
 }  // namespace

@@ -82,8 +82,11 @@ QVariantMap documentThumbnail(const OrbitraDocument &document)
 
 QVariantMap documentThumbnail(const OrbitraDocument &document, bool regularFile)
 {
-    const bool image = regularFile && documentIsImage(document.path);
-    return {{QStringLiteral("image"), image ? QUrl::fromLocalFile(document.path).toString() : QString()},
+    // Drawn by the thumbnail workers from the file's own bytes; the name only says whether to ask.
+    const bool drawn = regularFile && (documentIsImage(document.path) || documentExtension(document.path) == QLatin1String("PDF"));
+    return {{QStringLiteral("image"), drawn ? QStringLiteral("image://orbitrathumbnail/")
+                                                  + QString::fromLatin1(QUrl::toPercentEncoding(document.path))
+                                            : QString()},
             {QStringLiteral("icon"), documentIconFor(document.path)}};
 }
 

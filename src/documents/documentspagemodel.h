@@ -36,7 +36,8 @@ QList<int> shownDocumentIndexes(const QList<OrbitraDocument> &documents, const D
 // "All", then each category in the order it first occurs.
 QStringList documentCategoryChips(const QList<OrbitraDocument> &documents);
 
-// The square preview of a document: {image (a file URL, or "" for the icon tile), icon}.
+// The square preview of a document: {image (its thumbnail's image:// URL, or "" for the icon
+// tile), icon}.
 QVariantMap documentThumbnail(const OrbitraDocument &document);
 // The same, for a caller that has just looked whether the file is a regular one (only such
 // a file is ever handed to the image reader).

@@ -35,8 +35,14 @@ std::optional<DocumentTexts> parseDocumentTextIndex(QByteArrayView bytes)
         DocumentTexts texts;
         for (const Json &item : root.at("documents")) {
             const QString text = collapsedDocumentText(fromStd(item.at("text").get<std::string>()));
-            texts.insert(fromStd(item.at("id").get<std::string>()),
-                         {fromStd(item.at("path").get<std::string>()), text, text.toLower()});
+            DocumentTextEntry entry{fromStd(item.at("path").get<std::string>()), text, text.toLower()};
+            if (const auto pages = item.find("scanPages"); pages != item.end()) {
+                const int count = pages->get<int>();
+                if (count < 0)
+                    return std::nullopt;
+                entry.scanPages = count;
+            }
+            texts.insert(fromStd(item.at("id").get<std::string>()), std::move(entry));
         }
         return texts;
     } catch (const Json::exception &) {
@@ -59,8 +65,12 @@ std::optional<DocumentTexts> readDocumentTextIndex(const QString &path)
 QByteArray encodeDocumentTextIndex(const DocumentTexts &texts)
 {
     Json documents = Json::array();
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
-        documents.push_back({{"id", toStd(it.key())}, {"path", toStd(it->path)}, {"text", toStd(it->text)}});
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        Json document = {{"id", toStd(it.key())}, {"path", toStd(it->path)}, {"text", toStd(it->text)}};
+        if (it->scanPages)
+            document["scanPages"] = *it->scanPages;
+        documents.push_back(std::move(document));
+    }
     const Json root = {{"format", formatName}, {"documents", documents}};
     return QByteArray::fromStdString(root.dump());
 }

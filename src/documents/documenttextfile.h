@@ -10,13 +10,16 @@
 namespace orbitra {
 
 // The file of the document text index: {"format": "orbitra-document-text 1", "documents":
-// [{"id", "path", "text"}, ...]}. Only derived data: whatever cannot be read is read again
-// from the PDFs.
+// [{"id", "path", "text", "scanPages"?}, ...]}. Only derived data: whatever cannot be read is
+// read again from the PDFs. "scanPages" marks text read from a scan (0: read, nothing found),
+// so that a scan is not read again at every start.
 
 struct DocumentTextEntry {
     QString path;     // the file the text was read from
     QString text;     // white space collapsed
     QString lowered;  // text.toLower(), for matching
+    // Pages of a scan on which words were found; none when the text is a PDF's own.
+    std::optional<int> scanPages{};
 
     friend bool operator==(const DocumentTextEntry &, const DocumentTextEntry &) = default;
 };

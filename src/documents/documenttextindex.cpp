@@ -10,14 +10,23 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSet>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtPdf/QPdfDocument>
 #include <QtPdf/QPdfSelection>
 
+#include <sched.h>
+#include <sys/resource.h>
+
 namespace orbitra {
 
-DocumentTextIndex::DocumentTextIndex(QString filePath, QObject *parent) : QObject(parent), m_filePath(std::move(filePath))
+DocumentTextIndex::DocumentTextIndex(QString filePath, QObject *parent)
+    : QObject(parent), m_filePath(std::move(filePath)),
+      m_scanReader(QCoreApplication::applicationDirPath() + QStringLiteral("/orbitra-scan-reader"))
 {
     m_pool.setMaxThreadCount(1);
     m_pool.setObjectName(QStringLiteral("document text"));
@@ -25,6 +34,11 @@ DocumentTextIndex::DocumentTextIndex(QString filePath, QObject *parent) : QObjec
 
 DocumentTextIndex::~DocumentTextIndex()
 {
+    if (m_scanProcess) {
+        m_scanProcess->disconnect(this);
+        m_scanProcess->kill();
+        m_scanProcess->waitForFinished(1000);
+    }
     m_pool.waitForDone();
 }
 
@@ -113,8 +127,15 @@ void DocumentTextIndex::apply(const QList<OrbitraDocument> &documents)
     QSet<QString> ids;
     for (const OrbitraDocument &document : documents) {
         ids.insert(document.id);
-        if (m_rebuild && document.managed)
+        // What was read since the start (while the file was read) is not read again.
+        if (m_rebuild && document.managed && !find(document.id, document.path)) {
             index(document.id, document.path);
+        } else if (m_readScans && document.managed && !find(document.id, document.path)
+                   && (documentIsImage(document.path) || documentExtension(document.path) == QLatin1String("PDF"))
+                   && !m_scansAsked.contains(document.id + QLatin1Char(' ') + document.path)) {
+            // Never read, or read before scans were: a PDF's own text first, then the scan.
+            index(document.id, document.path);
+        }
     }
     m_rebuild = false;
     // Text of a deleted document does not outlive it.
@@ -135,6 +156,11 @@ void DocumentTextIndex::index(const QString &id, const QString &path)
                 m_changedWhileReading.insert(id);
             if (text) {
                 m_entries.insert(id, {path, *text, text->toLower()});
+            } else if (m_readScans && (documentIsImage(path) || documentLooksLikePdf(path))) {
+                // The entry read before (if any) stays until the scan's words replace it.
+                queueScan(id, path);
+                finishOne();
+                return;
             } else if (m_entries.contains(id)) {
                 m_entries.remove(id);
             } else {
@@ -147,8 +173,107 @@ void DocumentTextIndex::index(const QString &id, const QString &path)
         });
 }
 
+void DocumentTextIndex::setReadScans(bool on)
+{
+    if (on == m_readScans)
+        return;
+    m_readScans = on;
+    if (!on)
+        dropScans();
+}
+
+void DocumentTextIndex::queueScan(const QString &id, const QString &path)
+{
+    m_scansAsked.insert(id + QLatin1Char(' ') + path);
+    ++m_pending;
+    m_scans.append({id, path});
+    startNextScan();
+}
+
+void DocumentTextIndex::startNextScan()
+{
+    if (m_scanProcess || m_scans.isEmpty())
+        return;
+    const Scan scan = m_scans.takeFirst();
+    auto *process = new QProcess(this);
+    m_scanProcess = process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The recogniser would otherwise take every core.
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    process->setProcessEnvironment(environment);
+    process->setChildProcessModifier([] {
+        // Only when nothing else wants the processor.
+        setpriority(PRIO_PROCESS, 0, 19);
+        sched_param parameters{};
+        sched_setscheduler(0, SCHED_IDLE, &parameters);
+    });
+    auto *limit = new QTimer(process);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, process, [process] { process->kill(); });
+    const auto done = [this, process, scan](const QString &failure) {
+        if (m_scanProcess != process)
+            return;
+        m_scanProcess = nullptr;
+        process->deleteLater();
+        if (!failure.isEmpty()) {
+            qWarning("Orbitra skipped reading the text of a scanned document: %s", qPrintable(failure));
+            // Not tried again at every start: relinking the file, or a rebuilt index, asks again.
+            takeScan(scan.id, scan.path, 0, QString());
+        } else {
+            const QJsonObject answer = QJsonDocument::fromJson(process->readAllStandardOutput()).object();
+            takeScan(scan.id, scan.path, std::max(0, answer.value(QStringLiteral("pages")).toInt()),
+                     answer.value(QStringLiteral("text")).toString());
+        }
+        finishOne();
+        startNextScan();
+    };
+    connect(process, &QProcess::errorOccurred, this, [process, done](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            done(QStringLiteral("the scan reader could not start (%1)").arg(process->errorString()));
+    });
+    connect(process, &QProcess::finished, this, [process, limit, done](int code, QProcess::ExitStatus status) {
+        if (status == QProcess::CrashExit)
+            done(limit->isActive() ? QStringLiteral("the scan reader stopped") : QStringLiteral("it took too long"));
+        else if (code != 0)
+            done(QString::fromUtf8(process->readAllStandardError()).trimmed().left(200));
+        else
+            done(QString());
+    });
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(m_scanReader, {scan.path});
+    limit->start(m_scanTimeLimit);
+}
+
+void DocumentTextIndex::takeScan(const QString &id, const QString &path, int pages, const QString &text)
+{
+    if (m_load != Load::Done)
+        m_changedWhileReading.insert(id);
+    const QString kept = collapsedDocumentText(text);
+    m_entries.insert(id, {path, kept, kept.toLower(), kept.isEmpty() ? 0 : pages});
+    emit changed();
+    scheduleWrite();
+}
+
+void DocumentTextIndex::dropScans()
+{
+    const bool dropped = !m_scans.isEmpty() || m_scanProcess;
+    m_pending -= int(m_scans.size());
+    m_scans.clear();
+    m_scansAsked.clear();
+    if (QProcess *process = std::exchange(m_scanProcess, nullptr)) {
+        process->disconnect(this);
+        // Gone once the system has ended it.
+        connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->kill();
+        --m_pending;
+    }
+    if (dropped && m_pending == 0)
+        emit idle();
+}
+
 void DocumentTextIndex::reset()
 {
+    dropScans();
     ++m_generation;
     m_entries.clear();
     m_changedWhileReading.clear();

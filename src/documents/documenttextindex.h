@@ -10,7 +10,10 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <chrono>
 #include <optional>
+
+class QProcess;
 
 namespace orbitra {
 
@@ -22,6 +25,11 @@ class OrbitraStore;
 // carry them), read back off the UI thread at first use, or rebuilt from the vault when that
 // file is missing or unreadable. A PDF whose text cannot be extracted is simply not indexed.
 // The file's reader is documenttextfile.h.
+//
+// When reading scans is on, images and PDFs without a text layer are read for their words by
+// the scan reader (src/scanreader), one document at a time, each in a process of its own at
+// the lowest priority and ended after a time limit: a malformed file, a slow page or the
+// recogniser's memory never reach the app. Their texts join the same index.
 class DocumentTextIndex : public QObject {
     Q_OBJECT
 
@@ -52,8 +60,18 @@ public:
     // Takes text as the content of document id at path, as an extraction would, without
     // reading any PDF, in place of what the file holds (sample data, benchmarks).
     void put(const QString &id, const QString &path, const QString &text);
-    // Reads, extractions and writes still under way.
+    // Reads, extractions, scans and writes still under way or waiting.
     int pending() const { return m_pending; }
+
+    // Whether images and PDFs without text are read by the scan reader. Off, those waiting
+    // are dropped and the one under way is ended; on, the vault's unread scans are read at
+    // the next follow().
+    void setReadScans(bool on);
+    bool readScans() const { return m_readScans; }
+    // The scan reader program; by default the one beside this program.
+    void setScanReader(const QString &program) { m_scanReader = program; }
+    // How long one document's scan may take before it is ended (and then left unread).
+    void setScanTimeLimit(std::chrono::milliseconds limit) { m_scanTimeLimit = limit; }
 
     // The text of a PDF with its white space collapsed; none when it cannot be read or holds
     // no text. Safe to call from any thread.
@@ -74,6 +92,10 @@ private:
     void apply(const QList<OrbitraDocument> &documents);
     void scheduleWrite();
     void finishOne();
+    void queueScan(const QString &id, const QString &path);
+    void startNextScan();
+    void takeScan(const QString &id, const QString &path, int pages, const QString &text);
+    void dropScans();
 
     QString m_filePath;
     DocumentTexts m_entries;  // by document id
@@ -87,6 +109,16 @@ private:
     bool m_rebuild = false;
     bool m_writeQueued = false;
     int m_pending = 0;
+    struct Scan {
+        QString id;
+        QString path;
+    };
+    bool m_readScans = false;
+    QList<Scan> m_scans;
+    QSet<QString> m_scansAsked;  // "id path" of scans queued or read this run
+    QProcess *m_scanProcess = nullptr;
+    QString m_scanReader;
+    std::chrono::milliseconds m_scanTimeLimit{std::chrono::minutes(3)};
     QThreadPool m_pool;  // one thread: reads, extractions and writes in call order
 };
 

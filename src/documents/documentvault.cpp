@@ -217,6 +217,65 @@ QCoro::Task<std::optional<OrbitraDocument>> DocumentVault::importDocument(QStrin
     co_return document;
 }
 
+QCoro::Task<QList<OrbitraDocument>> DocumentVault::importDocuments(QList<Import> files)
+{
+    QList<OrbitraDocument> made;
+    try {
+        for (const Import &file : files) {
+            QCoro::Task<QString> copying = copyIntoDocumentVault(file.source);
+            OrbitraDocument document;
+            document.path = co_await std::move(copying);
+            document.id = newId(m_store.clock());
+            document.name = file.name;
+            document.addedAt = m_store.clock().now();
+            document.category = inferDocumentCategory(file.name);
+            document.warningDays = {30, 7, 0};
+            document.managed = true;
+            made.append(document);
+        }
+    } catch (const DocumentFileError &) {
+        // All or none: the copies made so far belong to no record.
+        for (const OrbitraDocument &document : std::as_const(made))
+            removeVaultFile(document.path);
+        throw;
+    }
+    if (made.isEmpty())
+        co_return made;
+
+    // One step takes them all back and brings them all again; each copy waits aside meanwhile.
+    UndoStep step;
+    step.text = made.size() == 1 ? QStringLiteral("Document imported")
+                                 : QStringLiteral("%1 documents imported").arg(made.size());
+    const qsizetype first = m_store.documents().size();
+    step.undo = [made](OrbitraStore &store) -> QCoro::Task<> {
+        for (const OrbitraDocument &document : made) {
+            QCoro::Task<> putting = store.putRecord<OrbitraDocument>(document.id, std::nullopt, 0);
+            co_await std::move(putting);
+        }
+    };
+    step.redo = [made, first](OrbitraStore &store) -> QCoro::Task<> {
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            QCoro::Task<> putting = store.putRecord<OrbitraDocument>(made[i].id, made[i], first + i);
+            co_await std::move(putting);
+        }
+    };
+    for (const OrbitraDocument &document : std::as_const(made)) {
+        indexDocumentText(document.id, document.path);
+        if (const QString aside = asidePathFor(document.path); !aside.isEmpty())
+            step.files.append(keptFile(document.path, aside, false));
+    }
+    UndoHistory::of(m_store).record(std::move(step));
+    try {
+        // Named, so that the history before it stays; the step above is its undo.
+        QCoro::Task<> adding = m_store.changeData(
+            [made](StoreData &data) { data.documents.append(made); }, Replan::No, QStringLiteral("Documents imported"));
+        co_await std::move(adding);
+    } catch (const PreferenceWriteError &) {
+        // The records stay in the list, and the failure shows in saveError, as for one import.
+    }
+    co_return made;
+}
+
 QCoro::Task<> DocumentVault::moveDocumentIntoVault(QString id)
 {
     const qsizetype found = indexOfId(m_store.documents(), id);

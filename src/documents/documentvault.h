@@ -42,6 +42,13 @@ public:
     // a folder or anything but a regular file, a full disk) throws DocumentFileError saying
     // why, with nothing changed; so do the next two.
     QCoro::Task<std::optional<OrbitraDocument>> importDocument(QString name, QString source);
+    // Several files at once (a drop), each as importDocument would, added as one change and one
+    // undo step. A file that cannot be copied throws as above, and none is added then.
+    struct Import {
+        QString name;
+        QString source;
+    };
+    QCoro::Task<QList<OrbitraDocument>> importDocuments(QList<Import> files);
     QCoro::Task<> moveDocumentIntoVault(QString id);
     QCoro::Task<> replaceDocumentFile(QString id, QString source);
     // A failed save is thrown to the caller, as for every record operation.

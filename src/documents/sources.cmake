@@ -2,6 +2,7 @@
 orbitra_sources(documents
   CPP
     documentdetails.cpp
+    documentdrop.cpp
     documenteditor.cpp
     documentfiles.cpp
     documentimport.cpp
@@ -9,10 +10,13 @@ orbitra_sources(documents
     documenttextfile.cpp
     documenttextindex.cpp
     documentvault.cpp
+    thumbnailer.cpp
+    thumbnailservice.cpp
     vaultcopy.cpp
   QML
     DocumentDetailsDialog.qml
     DocumentDialogs.qml
+    DocumentDropReviewDialog.qml
     DocumentEditorDialog.qml
     DocumentFormField.qml
     DocumentOpener.qml

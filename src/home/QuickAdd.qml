@@ -30,6 +30,7 @@ Item {
         case "bill": return openDialog("BillDialog.qml")
         case "income": return openDialog("IncomeDialog.qml")
         case "savings": return openDialog("SavingsGoalDialog.qml")
+        case "statement": return StatementDialogs.startImport(quickAdd, quickAdd.store)
         case "document": documents.importDocument(); return null
         case "vehicle": return openDialog("VehicleDialog.qml")
         }

@@ -15,6 +15,7 @@ BottomSheet {
         { icon: "receipt_long", title: "Bill or subscription", subtitle: "Track a payment or renewal", key: "bill" },
         { icon: "payments", title: "Income or payday", subtitle: "Add salary or another income source", key: "income" },
         { icon: "savings", title: "Savings goal", subtitle: "Put money aside for something that matters", key: "savings" },
+        { icon: "account_balance", title: "Bank statement", subtitle: "Import transactions from your bank", key: "statement" },
         { icon: "description", title: "Document", subtitle: "Import a file into the Orbitra Vault", key: "document" },
         { icon: "directions_car", title: "Vehicle", subtitle: "Track MOT, tax, insurance and servicing", key: "vehicle" }
     ]

@@ -4,17 +4,25 @@
 #include "core/diagnostics.h"
 #include "core/store.h"
 #include "core/theme.h"
+#include "documents/documenttextindex.h"
+#include "documents/thumbnailservice.h"
 #include "notifications/notificationservice.h"
 #include "platform/deviceauthenticator.h"
 #include "platform/filepreferencestore.h"
 #include "platform/notificationfacility.h"
 #include "platform/keychainsecurestore.h"
 #include "platform/pamauthenticator.h"
+#include "platform/portalfiledialogs.h"
+#include "platform/quickfiledialogs.h"
 #include "profile/backupoperations.h"
 #include "security/lockmarker.h"
 #include "security/securityservice.h"
 
+#include <QDBusConnection>
 #include <QPdfDocument>
+#include <QThread>
+
+#include <algorithm>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -34,6 +42,8 @@ OrbitraApplication::OrbitraApplication(QQmlEngine *engine, std::unique_ptr<Prefe
 
 OrbitraApplication::~OrbitraApplication()
 {
+    if (m_fileDialogs && installedFileDialogs() == m_fileDialogs.get())
+        setFileDialogs(nullptr);
     // The views go first: their bindings read the store until they are gone.
     delete m_window;
 }
@@ -61,6 +71,12 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
 
     // 2. The PDF renderer initialises its library with the first document object.
     { QPdfDocument warmUp; }
+    // Thumbnails are drawn by this same program in its worker mode: one worker per core, and no
+    // more than four, each a process with the PDF library in it.
+    m_thumbnails = new ThumbnailService(QCoreApplication::applicationFilePath(), {QStringLiteral("--thumbnail-worker")},
+                                        ThumbnailService::defaultCacheFolder(), std::min(QThread::idealThreadCount(), 4),
+                                        std::chrono::seconds(10), this);
+    m_engine->addImageProvider(QStringLiteral("orbitrathumbnail"), new ThumbnailImageProvider(m_thumbnails));
 
     // 3–5. The services, each initialised before the next is made.
     m_notifications = new OrbitraNotificationService(m_notificationFacility.get(), m_clock, this);
@@ -96,6 +112,10 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
         // Delivery while closed follows the switch, whatever an earlier version left behind.
         if (m_store->notificationsEnabled())
             co_await m_notifications->setBackgroundDelivery(true);
+        // Scans are read for their words while Profile's switch is on.
+        DocumentTextIndex &texts = DocumentTextIndex::shared();
+        texts.setReadScans(m_store->readScans());
+        connect(m_store, &OrbitraStore::changed, &texts, [store = m_store, &texts] { texts.setReadScans(store->readScans()); });
     }
 
     // 8. The root, hidden until the host shows it.
@@ -109,6 +129,13 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
     }
     window->QObject::setParent(this);
     m_window = window;
+    // Tests and tools may have installed dialogs of their own.
+    if (!installedFileDialogs()) {
+        m_portalDialogs = std::make_unique<PortalFileDialogs>(QDBusConnection::sessionBus());
+        m_qtDialogs = std::make_unique<QuickFileDialogs>([this] { return m_window; });
+        m_fileDialogs = std::make_unique<FirstAvailableFileDialogs>(m_portalDialogs.get(), m_qtDialogs.get());
+        setFileDialogs(m_fileDialogs.get());
+    }
     co_return window;
 }
 

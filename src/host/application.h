@@ -22,6 +22,8 @@ class SecureStore;
 class DeviceAuthenticator;
 class DevicePasswordPrompt;
 class NotificationFacility;
+class UriFileDialogs;
+class ThumbnailService;
 
 // Owns everything the application keeps for the life of the process and runs the start-up
 // sequence, each step awaited before the next: UI binding, PDF renderer, notification
@@ -69,6 +71,11 @@ private:
     OrbitraSecurityService *m_security = nullptr;
     OrbitraStore *m_store = nullptr;
     QQuickWindow *m_window = nullptr;
+    ThumbnailService *m_thumbnails = nullptr;
+    // The portal's dialogs, then Qt's own where the desktop has no portal.
+    std::unique_ptr<UriFileDialogs> m_portalDialogs;
+    std::unique_ptr<UriFileDialogs> m_qtDialogs;
+    std::unique_ptr<UriFileDialogs> m_fileDialogs;
 };
 
 }  // namespace orbitra

@@ -16,7 +16,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QIcon>
 #include <QQmlEngine>
 #include <QSocketNotifier>
@@ -94,7 +94,9 @@ int runHost(int &argc, char **argv, std::unique_ptr<PreferenceStore> preferences
 {
     ignoreFileSizeSignal();
     qtMessages = qInstallMessageHandler(platformMessages);
-    QGuiApplication app(argc, argv);
+    // Qt Charts draws its QML charts through the Graphics View framework, which needs the
+    // widgets' application object; everything else here would do with QGuiApplication.
+    QApplication app(argc, argv);
     qInstallMessageHandler(qtMessages);
 
     initLibrary();

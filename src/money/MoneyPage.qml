@@ -24,6 +24,8 @@ PageFrame {
     // Opens a money dialog over this page: "expense", "income", "bill", "goal", plus
     // "contribution" and "budget". `id` picks the record to edit; none adds a new one.
     function openDialog(kind, id) {
+        if (kind === "statement")
+            return StatementDialogs.startImport(page, page.store)
         const files = {
             expense: "ExpenseDialog.qml", income: "IncomeDialog.qml", bill: "BillDialog.qml",
             goal: "SavingsGoalDialog.qml", contribution: "ContributionDialog.qml", budget: "BudgetDialog.qml"
@@ -34,8 +36,20 @@ PageFrame {
         return Dialogs.open(files[kind], page, properties)
     }
 
+    // Reads the statement file at `url` (a file: URL) and goes on to its review.
+    function importStatement(url) {
+        return StatementDialogs.startImport(page, page.store, url)
+    }
+
+    // The review of a statement the readers have read (a StatementAccount), over this page.
+    function openStatementReview(account) {
+        return StatementDialogs.showReview(page, page.store, account)
+    }
+
     // A vehicle's maintenance job was chosen in the history; the shell opens its editor.
     signal serviceEntryRequested(string vehicleId, int entry)
+    // "Reports" was pressed; the shell opens the Reports page over the tabs.
+    signal reportsRequested()
 
     // Opens the editor of one history row: the expense itself, or the payment, receipt or
     // contribution at `entry` of record `id`.
@@ -49,20 +63,27 @@ PageFrame {
         return Dialogs.open("MoneyEntryDialog.qml", page, { store: page.store, kind: kind, existing: id, entry: entry })
     }
 
-    StatementImportFlow {
-        id: statements
-        objectName: "statementImportFlow"
-        store: page.store
-        page: page
+    // A statement file dropped anywhere on the tab starts its import. Out of the page's
+    // column: it covers the whole tab and takes no pointer events.
+    DropArea {
+        objectName: "statementDrop"
+        parent: page
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: drop => {
+            if (drop.hasUrls && drop.urls.length > 0) {
+                drop.accept(Qt.CopyAction)
+                page.importStatement(drop.urls[0])
+            }
+        }
     }
 
     actions: [
         IconButton {
-            objectName: "importStatementButton"
-            iconName: "upload_file"
-            label: "Import bank statement"
-            enabled: !statements.importer.busy
-            onClicked: statements.start()
+            objectName: "reportsButton"
+            iconName: "bar_chart"
+            label: "Reports"
+            onClicked: page.reportsRequested()
         },
         IconButton {
             objectName: "budgetButton"
@@ -100,6 +121,7 @@ PageFrame {
                 AddItem { objectName: "menu_income"; key: "income"; glyph: "payments"; text: "Add income / payday" }
                 AddItem { objectName: "menu_bill"; key: "bill"; glyph: "receipt_long"; text: "Add bill / subscription" }
                 AddItem { objectName: "menu_goal"; key: "goal"; glyph: "flag"; text: "Add savings goal" }
+                AddItem { objectName: "menu_statement"; key: "statement"; glyph: "account_balance"; text: "Import bank statement…" }
             }
         }
     ]

@@ -363,10 +363,10 @@ void appendPence(Utf8Writer &out, double value)
 }
 
 // The columns after the first five, which stay as they always were for the readers of older
-// files: the day, the category alone, what kind of movement it was, the amount in pence
-// and the notes.
+// files: the day, the category alone, what kind of movement it was, the amount in pence,
+// the notes, and for an imported movement the bank's transaction id and account.
 void appendPlainCells(Utf8Writer &csv, const DateTime &date, QStringView category, std::string_view kind,
-                      double amount, QStringView notes)
+                      double amount, QStringView notes, const ImportOrigin &origin = {})
 {
     csv.append(',');
     appendDay(csv, date);
@@ -378,6 +378,10 @@ void appendPlainCells(Utf8Writer &csv, const DateTime &date, QStringView categor
     appendPence(csv, amount);
     csv.append(',');
     appendCell(csv, notes);
+    csv.append(',');
+    appendCell(csv, origin.id);
+    csv.append(',');
+    appendCell(csv, origin.account);
 }
 
 // One row without its line break, written from the records themselves: the same cells as
@@ -406,14 +410,15 @@ void appendRow(Utf8Writer &csv, const StoreData &data, const Ref &ref)
         const BillPayment &payment = bill.paymentHistory[ref.inner];
         const QString &category = payment.category ? *payment.category : bill.category;
         appendTitledRow(csv, R"(","Outflow",)", bill.name, category, " \xE2\x80\xA2 bill payment", -payment.amount);
-        appendPlainCells(csv, payment.paidAt, category, "Bill payment", -payment.amount, {});
+        appendPlainCells(csv, payment.paidAt, category, "Bill payment", -payment.amount, {}, payment.origin);
         break;
     }
     case Pass::Expense: {
         const DailyExpense &expense = data.expenses[ref.outer];
         appendTitledRow(csv, R"(","Outflow",)", expense.description, expense.category, " \xE2\x80\xA2 expense",
                         -expense.amount);
-        appendPlainCells(csv, expense.date, expense.category, "Expense", -expense.amount, expense.notes);
+        appendPlainCells(csv, expense.date, expense.category, "Expense", -expense.amount, expense.notes,
+                         expense.origin);
         break;
     }
     case Pass::ServiceCost: {
@@ -440,7 +445,8 @@ void appendRow(Utf8Writer &csv, const StoreData &data, const Ref &ref)
         const IncomeReceipt &receipt = source.receipts[ref.inner];
         appendTitledRow(csv, R"(","Income",)", source.name, source.category, " \xE2\x80\xA2 income received",
                         receipt.amount);
-        appendPlainCells(csv, receipt.receivedAt, source.category, "Income received", receipt.amount, {});
+        appendPlainCells(csv, receipt.receivedAt, source.category, "Income received", receipt.amount, {},
+                         receipt.origin);
         break;
     }
     case Pass::Contribution: {
@@ -461,6 +467,53 @@ void appendRow(Utf8Writer &csv, const StoreData &data, const Ref &ref)
 QList<MoneyActivity> moneyActivities(const StoreData &data, int limit)
 {
     const std::vector<Ref> refs = newest(data, limit);
+    QList<MoneyActivity> activities;
+    activities.reserve(qsizetype(refs.size()));
+    for (const Ref &ref : refs)
+        activities.append(activityOf(data, ref));
+    return activities;
+}
+
+QList<MoneyActivity> movementsBetween(const StoreData &data, const QDate &from, const QDate &until,
+                                      const std::function<bool(MovementFigure, const QString &)> &keep)
+{
+    const qint64 first = from.toJulianDay();
+    const qint64 end = until.toJulianDay();
+    if (!from.isValid() || !until.isValid() || first >= end)
+        return {};
+    static const QString transport = QStringLiteral("Transport");
+    static const QString savings = QStringLiteral("Savings");
+    std::vector<Ref> refs;
+    int sequence = 0;
+    forEachMovement(data, [&](const DateTime &date, Pass pass, int outer, int inner) {
+        const int order = sequence++;
+        const qint64 day = date.date().toJulianDay();
+        if (!date.date().isValid() || day < first || day >= end)
+            return;
+        bool kept = false;
+        switch (pass) {
+        case Pass::BillPayment: {
+            const Bill &bill = data.bills[outer];
+            kept = keep(MovementFigure::Spending, bill.paymentHistory[inner].category.value_or(bill.category));
+            break;
+        }
+        case Pass::Expense:
+            kept = keep(MovementFigure::Spending, data.expenses[outer].category);
+            break;
+        case Pass::ServiceCost:
+            kept = keep(MovementFigure::Spending, transport);
+            break;
+        case Pass::IncomeReceipt:
+            kept = keep(MovementFigure::Income, data.incomeSources[outer].receipts[inner].category);
+            break;
+        case Pass::Contribution:
+            kept = keep(MovementFigure::Saving, savings);
+            break;
+        }
+        if (kept)
+            refs.push_back({date, order, pass, outer, inner});
+    });
+    std::sort(refs.begin(), refs.end(), newerFirst);
     QList<MoneyActivity> activities;
     activities.reserve(qsizetype(refs.size()));
     for (const Ref &ref : refs)
@@ -492,7 +545,7 @@ QByteArray moneyCsvUtf8(const StoreData &data)
     // New columns go after the first five, so that a reader of older files finds its columns
     // where they were and as they were written.
     static constexpr std::string_view header =
-        R"csv("Date","Type","Title","Details","Amount GBP","Day","Category","Entry type","Amount GBP (2 dp)","Notes")csv";
+        R"csv("Date","Type","Title","Details","Amount GBP","Day","Category","Entry type","Amount GBP (2 dp)","Notes","Import ID","Import account")csv";
     Utf8Writer csv(qsizetype(header.size()) + rows.size() + 2 * qsizetype(refs.size()));
     csv.append(header);
     const char *const made = rows.data();
@@ -501,6 +554,16 @@ QByteArray moneyCsvUtf8(const StoreData &data)
         csv.append(std::string_view(made + start, size_t(end - start)));
     }
     return csv.take();
+}
+
+QString csvTextCell(QStringView text)
+{
+    QString cell = QStringLiteral("\"");
+    if (readsAsFormula(text))
+        cell += u'\'';
+    cell += text.toString().replace(u'"', QStringLiteral("\"\""));
+    cell += u'"';
+    return cell;
 }
 
 QString moneyCsv(const StoreData &data)

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace orbitra {
 
 struct StoreData;
@@ -31,6 +33,17 @@ struct MoneyActivity {
 // The `limit` newest money movements, newest first; equal dates keep the order bill
 // payments, expenses, vehicle costs, receipts, contributions, each in store order.
 QList<MoneyActivity> moneyActivities(const StoreData &data, int limit);
+// Which of a month's figures a movement counts in.
+enum class MovementFigure { Spending, Income, Saving };
+// The movements dated on or after `from` and before `until` that keep(figure, category)
+// accepts, newest first with ties as above. The category is the one the movement counts
+// under in spending by category: a payment's own, else its bill's; "Transport" for a vehicle
+// cost; an expense's or a receipt's own; "Savings" for a contribution.
+QList<MoneyActivity> movementsBetween(const StoreData &data, const QDate &from, const QDate &until,
+                                      const std::function<bool(MovementFigure, const QString &category)> &keep);
+// One CSV text cell as the money history writes it: quoted, quotes doubled, and an
+// apostrophe first where a spreadsheet would run the text as a formula.
+QString csvTextCell(QStringView text);
 // The newest 100,000 movements as CSV in UTF-8 without a byte-order mark: the file the
 // export writes.
 QByteArray moneyCsvUtf8(const StoreData &data);

@@ -4,31 +4,38 @@
 #include "core/payload.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace orbitra {
 
 namespace {
 
-// The calendar month of a date-time as a range of Julian days: one comparison pair per
-// record instead of working out each record's year and month.
-class MonthRange {
+// The months of a span as ranges of Julian days: a record finds its month by comparing
+// day numbers instead of working out its year and month.
+class MonthSlots {
 public:
-    explicit MonthRange(const DateTime &month)
+    explicit MonthSlots(const MonthSpan &span)
     {
-        const QDate day = month.date();
-        const QDate first(day.year(), day.month(), 1);
-        m_first = first.toJulianDay();
-        m_last = m_first + first.daysInMonth() - 1;
+        m_starts.reserve(size_t(std::max(0, span.count)) + 1);
+        for (int i = 0; i <= span.count; ++i)
+            m_starts.push_back(span.month(i).toJulianDay());
     }
-    bool contains(const DateTime &date) const
+    int count() const { return int(m_starts.size()) - 1; }
+    // The month the date falls in, or -1 outside the span.
+    int slotOf(const DateTime &date) const
     {
+        if (count() <= 0 || !date.date().isValid())
+            return -1;
         const qint64 day = date.date().toJulianDay();
-        return day >= m_first && day <= m_last && date.date().isValid();
+        if (day < m_starts.front() || day >= m_starts.back())
+            return -1;
+        if (count() == 1)
+            return 0;
+        return int(std::upper_bound(m_starts.begin(), m_starts.end(), day) - m_starts.begin()) - 1;
     }
 
 private:
-    qint64 m_first = 0;
-    qint64 m_last = -1;
+    std::vector<qint64> m_starts;  // the first day of each month, and the day after the last
 };
 
 // Adds to the entry of category, making it at the end when the category is new.
@@ -43,49 +50,57 @@ void addTo(CategoryAmounts &map, const QString &category, double amount)
     map.append({category, amount});
 }
 
-// The sum of one amount over the entries of every record that are dated in the month, in
+// Adds one amount over the entries of every record to the month each entry is dated in, in
 // store order: bill payments, receipts, contributions and service costs all sum this way.
 template <typename Record, typename Entry>
-double sumInMonth(const QList<Record> &records, QList<Entry> Record::*entries, DateTime Entry::*date,
-                  double Entry::*amount, const MonthRange &range)
+void sumByMonth(const QList<Record> &records, QList<Entry> Record::*entries, DateTime Entry::*date,
+                double Entry::*amount, const MonthSlots &places, QList<MonthMoney> &months, double MonthMoney::*figure)
 {
-    double sum = 0;
     for (const Record &record : records)
         for (const Entry &entry : record.*entries)
-            if (range.contains(entry.*date))
-                sum += entry.*amount;
-    return sum;
+            if (const int slot = places.slotOf(entry.*date); slot >= 0)
+                months[slot].*figure += entry.*amount;
 }
 
-double billPayments(const StoreData &data, const MonthRange &range)
+void billPayments(const StoreData &data, const MonthSlots &places, QList<MonthMoney> &months)
 {
-    return sumInMonth(data.bills, &Bill::paymentHistory, &BillPayment::paidAt, &BillPayment::amount, range);
+    sumByMonth(data.bills, &Bill::paymentHistory, &BillPayment::paidAt, &BillPayment::amount, places, months,
+               &MonthMoney::bills);
 }
 
-double incomeReceived(const StoreData &data, const MonthRange &range)
+void incomeReceived(const StoreData &data, const MonthSlots &places, QList<MonthMoney> &months)
 {
-    return sumInMonth(data.incomeSources, &IncomeSource::receipts, &IncomeReceipt::receivedAt, &IncomeReceipt::amount,
-                      range);
+    sumByMonth(data.incomeSources, &IncomeSource::receipts, &IncomeReceipt::receivedAt, &IncomeReceipt::amount, places,
+               months, &MonthMoney::income);
 }
 
-double savingsContributions(const StoreData &data, const MonthRange &range)
+void savingsContributions(const StoreData &data, const MonthSlots &places, QList<MonthMoney> &months)
 {
-    return sumInMonth(data.savingsGoals, &SavingsGoal::contributions, &SavingsContribution::date,
-                      &SavingsContribution::amount, range);
+    sumByMonth(data.savingsGoals, &SavingsGoal::contributions, &SavingsContribution::date,
+               &SavingsContribution::amount, places, months, &MonthMoney::saved);
 }
 
-double vehicleSpend(const StoreData &data, const MonthRange &range)
+void vehicleSpend(const StoreData &data, const MonthSlots &places, QList<MonthMoney> &months)
 {
-    return sumInMonth(data.vehicles, &Vehicle::serviceEntries, &ServiceEntry::date, &ServiceEntry::cost, range);
+    sumByMonth(data.vehicles, &Vehicle::serviceEntries, &ServiceEntry::date, &ServiceEntry::cost, places, months,
+               &MonthMoney::vehicle);
 }
 
-double manualExpenses(const StoreData &data, const MonthRange &range)
+void manualExpenses(const StoreData &data, const MonthSlots &places, QList<MonthMoney> &months)
 {
-    double sum = 0;
     for (const DailyExpense &expense : data.expenses)
-        if (range.contains(expense.date))
-            sum += expense.amount;
-    return sum;
+        if (const int slot = places.slotOf(expense.date); slot >= 0)
+            months[slot].daily += expense.amount;
+}
+
+// One month's figure through the span's pass.
+template <typename Sum>
+double oneMonth(const StoreData &data, const DateTime &month, Sum sum, double MonthMoney::*figure)
+{
+    const MonthSpan span = MonthSpan::of(month);
+    QList<MonthMoney> months(1);
+    sum(data, MonthSlots(span), months);
+    return months[0].*figure;
 }
 
 CategoryAmounts largestFirst(CategoryAmounts map)
@@ -109,17 +124,30 @@ double recurringMonthlyEquivalent(const QString &recurrence, double amount)
     return 0;
 }
 
+MonthSpan::MonthSpan(const QDate &anyDayOfFirst, int months)
+    : first(anyDayOfFirst.isValid() ? QDate(anyDayOfFirst.year(), anyDayOfFirst.month(), 1) : QDate()),
+      count(anyDayOfFirst.isValid() ? std::max(0, months) : 0)
+{
+}
+
+QList<MonthMoney> monthMoneyByMonth(const StoreData &data, const MonthSpan &span)
+{
+    const MonthSlots places(span);
+    QList<MonthMoney> months(places.count());
+    incomeReceived(data, places, months);
+    billPayments(data, places, months);
+    manualExpenses(data, places, months);
+    vehicleSpend(data, places, months);
+    savingsContributions(data, places, months);
+    for (MonthMoney &month : months)
+        month.budget = data.monthlyBudget;
+    return months;
+}
+
 MonthMoney monthMoney(const StoreData &data, const DateTime &month)
 {
-    const MonthRange range(month);
-    MonthMoney m;
-    m.income = incomeReceived(data, range);
-    m.bills = billPayments(data, range);
-    m.daily = manualExpenses(data, range);
-    m.vehicle = vehicleSpend(data, range);
-    m.saved = savingsContributions(data, range);
-    m.budget = data.monthlyBudget;
-    return m;
+    const QList<MonthMoney> months = monthMoneyByMonth(data, MonthSpan::of(month));
+    return months.isEmpty() ? MonthMoney{.budget = data.monthlyBudget} : months.front();
 }
 
 QString cashLeftText(const MonthMoney &month)
@@ -129,27 +157,27 @@ QString cashLeftText(const MonthMoney &month)
 
 double billPaymentsForMonth(const StoreData &data, const DateTime &month)
 {
-    return billPayments(data, MonthRange(month));
+    return oneMonth(data, month, billPayments, &MonthMoney::bills);
 }
 
 double incomeReceivedForMonth(const StoreData &data, const DateTime &month)
 {
-    return incomeReceived(data, MonthRange(month));
+    return oneMonth(data, month, incomeReceived, &MonthMoney::income);
 }
 
 double savingsContributionsForMonth(const StoreData &data, const DateTime &month)
 {
-    return savingsContributions(data, MonthRange(month));
+    return oneMonth(data, month, savingsContributions, &MonthMoney::saved);
 }
 
 double vehicleSpendForMonth(const StoreData &data, const DateTime &month)
 {
-    return vehicleSpend(data, MonthRange(month));
+    return oneMonth(data, month, vehicleSpend, &MonthMoney::vehicle);
 }
 
 double manualExpensesForMonth(const StoreData &data, const DateTime &month)
 {
-    return manualExpenses(data, MonthRange(month));
+    return oneMonth(data, month, manualExpenses, &MonthMoney::daily);
 }
 
 double totalSpentForMonth(const StoreData &data, const DateTime &month)
@@ -175,21 +203,31 @@ CategoryAmounts recurringByCategory(const StoreData &data)
     return largestFirst(std::move(map));
 }
 
-CategoryAmounts spendingByCategoryForMonth(const StoreData &data, const DateTime &month)
+QList<CategoryAmounts> spendingByCategoryByMonth(const StoreData &data, const MonthSpan &span)
 {
-    const MonthRange range(month);
-    CategoryAmounts map;
+    const MonthSlots places(span);
+    QList<CategoryAmounts> maps(places.count());
     for (const Bill &bill : data.bills)
         for (const BillPayment &payment : bill.paymentHistory)
-            if (range.contains(payment.paidAt))
-                addTo(map, payment.category.value_or(bill.category), payment.amount);
+            if (const int slot = places.slotOf(payment.paidAt); slot >= 0)
+                addTo(maps[slot], payment.category.value_or(bill.category), payment.amount);
     for (const DailyExpense &expense : data.expenses)
-        if (range.contains(expense.date))
-            addTo(map, expense.category, expense.amount);
-    const double vehicle = vehicleSpend(data, range);
-    if (vehicle > 0)
-        addTo(map, QStringLiteral("Transport"), vehicle);
-    return largestFirst(std::move(map));
+        if (const int slot = places.slotOf(expense.date); slot >= 0)
+            addTo(maps[slot], expense.category, expense.amount);
+    QList<MonthMoney> vehicle(places.count());
+    vehicleSpend(data, places, vehicle);
+    for (int i = 0; i < maps.size(); ++i) {
+        if (vehicle[i].vehicle > 0)
+            addTo(maps[i], QStringLiteral("Transport"), vehicle[i].vehicle);
+        maps[i] = largestFirst(std::move(maps[i]));
+    }
+    return maps;
+}
+
+CategoryAmounts spendingByCategoryForMonth(const StoreData &data, const DateTime &month)
+{
+    const QList<CategoryAmounts> maps = spendingByCategoryByMonth(data, MonthSpan::of(month));
+    return maps.isEmpty() ? CategoryAmounts{} : maps.front();
 }
 
 double cashRemainingForMonth(const StoreData &data, const DateTime &month)

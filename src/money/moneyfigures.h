@@ -13,6 +13,21 @@ using CategoryAmounts = QList<QPair<QString, double>>;
 
 struct StoreData;
 
+// A run of whole calendar months, `count` of them from the month of `first`: the months a
+// figure is worked out for, each summed in one pass over the records.
+struct MonthSpan {
+    QDate first;  // the first day of the first month
+    int count = 0;
+
+    MonthSpan() = default;
+    MonthSpan(const QDate &anyDayOfFirst, int months);
+    static MonthSpan of(const DateTime &month) { return MonthSpan(month.date(), 1); }
+    QDate month(int index) const { return first.addMonths(index); }  // its first day
+    QDate last() const { return month(count - 1); }
+
+    friend bool operator==(const MonthSpan &, const MonthSpan &) = default;
+};
+
 // One month's recorded money movements and the budget, and the one "cash left this month"
 // figure worked out from them. Every card that shows what is left of the month's cash reads
 // cashLeft() from here, so the Money tab, its cash-flow card and Home cannot disagree.
@@ -34,6 +49,9 @@ struct MonthMoney {
     double cashLeft() const { return basis() - spent() - saved; }
 };
 MonthMoney monthMoney(const StoreData &data, const DateTime &month);
+// monthMoney() of every month of the span, in order, in one pass: a month's figure is the
+// same sum, added in the same order, as monthMoney() of that month alone.
+QList<MonthMoney> monthMoneyByMonth(const StoreData &data, const MonthSpan &months);
 // The month's cash remaining as a single figure: cashLeft(), and 0 when there is no basis
 // (the cards show a dash then, and the cash-flow card its own unclamped figure).
 double cashRemainingForMonth(const StoreData &data, const DateTime &month);
@@ -58,6 +76,8 @@ CategoryAmounts recurringByCategory(const StoreData &data);
 // The month's bill payments, daily expenses and vehicle costs (as "Transport") per category,
 // largest first.
 CategoryAmounts spendingByCategoryForMonth(const StoreData &data, const DateTime &month);
+// spendingByCategoryForMonth() of every month of the span, in order, in one pass.
+QList<CategoryAmounts> spendingByCategoryByMonth(const StoreData &data, const MonthSpan &months);
 
 // The monthly equivalent of one amount that repeats: weekly ×52÷12, fortnightly ×26÷12,
 // monthly as it is, yearly ÷12, anything else 0. Multiplying first keeps £10 weekly at 520÷12.

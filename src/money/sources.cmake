@@ -8,11 +8,16 @@ orbitra_sources(money
     moneyfigures.cpp
     moneyoperations.cpp
     moneypagemodel.cpp
+    moneyreports.cpp
     moneyrowsmodel.cpp
+    reportspagemodel.cpp
     statementcsv.cpp
+    statementimport.cpp
     statementimportflow.cpp
+    statementmatch.cpp
     statementofx.cpp
     statementqif.cpp
+    statementreview.cpp
     statementvalues.cpp
   QML
     BillDialog.qml
@@ -32,9 +37,12 @@ orbitra_sources(money
     MoneyRecordRow.qml
     MoneySwipeRow.qml
     MoneyTextField.qml
+    ReportsPage.qml
     SavingsGoalCard.qml
     SavingsGoalDialog.qml
     StatementChoiceDialog.qml
+    StatementDialogs.qml
     StatementImportFlow.qml
     StatementMappingDialog.qml
-    StatementProgressDialog.qml)
+    StatementProgressDialog.qml
+    StatementReviewDialog.qml)

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 // One bank statement as the readers hand it over: what the review matches against the
@@ -15,7 +16,6 @@ struct StatementLine {
     QString memo;
     QString type;           // the format's transaction type (OFX TRNTYPE, QIF N), may be empty
     int sourceLine = 0;     // 1-based line (or element) in the file, for messages
-    QString category;       // the file's own category (QIF L), may be empty
 };
 
 struct StatementAccount {
@@ -24,3 +24,6 @@ struct StatementAccount {
     QString format; // "OFX", "QFX", "QIF" or "CSV"
     QList<StatementLine> lines;
 };
+
+// Carried in a QVariant through QML, from the readers' flow to the review.
+Q_DECLARE_METATYPE(StatementAccount)

@@ -254,6 +254,19 @@ void StatementImport::readFile(const QString &path, QQuickItem *page)
     runInBackground(readFlow(path, QFileInfo(path).fileName()), QStringLiteral("statement import"));
 }
 
+void StatementImport::readUrl(const QUrl &url, QQuickItem *page)
+{
+    if (m_busy)
+        return;
+    const ChosenPath chosen = localPathOfChosenUri(url.toString(QUrl::FullyEncoded));
+    if (chosen.path.isEmpty()) {
+        m_page = page;
+        tell(QStringLiteral("Could not read the statement: ") + chosen.error);
+        return;
+    }
+    readFile(chosen.path, page);
+}
+
 void StatementImport::cancel()
 {
     if (!m_busy)

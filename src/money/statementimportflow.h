@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -99,6 +100,9 @@ public:
     Q_INVOKABLE void start(QQuickItem *page);
     // Reads the file at path (shown as its last component), as if it had been chosen.
     Q_INVOKABLE void readFile(const QString &path, QQuickItem *page);
+    // The same for a file: URL (a file dropped on the page), refused as the file dialogs'
+    // answers are when it names no file on this computer.
+    Q_INVOKABLE void readUrl(const QUrl &url, QQuickItem *page);
     // Stops the reading under way, or ends the flow at a question; nothing is handed on.
     Q_INVOKABLE void cancel();
     // Gives column the role at index role of roleNames (0: not used); a role that can only

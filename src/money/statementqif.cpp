@@ -27,7 +27,6 @@ struct Pending {
     int amountLine = 0;
     QString payee;
     QString memo;
-    QString category;
     QString number;
 };
 
@@ -70,7 +69,6 @@ QList<StatementAccount> readQifStatement(const QByteArray &bytes, const QString 
         if (line.name.isEmpty())
             throw StatementError(fileName, pending.line, QStringLiteral("the transaction has neither a payee nor a memo."));
         line.type = pending.number;
-        line.category = pending.category;
         dates.append({readStatementDate(pending.date), pending.date, pending.dateLine});
         accounts.last().lines.append(line);
         if (++read > maxStatementLines)
@@ -177,10 +175,10 @@ QList<StatementAccount> readQifStatement(const QByteArray &bytes, const QString 
             break;
         case 'P': pending.payee = value; break;
         case 'M': pending.memo = value; break;
-        case 'L': pending.category = value; break;
         case 'N': pending.number = value; break;
         default:
-            // Cleared status, address lines and splits say nothing the review uses.
+            // The category (L), cleared status, address lines and splits: the review finds
+            // its own categories.
             break;
         }
     }

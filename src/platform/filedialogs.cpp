@@ -316,10 +316,27 @@ PortalFileDialogs::PortalFileDialogs(QDBusConnection bus, std::chrono::milliseco
     qDBusRegisterMetaType<QList<PortalFilter>>();
 }
 
-QCoro::Task<std::optional<QStringList>> PortalFileDialogs::ask(QString method, QString title, QVariantMap options)
+QCoro::Task<std::optional<QStringList>> PortalFileDialogs::ask(FileDialogQuestion question)
+{
+    if (question.kind == FileDialogQuestion::Kind::Save) {
+        const QVariantMap options{{QStringLiteral("current_name"), question.suggestedName}};
+        QCoro::Task<std::optional<QStringList>> asking = call(QStringLiteral("SaveFile"), question.title, options);
+        co_return co_await std::move(asking);
+    }
+    QVariantMap options{{QStringLiteral("multiple"), false}, {QStringLiteral("directory"), false}};
+    const PortalFilter filter = filterFor(question.extensions);
+    if (!filter.rules.isEmpty()) {
+        options.insert(QStringLiteral("filters"), QVariant::fromValue(QList<PortalFilter>{filter}));
+        options.insert(QStringLiteral("current_filter"), QVariant::fromValue(filter));
+    }
+    QCoro::Task<std::optional<QStringList>> asking = call(QStringLiteral("OpenFile"), question.title, options);
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<std::optional<QStringList>> PortalFileDialogs::call(QString method, QString title, QVariantMap options)
 {
     if (!m_bus.isConnected())
-        throw FileDialogError(noDialog);
+        throw FileDialogUnavailable(noDialog);
     const QString token = newHandleToken();
     options.insert(QStringLiteral("handle_token"), token);
     options.insert(QStringLiteral("modal"), true);
@@ -336,38 +353,34 @@ QCoro::Task<std::optional<QStringList>> PortalFileDialogs::ask(QString method, Q
     if (reply.type() == QDBusMessage::ErrorMessage) {
         const QDBusError error(reply);
         if (meansNoPortal(error))
-            throw FileDialogError(noDialog);
-        throw FileDialogError(QStringLiteral("the desktop could not show the file dialog: %1").arg(error.message()));
+            throw FileDialogUnavailable(noDialog);
+        throw FileDialogUnavailable(QStringLiteral("the desktop could not show the file dialog: %1").arg(error.message()));
     }
     const QVariant handle = reply.arguments().value(0);
     if (reply.type() != QDBusMessage::ReplyMessage || !handle.canConvert<QDBusObjectPath>())
-        throw FileDialogError(QStringLiteral("the desktop could not show the file dialog: an unexpected reply"));
+        throw FileDialogUnavailable(QStringLiteral("the desktop could not show the file dialog: an unexpected reply"));
     request.moveTo(qvariant_cast<QDBusObjectPath>(handle).path());
 
     if (!request.answer())
         co_await qCoro(&request, &PortalRequest::answered);
     const PortalRequest::Answer answer = *request.answer();
     if (!answer.failure.isEmpty())
-        throw FileDialogError(answer.failure);
+        throw FileDialogUnavailable(answer.failure);
     switch (answer.code) {
     case 0:
         co_return answer.results.value(QStringLiteral("uris")).toStringList();
     case 1:
         co_return std::nullopt;
     default:
-        throw FileDialogError(QStringLiteral("the desktop closed the file dialog without a choice"));
+        throw FileDialogUnavailable(QStringLiteral("the desktop closed the file dialog without a choice"));
     }
 }
 
-QCoro::Task<std::optional<ChosenFile>> PortalFileDialogs::chooseFileToOpen(QString title, QStringList allowedExtensions)
+QCoro::Task<std::optional<ChosenFile>> UriFileDialogs::chooseFileToOpen(QString title, QStringList allowedExtensions)
 {
-    QVariantMap options{{QStringLiteral("multiple"), false}, {QStringLiteral("directory"), false}};
-    const PortalFilter filter = filterFor(allowedExtensions);
-    if (!filter.rules.isEmpty()) {
-        options.insert(QStringLiteral("filters"), QVariant::fromValue(QList<PortalFilter>{filter}));
-        options.insert(QStringLiteral("current_filter"), QVariant::fromValue(filter));
-    }
-    const std::optional<QStringList> uris = co_await ask(QStringLiteral("OpenFile"), title, options);
+    QCoro::Task<std::optional<QStringList>> asking =
+        ask({FileDialogQuestion::Kind::Open, std::move(title), std::move(allowedExtensions), {}});
+    const std::optional<QStringList> uris = co_await std::move(asking);
     if (!uris || uris->isEmpty())
         co_return std::nullopt;
     // Only a file on this computer can be read; anything else counts as no choice.
@@ -377,10 +390,11 @@ QCoro::Task<std::optional<ChosenFile>> PortalFileDialogs::chooseFileToOpen(QStri
     co_return ChosenFile{QFileInfo(chosen.path).fileName(), chosen.path};
 }
 
-QCoro::Task<std::optional<QString>> PortalFileDialogs::chooseFileToSave(QString title, QString suggestedName,
-                                                                        QByteArray bytes)
+QCoro::Task<std::optional<QString>> UriFileDialogs::chooseFileToSave(QString title, QString suggestedName,
+                                                                     QByteArray bytes)
 {
-    const std::optional<QString> chosen = co_await chooseSaveLocation(std::move(title), std::move(suggestedName));
+    QCoro::Task<std::optional<QString>> asking = chooseSaveLocation(std::move(title), std::move(suggestedName));
+    const std::optional<QString> chosen = co_await std::move(asking);
     if (!chosen)
         co_return std::nullopt;
     const QString path = *chosen;
@@ -392,10 +406,11 @@ QCoro::Task<std::optional<QString>> PortalFileDialogs::chooseFileToSave(QString 
     co_return path;
 }
 
-QCoro::Task<std::optional<QString>> PortalFileDialogs::chooseSaveLocation(QString title, QString suggestedName)
+QCoro::Task<std::optional<QString>> UriFileDialogs::chooseSaveLocation(QString title, QString suggestedName)
 {
-    const QVariantMap options{{QStringLiteral("current_name"), suggestedName}};
-    const std::optional<QStringList> uris = co_await ask(QStringLiteral("SaveFile"), title, options);
+    QCoro::Task<std::optional<QStringList>> asking =
+        ask({FileDialogQuestion::Kind::Save, std::move(title), {}, std::move(suggestedName)});
+    const std::optional<QStringList> uris = co_await std::move(asking);
     if (!uris || uris->isEmpty())
         co_return std::nullopt;
     // The user did choose a place; writing nothing there without a word would lose the file.
@@ -403,6 +418,28 @@ QCoro::Task<std::optional<QString>> PortalFileDialogs::chooseSaveLocation(QStrin
     if (chosen.path.isEmpty())
         throw FileDialogError(chosen.error);
     co_return chosen.path;
+}
+
+FirstAvailableFileDialogs::FirstAvailableFileDialogs(UriFileDialogs *first, UriFileDialogs *second)
+    : m_first(first), m_second(second)
+{
+}
+
+QCoro::Task<std::optional<QStringList>> FirstAvailableFileDialogs::ask(FileDialogQuestion question)
+{
+    QString firstReason;
+    try {
+        QCoro::Task<std::optional<QStringList>> asking = m_first->ask(question);
+        co_return co_await std::move(asking);
+    } catch (const FileDialogUnavailable &error) {
+        firstReason = error.description();
+    }
+    try {
+        QCoro::Task<std::optional<QStringList>> asking = m_second->ask(question);
+        co_return co_await std::move(asking);
+    } catch (const FileDialogUnavailable &error) {
+        throw FileDialogUnavailable(firstReason + QStringLiteral("; ") + error.description());
+    }
 }
 
 FileDialogs *fileDialogs()
@@ -418,6 +455,11 @@ FileDialogs *fileDialogs()
 void setFileDialogs(FileDialogs *dialogs)
 {
     installed = dialogs;
+}
+
+FileDialogs *installedFileDialogs()
+{
+    return installed;
 }
 
 }  // namespace orbitra

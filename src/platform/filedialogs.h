@@ -26,6 +26,13 @@ public:
     QString description() const { return QString::fromUtf8(what()); }
 };
 
+// No dialog could be shown at all: nobody serves it, or the service failed. Unlike a choice
+// that cannot be used, this lets another kind of dialog be asked instead.
+class FileDialogUnavailable : public FileDialogError {
+public:
+    using FileDialogError::FileDialogError;
+};
+
 // The desktop's own open-file and save-file dialogs. Both are awaited on the UI thread.
 // Cancelling is not a failure: it answers nothing.
 class FileDialogs {
@@ -52,6 +59,42 @@ public:
     virtual QCoro::Task<std::optional<QString>> chooseSaveLocation(QString title, QString suggestedName) = 0;
 };
 
+// One question put to a dialog that answers with URIs.
+struct FileDialogQuestion {
+    enum class Kind { Open, Save } kind = Kind::Open;
+    QString title;
+    QStringList extensions;  // Open: the file types offered, without dots; none offers all
+    QString suggestedName;   // Save: the name offered
+};
+
+// A dialog that answers URIs (the portal, Qt's own). What it answers is checked, and a save
+// written, here once for every kind of dialog.
+class UriFileDialogs : public FileDialogs {
+public:
+    // The chosen URIs, or nothing when the user cancelled. Throws FileDialogUnavailable when
+    // no dialog could be shown.
+    virtual QCoro::Task<std::optional<QStringList>> ask(FileDialogQuestion question) = 0;
+
+    QCoro::Task<std::optional<ChosenFile>> chooseFileToOpen(QString title = {},
+                                                            QStringList allowedExtensions = {}) override;
+    QCoro::Task<std::optional<QString>> chooseFileToSave(QString title, QString suggestedName,
+                                                         QByteArray bytes) override;
+    QCoro::Task<std::optional<QString>> chooseSaveLocation(QString title, QString suggestedName) override;
+};
+
+// Asks the first dialog and, only where it cannot be shown, the second. A cancel or a choice
+// of the first stands. Throws FileDialogUnavailable naming both reasons when neither can be
+// shown. Ownership stays with the caller.
+class FirstAvailableFileDialogs final : public UriFileDialogs {
+public:
+    FirstAvailableFileDialogs(UriFileDialogs *first, UriFileDialogs *second);
+    QCoro::Task<std::optional<QStringList>> ask(FileDialogQuestion question) override;
+
+private:
+    UriFileDialogs *m_first;
+    UriFileDialogs *m_second;
+};
+
 // Where a URI the desktop's dialog answered may be read or written: the decoded path, or
 // (path empty) why not. Only a file on this computer (a file: URI with no host or
 // "localhost", and an absolute path) whose decoded name stays in the folder the dialog
@@ -67,5 +110,7 @@ ChosenPath localPathOfChosenUri(const QString &uri);
 // desktop's own.
 FileDialogs *fileDialogs();
 void setFileDialogs(FileDialogs *dialogs);
+// The dialogs installed with setFileDialogs, or nullptr.
+FileDialogs *installedFileDialogs();
 
 }  // namespace orbitra

@@ -14,5 +14,6 @@ orbitra_sources(platform
     notifierautostart.cpp
     pamauthenticator.cpp
     preferencefile.cpp
+    quickfiledialogs.cpp
     regularfile.cpp
     singleinstance.cpp)

@@ -153,6 +153,27 @@ PageFrame {
     }
 
     // The app lock: one row without a PIN; with one, device unlock, lock now and off.
+    // Documents: whether photos and scanned PDFs are read for their words.
+    Card {
+        objectName: "documentsCard"
+        Layout.fillWidth: true
+        implicitHeight: documentRows.implicitHeight + 16
+
+        ProfileRows {
+            id: documentRows
+
+            ProfileSwitchRow {
+                objectName: "readScansRow"
+                switchName: "readScansSwitch"
+                iconName: "document_scanner"
+                title: "Read text from scans"
+                subtitle: "Search finds words in photos and scanned PDFs, read on this computer"
+                on: page.store ? page.store.readScans : true
+                onSwitchRequested: requested => model.setReadScans(requested)
+            }
+        }
+    }
+
     Card {
         objectName: "appLockCard"
         Layout.fillWidth: true

@@ -284,6 +284,12 @@ void ProfilePageModel::setDarkMode(bool dark)
         runInBackground(m_store->setDarkMode(dark), QStringLiteral("dark mode switch"));
 }
 
+void ProfilePageModel::setReadScans(bool on)
+{
+    if (m_store)
+        runInBackground(m_store->setReadScans(on), QStringLiteral("scan reading switch"));
+}
+
 void ProfilePageModel::setNotificationsEnabled(bool enabled, QQuickItem *page)
 {
     if (m_store)

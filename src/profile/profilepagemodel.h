@@ -68,6 +68,7 @@ public:
     Q_INVOKABLE QString words(const QString &windowsText) const;
 
     Q_INVOKABLE void setDarkMode(bool dark);
+    Q_INVOKABLE void setReadScans(bool on);
     // The notifications switch: asks for permission when switching on, and says when it
     // was refused.
     Q_INVOKABLE void setNotificationsEnabled(bool enabled, QQuickItem *page);

@@ -30,6 +30,7 @@ Item {
     function openSearch() {
         if (search.active)
             return
+        closeReports()
         searchOpener = shell.Window.activeFocusItem
         search.active = true
     }
@@ -41,6 +42,28 @@ Item {
         if (searchOpener && searchOpener.visible)
             searchOpener.forceActiveFocus(Qt.TabFocusReason)
         searchOpener = null
+    }
+
+    // The Reports page, over the tabs like search; the control that opened it gets the focus
+    // back when it closes.
+    property Item reportsOpener: null
+    readonly property Item reportsPage: reports.item
+
+    function openReports() {
+        closeSearch()
+        if (reports.active)
+            return
+        reportsOpener = shell.Window.activeFocusItem
+        reports.active = true
+    }
+
+    function closeReports() {
+        if (!reports.active)
+            return
+        reports.active = false
+        if (reportsOpener && reportsOpener.visible)
+            reportsOpener.forceActiveFocus(Qt.TabFocusReason)
+        reportsOpener = null
     }
 
     // Quick add over the tab shown, which stays shown.
@@ -60,6 +83,7 @@ Item {
                 enabled: shell.visible
                 onActivated: {
                     shell.closeSearch()
+                    shell.closeReports()
                     shell.index = index
                 }
             }
@@ -86,6 +110,12 @@ Item {
     }
 
     Shortcut {
+        sequence: "Ctrl+R"
+        enabled: shell.visible
+        onActivated: shell.openReports()
+    }
+
+    Shortcut {
         sequence: "Ctrl+N"
         enabled: shell.visible
         onActivated: shell.quickAdd()
@@ -94,8 +124,8 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-        // Hidden under the search page, so that Tab and screen readers stay on it.
-        visible: !search.active
+        // Hidden under the search and Reports pages, so that Tab and screen readers stay on them.
+        visible: !search.active && !reports.active
 
         StackLayout {
             id: pages
@@ -118,6 +148,7 @@ Item {
                     store: shell.store
                     onServiceEntryRequested: (vehicleId, entry) => Dialogs.open("ServiceEntryDialog.qml", moneyPage,
                         { store: shell.store, vehicle: vehicleId, entry: entry })
+                    onReportsRequested: shell.openReports()
                 }
             }
             Tab { sourceComponent: CalendarPage { store: shell.store } }
@@ -155,6 +186,23 @@ Item {
             focus: true
             store: shell.store
             onCloseRequested: shell.closeSearch()
+        }
+        onLoaded: item.forceActiveFocus()
+    }
+
+    Loader {
+        id: reports
+        objectName: "reportsLoader"
+        anchors.fill: parent
+        active: false
+        z: 1
+        sourceComponent: ReportsPage {
+            id: reportsPage
+            focus: true
+            store: shell.store
+            onCloseRequested: shell.closeReports()
+            onServiceEntryRequested: (vehicleId, entry) => Dialogs.open("ServiceEntryDialog.qml", reportsPage,
+                { store: shell.store, vehicle: vehicleId, entry: entry })
         }
         onLoaded: item.forceActiveFocus()
     }

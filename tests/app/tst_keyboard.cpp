@@ -364,6 +364,48 @@ private slots:
         QCOMPARE(app.shell()->property("index").toInt(), 2);
     }
 
+    // Ctrl+R and the Money tab's Reports button open the Reports page over the tabs with the
+    // focus on it; Escape gives the focus back where it was, and a tab shortcut leaves it.
+    void reportsOpenAndClose()
+    {
+        App app(m_stored);
+        auto *reports = app.shell()->findChild<QQuickItem *>(QStringLiteral("reportsLoader"));
+        QVERIFY(reports);
+        auto *before = app.shell()->findChild<QQuickItem *>(QStringLiteral("searchButton"));
+        QVERIFY(before);
+        before->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(app.window, Qt::Key_R, Qt::ControlModifier);
+        QTRY_VERIFY(reports->property("active").toBool());
+        auto *page = app.shell()->findChild<QQuickItem *>(QStringLiteral("reportsPage"));
+        QVERIFY(page);
+        QTRY_VERIFY(isInside(app.window->activeFocusItem(), page));
+        QVERIFY(!app.shell()->findChild<QQuickItem *>(QStringLiteral("pages"))->isVisible());
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QTRY_VERIFY(!reports->property("active").toBool());
+        QCOMPARE(app.window->activeFocusItem(), before);
+
+        QTest::keyClick(app.window, Qt::Key_2, Qt::ControlModifier);
+        QTRY_COMPARE(app.shell()->property("index").toInt(), 1);
+        auto *button = app.shell()->findChild<QQuickItem *>(QStringLiteral("reportsButton"));
+        QTRY_VERIFY(button && button->isVisible());
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(app.window, Qt::Key_Return);
+        QTRY_VERIFY(reports->property("active").toBool());
+        // Tab walks into the page's own controls, which stay on it.
+        QTest::keyClick(app.window, Qt::Key_Tab);
+        QTRY_VERIFY(isInside(app.window->activeFocusItem(), app.shell()->findChild<QQuickItem *>(QStringLiteral("reportsPage"))));
+        QTest::keyClick(app.window, Qt::Key_3, Qt::ControlModifier);
+        QTRY_VERIFY(!reports->property("active").toBool());
+        QCOMPARE(app.shell()->property("index").toInt(), 2);
+
+        // Search takes the place of the Reports page rather than opening under it.
+        QTest::keyClick(app.window, Qt::Key_R, Qt::ControlModifier);
+        QTRY_VERIFY(reports->property("active").toBool());
+        QTest::keyClick(app.window, Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(app.shell()->findChild<QQuickItem *>(QStringLiteral("searchLoader"))->property("active").toBool());
+        QVERIFY(!reports->property("active").toBool());
+    }
+
     // Escape, Cancel and a save each close a dialog and give the focus back to the
     // control that opened it, a menu's button included.
     void dialogGivesFocusBack_data()

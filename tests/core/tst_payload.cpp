@@ -390,6 +390,15 @@ private slots:
         QTest::addRow("unknown members everywhere") << QByteArray::fromStdString(encodePayload(withUnknownMembers()))
                                                     << true;
         QTest::addRow("awkward numbers") << QByteArray::fromStdString(encodePayload(awkwardNumbers())) << true;
+        QTest::addRow("imported movements") << QByteArray::fromStdString(encodePayload([] {
+            StoreData data = generateHousehold(3, 2, 9, today);
+            data.expenses[0].origin = {QStringLiteral("FIT-1"), QStringLiteral("acct")};
+            data.expenses[1].origin = {QStringLiteral("hash:ab"), {}};
+            data.bills[0].paymentHistory[0].origin = {{}, QStringLiteral("acct")};
+            data.incomeSources[0].receipts[1].origin = {awkwardText(), awkwardText()};
+            return data;
+        }())) << true;
+
         QTest::addRow("awkward texts") << QByteArray::fromStdString(encodePayload([] {
             StoreData data;
             data.expenses = {{awkwardText(), awkwardText(), 1.5, today, awkwardText(), awkwardText()}};

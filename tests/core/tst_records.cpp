@@ -155,6 +155,13 @@ private slots:
             // An ordinary literal: moc misreads escaped quotes inside raw strings.
             << "{\"id\":\"e1\",\"description\":\"Coffee \\\"flat white\\\" \\\\ to go\",\"amount\":3.2,"
                "\"date\":\"2025-03-05T00:00:00.000\",\"category\":\"Food & Dining\",\"notes\":\"ünïcödé ✓\"}";
+        // Imported movements name their statement transaction and account after their own keys.
+        QTest::addRow("imported expense") << "DailyExpense"
+            << R"({"id":"e2","description":"TESCO STORES 3297","amount":23.4,"date":"2025-03-05T00:00:00.000","category":"Groceries","notes":"","importId":"FIT-88","importAccount":"401234:111222"})";
+        QTest::addRow("imported bill payment") << "BillPayment"
+            << R"({"paidAt":"2025-02-05T00:00:00.000","dueDate":"2025-02-05T00:00:00.000","amount":10.99,"category":"Subscriptions","importId":"hash:0f3a9c","importAccount":"Main"})";
+        QTest::addRow("imported receipt, no account") << "IncomeReceipt"
+            << R"({"id":"r2","receivedAt":"2025-02-28T00:00:00.000","cycleDate":"2025-02-28T00:00:00.000","amount":2450.0,"category":"Salary","importId":"PAY-1"})";
         QTest::addRow("savings goal") << "SavingsGoal"
             << R"({"id":"s1","name":"Holiday","targetAmount":1500.0,"currentAmount":250.0,"targetDate":null,"contributions":[{"id":"c1","date":"2025-03-01T10:00:00.000","amount":250.0}]})";
         QTest::addRow("vehicle") << "Vehicle"

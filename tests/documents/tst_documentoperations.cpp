@@ -720,20 +720,36 @@ private slots:
         QVERIFY(!QFile::exists(old));
     }
 
+    // Waits for an import, answering what it threw (a throwing task would never end waitFor).
+    static QCoro::Task<QString> importing(OrbitraStore *store, FileDialogs *dialogs,
+                                          std::optional<OrbitraDocument> &made)
+    {
+        try {
+            made = co_await chooseAndImportDocument(store, dialogs);
+        } catch (const DocumentFileError &error) {
+            co_return error.message();
+        }
+        co_return QString();
+    }
+
     void importFlow_data()
     {
         QTest::addColumn<FakeFileDialogs::Reply>("reply");
         QTest::addColumn<bool>("imported");
-        QTest::addRow("cancelled") << FakeFileDialogs::Reply::cancel() << false;
-        QTest::addRow("blank path") << FakeFileDialogs::Reply::choose(QStringLiteral("  ")) << false;
-        QTest::addRow("dialog fails") << FakeFileDialogs::Reply::fail(QStringLiteral("no portal")) << false;
-        QTest::addRow("chosen") << FakeFileDialogs::Reply::choose(QString()) << true;
+        QTest::addColumn<QString>("failure");  // what the screen is told
+        QTest::addRow("cancelled") << FakeFileDialogs::Reply::cancel() << false << QString();
+        QTest::addRow("blank path") << FakeFileDialogs::Reply::choose(QStringLiteral("  ")) << false << QString();
+        // No dialog at all is said, not swallowed.
+        QTest::addRow("dialog fails") << FakeFileDialogs::Reply::fail(QStringLiteral("no portal")) << false
+                                      << QStringLiteral("no portal");
+        QTest::addRow("chosen") << FakeFileDialogs::Reply::choose(QString()) << true << QString();
     }
 
     void importFlow()
     {
         QFETCH(FakeFileDialogs::Reply, reply);
         QFETCH(bool, imported);
+        QFETCH(QString, failure);
         VaultFixture f;
         f.load({});
         if (imported)
@@ -741,7 +757,9 @@ private slots:
         FakeFileDialogs dialogs;
         dialogs.openReplies = {reply};
 
-        const std::optional<OrbitraDocument> made = QCoro::waitFor(chooseAndImportDocument(&f.store, &dialogs));
+        std::optional<OrbitraDocument> made;
+        const QString told = QCoro::waitFor(importing(&f.store, &dialogs, made));
+        QCOMPARE(told, failure);
 
         QCOMPARE(dialogs.openCalls.size(), 1);
         QCOMPARE(dialogs.openCalls[0].title, QString());

@@ -250,12 +250,16 @@ private slots:
     {
         Files files;
         const QString png = files.write("photo.PNG", "not really an image");
+        // Drawn by the thumbnail workers, which read the bytes; the name only says whether to ask.
         QCOMPARE(documentThumbnail(document("i", "i", png)).value("image").toString(),
-                 QUrl::fromLocalFile(png).toString());
+                 QStringLiteral("image://orbitrathumbnail/") + QString::fromLatin1(QUrl::toPercentEncoding(png)));
         QCOMPARE(documentThumbnail(document("i", "i", png)).value("icon").toString(), QStringLiteral("image"));
         // A missing image gets the icon tile.
         QCOMPARE(documentThumbnail(document("m", "m", files.missing("photo.png"))).value("image").toString(), QString());
-        QCOMPARE(documentThumbnail(document("p", "p", files.write("a.pdf", "%PDF-"))).value("image").toString(), QString());
+        const QString pdf = files.write("a b.pdf", "%PDF-");
+        QCOMPARE(documentThumbnail(document("p", "p", pdf)).value("image").toString(),
+                 QStringLiteral("image://orbitrathumbnail/") + QString::fromLatin1(QUrl::toPercentEncoding(pdf)));
+        QCOMPARE(documentThumbnail(document("t", "t", files.write("notes.txt", "x"))).value("image").toString(), QString());
     }
 
     void detailsPreview_data()

@@ -11,6 +11,9 @@
 #include "documents/documentvault.h"
 #include "fakes/testsupport.h"
 #include "notifications/notificationservice.h"
+#include "money/moneyoperations.h"
+#include "money/statementmatch.h"
+#include "money/statementreview.h"
 #include "profile/backupoperations.h"
 
 #include <QCoroTask>
@@ -41,6 +44,7 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     engine->rootContext()->setContextProperty(QStringLiteral("testStore"), store);
     engine->rootContext()->setContextProperty(QStringLiteral("testDocuments"), new QmlTestDocuments(store, engine));
     engine->rootContext()->setContextProperty(QStringLiteral("testReminders"), new QmlTestReminders(store, engine));
+    engine->rootContext()->setContextProperty(QStringLiteral("testStatements"), new QmlTestStatements(store, engine));
 }
 
 QmlTestDocuments::QmlTestDocuments(OrbitraStore *store, QObject *parent) : QObject(parent), m_store(store)
@@ -192,6 +196,62 @@ void QmlTestReminders::clear()
 {
     for (const QString &id : ids())
         QCoro::waitFor(deleteReminder(*m_store, id));
+}
+
+}  // namespace orbitra::test
+
+namespace orbitra::test {
+
+QmlTestStatements::QmlTestStatements(OrbitraStore *store, QObject *parent) : QObject(parent), m_store(store) {}
+
+QVariant QmlTestStatements::statement()
+{
+    Bill council;
+    council.id = QStringLiteral("council");
+    council.name = QStringLiteral("Council tax");
+    council.amount = 150;
+    council.dueDate = DateTime(QDate(2025, 3, 1));
+    council.category = QStringLiteral("Utilities");
+    QCoro::waitFor(upsertBill(*m_store, council));
+    QCoro::waitFor(upsertExpense(*m_store, {QStringLiteral("tesco"), QStringLiteral("Tesco"), 23.4,
+                                            DateTime(QDate(2025, 3, 3)), QStringLiteral("Food & Dining"), {}}));
+    const auto line = [](QString id, QDate date, double amount, QString name) {
+        return StatementLine{std::move(id), date, amount, std::move(name), {}, {}, 0};
+    };
+    return QVariant::fromValue(StatementAccount{
+            QStringLiteral("401234:111222"), QStringLiteral("Current account"), QStringLiteral("OFX"),
+            {line(QStringLiteral("T1"), QDate(2025, 3, 2), -150, QStringLiteral("LBH COUNCIL TAX")),
+             line(QStringLiteral("T2"), QDate(2025, 3, 4), -23.4, QStringLiteral("TESCO STORES 3297")),
+             line(QStringLiteral("T3"), QDate(2025, 3, 4), -6.5, QStringLiteral("PRET A MANGER 0032")),
+             line(QStringLiteral("T4"), QDate(), -2, QStringLiteral("CARD FEE"))}});
+}
+
+QStringList QmlTestStatements::expenses() const
+{
+    QStringList out;
+    for (const DailyExpense &expense : m_store->expenses())
+        out.append(expense.description + QStringLiteral(" · ") + expense.category);
+    return out;
+}
+
+int QmlTestStatements::billPayments() const
+{
+    int count = 0;
+    for (const Bill &bill : m_store->bills())
+        count += int(bill.paymentHistory.size());
+    return count;
+}
+
+void QmlTestStatements::clear()
+{
+    QCoro::waitFor(m_store->changeData(
+            [](StoreData &data) {
+                data.bills.clear();
+                data.incomeSources.clear();
+                data.expenses.clear();
+                setLearntPayees(data, {});
+            },
+            Replan::Yes));
 }
 
 }  // namespace orbitra::test

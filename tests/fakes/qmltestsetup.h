@@ -70,6 +70,28 @@ private:
     OrbitraStore *m_store;
 };
 
+// `testStatements` in Qt Quick tests: a bank statement as the readers hand it on, over a
+// council tax bill it puts into testStore, and what the import made of it.
+class QmlTestStatements : public QObject {
+    Q_OBJECT
+
+public:
+    QmlTestStatements(OrbitraStore *store, QObject *parent);
+
+    // Puts the bill "Council tax" (£150, monthly, due 1 March 2025) and a Tesco shop typed in
+    // on 3 March into testStore; answers a statement of four lines: the bill paid, the shop
+    // again (a duplicate), a new shop and a line without a date.
+    Q_INVOKABLE QVariant statement();
+    // "description · category" of every expense, in store order.
+    Q_INVOKABLE QStringList expenses() const;
+    Q_INVOKABLE int billPayments() const;
+    // Removes every bill, income and expense, and what imports learnt.
+    Q_INVOKABLE void clear();
+
+private:
+    OrbitraStore *m_store;
+};
+
 // Makes the Orbitra module and its fonts available to Qt Quick tests, and gives them a
 // `testStore` context property: a store over an in-memory preference store, loaded empty,
 // with a clock fixed at 2025-03-05 12:00 local time, and `testDocuments` over it.

@@ -27,9 +27,9 @@ deb=$(echo "$work"/cpack/orbitra_*.deb)
 [ -f "$deb" ] || { echo "FAIL: cpack made no orbitra_*.deb" >&2; exit 1; }
 echo "package: $(basename "$deb"), $(($(stat -c %s "$deb") / 1024)) KiB"
 
-# Exactly these files: the program, the notifier agent, its library, the menu entry, device
-# unlock's PAM service, the icons, the metainfo.
-expected=(./usr/bin/orbitra ./usr/bin/orbitra-notifier ./usr/lib/orbitra/libapp.so ./usr/share/applications/orbitra.desktop ./etc/pam.d/orbitra
+# Exactly these files: the program, the notifier agent, the scan reader, its library, the menu
+# entry, device unlock's PAM service, the icons, the metainfo.
+expected=(./usr/bin/orbitra ./usr/bin/orbitra-notifier ./usr/bin/orbitra-scan-reader ./usr/lib/orbitra/libapp.so ./usr/share/applications/orbitra.desktop ./etc/pam.d/orbitra
   ./usr/share/metainfo/orbitra.metainfo.xml ./usr/share/icons/hicolor/scalable/apps/orbitra.svg)
 for size in 16 22 24 32 48 64 128 256 512; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/orbitra.png")
@@ -45,7 +45,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")" ] ||
   fail "Version is $(field Version)"
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//; s/|.*//' | sort -u)
-for package in libc6 libstdc++6 libqt6core6 libqt6quick6 libqt6pdf6; do
+for package in libc6 libstdc++6 libqt6core6 libqt6quick6 libqt6pdf6 libtesseract5 libical3; do
   grep -qx "$package" <<<"$depends" || fail "Depends lacks $package (dpkg-shlibdeps): $(field Depends)"
 done
 run_list=$(bash "$source_dir/tools/setup" run --list)
@@ -56,8 +56,9 @@ recommends=$(field Recommends)
 for package in gnome-keyring libkf5wallet-bin; do
   apt-cache show "$package" >/dev/null 2>&1 || fail "no Debian package is called $package"
 done
-# The font and the SVG icon engine are loaded only when asked for.
-for package in fonts-open-sans libqt6svg6; do
+# The font, the SVG icon engine, the charts' QML module and the scan reader's English data are
+# loaded only when asked for.
+for package in fonts-open-sans libqt6svg6 qml6-module-qtcharts tesseract-ocr-eng; do
   grep -qx "$package" <<<"$depends" || fail "Depends lacks $package"
   grep -qx "$package" <<<"$run_list" || fail "tools/setup run does not install $package"
 done

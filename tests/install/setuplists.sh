@@ -27,7 +27,7 @@ run_reach=$(reach "$run_list")
 test_reach=$(reach "$test_list")
 # ... and the packages the files below belong to.
 programs=(clang++ llvm-symbolizer Xvfb xvfb-run xauth dbus-daemon xwininfo xprop desktop-file-validate
-  appstreamcli dpkg-shlibdeps file zip unzip)
+  appstreamcli dpkg-shlibdeps file zip unzip tesseract)
 modules=$(grep -rhoE '^\s*import\s+Qt[A-Za-z.]*' "$source_dir/src" --include='*.qml' | awk '{ print $2 }' | sort -u)
 tool_paths=("$qml_dir/QtTest/qmldir")
 for program in "${programs[@]}"; do
@@ -62,7 +62,7 @@ done
 
 # The libraries' headers that the sources include come with the list (build is part of run):
 # a library added to the build but not to set-up builds here and fails on a fresh machine.
-for header in simdjson.h nlohmann/json.hpp zip.h sodium.h security/pam_appl.h libofx/libofx.h csv.h; do
+for header in simdjson.h nlohmann/json.hpp zip.h sodium.h security/pam_appl.h tesseract/baseapi.h libical/ical.h libofx/libofx.h csv.h; do
   grep -rqE "#include [<\"]$header[>\"]" "$source_dir/src" || fail "no source includes $header any more"
   package=$(dpkg -S "/usr/include/$header" 2>/dev/null | head -1 | sed 's/:.*//') || true
   [ -n "$package" ] || { fail "no installed package holds /usr/include/$header"; continue; }

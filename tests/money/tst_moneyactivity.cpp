@@ -105,7 +105,8 @@ QString firstFiveColumns(const QString &csv)
 }
 
 const QStringList header{"Date", "Type", "Title", "Details", "Amount GBP",
-                         "Day", "Category", "Entry type", "Amount GBP (2 dp)", "Notes"};
+                         "Day", "Category", "Entry type", "Amount GBP (2 dp)", "Notes",
+                         "Import ID", "Import account"};
 
 }  // namespace
 
@@ -182,24 +183,29 @@ private slots:
 
     // The columns after the first five, one row per kind of movement: the day alone (the
     // person picks only a day; the time is when it was recorded), the category and the kind
-    // apart, the amount with exactly two decimals, and the notes of the records that have them.
+    // apart, the amount with exactly two decimals, the notes of the records that have them,
+    // and where an imported movement came from (a statement's transaction and account).
     void csvPlainColumns()
     {
         StoreData data = household();
         data.expenses[0].notes = QStringLiteral("with Sam, \"Dino's\"\nsecond line");
         data.vehicles[0].serviceEntries[0].notes = QStringLiteral("=front pair");
+        data.expenses[0].origin = {QStringLiteral("FIT-1"), QStringLiteral("=0401 1234")};
+        data.bills[0].paymentHistory[0].origin = {QStringLiteral("hash:9f2c"), QStringLiteral("Main")};
+        data.incomeSources[0].receipts[0].origin = {QStringLiteral("PAY \"3\""), {}};
         StoreFixture f;
         f.load(data);
         const QList<QStringList> rows = csvRows(moneyCsv(f.store.data()));
         QCOMPARE(rows.size(), 7);
         QCOMPARE(rows[0], header);
         const QList<QStringList> expected{
-                {"2025-03-04", "Salary", "Income received", "1500.00", ""},
-                {"2025-03-03", "Utilities", "Bill payment", "-80.00", ""},
-                {"2025-03-03", "Food & Dining", "Expense", "-12.50", "with Sam, \"Dino's\"\nsecond line"},
-                {"2025-03-02", "Transport", "Vehicle cost", "-120.00", "'=front pair"},
-                {"2025-03-01", "Housing", "Bill payment", "-79.50", ""},
-                {"2025-03-01", "Savings", "Savings contribution", "-0.30", ""},
+                {"2025-03-04", "Salary", "Income received", "1500.00", "", "PAY \"3\"", ""},
+                {"2025-03-03", "Utilities", "Bill payment", "-80.00", "", "hash:9f2c", "Main"},
+                {"2025-03-03", "Food & Dining", "Expense", "-12.50", "with Sam, \"Dino's\"\nsecond line", "FIT-1",
+                 "'=0401 1234"},
+                {"2025-03-02", "Transport", "Vehicle cost", "-120.00", "'=front pair", "", ""},
+                {"2025-03-01", "Housing", "Bill payment", "-79.50", "", "", ""},
+                {"2025-03-01", "Savings", "Savings contribution", "-0.30", "", "", ""},
         };
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(rows[i + 1].mid(5), expected[i]);
@@ -350,12 +356,12 @@ private slots:
                                       {QStringLiteral("f"), QStringLiteral("Tea"), 2, at(1, 0), QStringLiteral("Other"), {}}}});
         const QString plain = QStringLiteral(",\"2025-03-01\",\"Other\",\"Expense\",");
         const QString expected = QStringLiteral("\"Date\",\"Type\",\"Title\",\"Details\",\"Amount GBP\",\"Day\",\"Category\","
-                                                "\"Entry type\",\"Amount GBP (2 dp)\",\"Notes\"\r\n"
+                                                "\"Entry type\",\"Amount GBP (2 dp)\",\"Notes\",\"Import ID\",\"Import account\"\r\n"
                                                 "\"2025-03-01 01:00\",\"Outflow\",\"")
                                  + cell + QStringLiteral("\",\"Other \u2022 expense\",\"-12.5\"") + plain
-                                 + QStringLiteral("\"-12.50\",\"")+ cell + QStringLiteral("\"\r\n"
+                                 + QStringLiteral("\"-12.50\",\"")+ cell + QStringLiteral("\",\"\",\"\"\r\n"
                                                   "\"2025-03-01 00:00\",\"Outflow\",\"Tea\",\"Other \u2022 expense\",\"-2.0\"")
-                                 + plain + QStringLiteral("\"-2.00\",\"\"");
+                                 + plain + QStringLiteral("\"-2.00\",\"\",\"\",\"\"");
         QCOMPARE(moneyCsvUtf8(f.store.data()), expected.toUtf8());
     }
 

@@ -92,8 +92,6 @@ const QByteArray unnamedCsv = "When,Amount,Shop,Note\n"
 
 }  // namespace
 
-Q_DECLARE_METATYPE(StatementAccount)
-
 class TestStatementImport : public QObject {
     Q_OBJECT
 

@@ -376,26 +376,26 @@ void TestStatementReaders::refusesBrokenOfx()
 void TestStatementReaders::readsQif_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("accounts");  // label: date|amount|name|memo|category|number|line, …
+    QTest::addColumn<QStringList>("accounts");  // label: date|amount|name|memo|number|line, …
 
     QTest::addRow("day-month bank")
         << qifDayMonth
-        << QStringList{"Bank account: 2024-01-25|-12.5|Tesco|Weekly shop|Groceries||2, "
-                       "2024-02-03|1500|ACME Ltd||Salary|1001|8"};
+        << QStringList{"Bank account: 2024-01-25|-12.5|Tesco|Weekly shop||2, "
+                       "2024-02-03|1500|ACME Ltd||1001|8"};
     QTest::addRow("month-day credit card, apostrophe years, CRLF")
         << QByteArray("!Type:CCard\r\nD1/25'24\r\nU-9.99\r\nPNetflix\r\n^\r\nD2/ 3'24\r\nT-1.00\r\nMFee only\r\n^\r\n")
-        << QStringList{"Credit card: 2024-01-25|-9.99|Netflix||||2, 2024-02-03|-1|Fee only||||6"};
+        << QStringList{"Credit card: 2024-01-25|-9.99|Netflix|||2, 2024-02-03|-1|Fee only|||6"};
     QTest::addRow("two-digit years, day first, lists skipped")
         << QByteArray("!Type:Cat\nNGroceries\nE\n^\n!Type:Bank\nD31/12/99\nT5\nPOld\n^\nD01/01/00\nT6\nPNew\n^\n")
-        << QStringList{"Bank account: 1999-12-31|5|Old||||6, 2000-01-01|6|New||||10"};
+        << QStringList{"Bank account: 1999-12-31|5|Old|||6, 2000-01-01|6|New|||10"};
     QTest::addRow("named accounts")
         << QByteArray("!Option:AutoSwitch\n!Account\nNCurrent\nTBank\n^\nNVisa\nTCCard\n^\n!Clear:AutoSwitch\n"
                       "!Account\nNCurrent\nTBank\n^\n!Type:Bank\nD13/01/2024\nT-1\nPA\n^\n"
                       "!Account\nNVisa\nTCCard\n^\n!Type:CCard\nD14/01/2024\nT-2\nPB\n^\n")
-        << QStringList{"Current: 2024-01-13|-1|A||||15", "Visa: 2024-01-14|-2|B||||24"};
+        << QStringList{"Current: 2024-01-13|-1|A|||15", "Visa: 2024-01-14|-2|B|||24"};
     QTest::addRow("windows-1252 payee")
         << QByteArray("!Type:Bank\nD13/01/2024\nT-3.20\nPCaf\xE9 Nero\n^\n")
-        << QStringList{"Bank account: 2024-01-13|-3.2|Café Nero||||2"};
+        << QStringList{"Bank account: 2024-01-13|-3.2|Café Nero|||2"};
 }
 
 void TestStatementReaders::readsQif()
@@ -407,9 +407,9 @@ void TestStatementReaders::readsQif()
         QCOMPARE(account.format, QStringLiteral("QIF"));
         QStringList lines;
         for (const StatementLine &line : account.lines)
-            lines << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+            lines << QStringLiteral("%1|%2|%3|%4|%5|%6")
                          .arg(line.date.toString(Qt::ISODate), QString::number(line.amount), line.name, line.memo,
-                              line.category, line.type)
+                              line.type)
                          .arg(line.sourceLine);
         read << account.label + QStringLiteral(": ") + lines.join(QStringLiteral(", "));
     }

@@ -5,6 +5,7 @@
 #include "fakes/testsupport.h"
 #include "platform/filedialogs.h"
 #include "platform/portalfiledialogs.h"
+#include "platform/quickfiledialogs.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -15,6 +16,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -234,12 +238,32 @@ private:
     QString m_previous;
 };
 
+// A dialog of another kind that answers from a script and records what it was asked.
+class ScriptedDialogs final : public UriFileDialogs {
+public:
+    std::optional<QStringList> answer;
+    QString unavailable;  // set: no dialog could be shown, for this reason
+    QList<FileDialogQuestion> asked;
+
+    QCoro::Task<std::optional<QStringList>> ask(FileDialogQuestion question) override
+    {
+        asked.append(question);
+        if (!unavailable.isEmpty())
+            throw FileDialogUnavailable(unavailable);
+        co_return answer;
+    }
+};
+
+// What the portal does when it is asked first.
+enum class PortalState { Missing, ErrorReply, EndsWithoutChoice, Vanishes, Cancelled, Chosen };
+
 enum class Failure { PortalEnded, PortalError, PortalVanished, NoPortal, NotLocal, MissingFolder, ReadOnlyFolder, FileTooLarge };
 
 }  // namespace
 
 Q_DECLARE_METATYPE(Way)
 Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(PortalState)
 
 class TestFileDialogs : public QObject {
     Q_OBJECT
@@ -264,6 +288,10 @@ private slots:
     void openAnswersTheChosenFile();
     void openFailuresAreRaised_data();
     void openFailuresAreRaised();
+    void qtDialogWhenThePortalCannotShowOne_data();
+    void qtDialogWhenThePortalCannotShowOne();
+    void qtDialogAnswersThroughTheSameChecks_data();
+    void qtDialogAnswersThroughTheSameChecks();
 
 private:
     std::shared_ptr<Outcome<QString>> save(const QString &title, const QString &name, const QByteArray &bytes);
@@ -703,6 +731,187 @@ void TestFileDialogs::openFailuresAreRaised()
     QVERIFY(!outcome->value);
 }
 
-QTEST_GUILESS_MAIN(TestFileDialogs)
+void TestFileDialogs::qtDialogWhenThePortalCannotShowOne_data()
+{
+    QTest::addColumn<PortalState>("portal");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("qtShows");     // Qt's dialog can be shown
+    QTest::addColumn<bool>("qtAsked");
+    QTest::addColumn<QString>("answer");   // the file named in the end; empty: none
+    QTest::addColumn<QString>("error");    // part of the description; empty: none
+
+    const QString portalFile = QStringLiteral("portal.zip");
+    const QString qtFile = QStringLiteral("qt.zip");
+    QTest::addRow("no portal on the bus") << PortalState::Missing << false << true << true << qtFile << QString();
+    QTest::addRow("no portal, saving") << PortalState::Missing << true << true << true << qtFile << QString();
+    QTest::addRow("portal call fails") << PortalState::ErrorReply << false << true << true << qtFile << QString();
+    QTest::addRow("portal ends without a choice") << PortalState::EndsWithoutChoice << true << true << true << qtFile
+                                                  << QString();
+    QTest::addRow("portal goes away") << PortalState::Vanishes << false << true << true << qtFile << QString();
+    // The user answered: asking again would show a second dialog.
+    QTest::addRow("cancelled in the portal") << PortalState::Cancelled << true << true << false << QString() << QString();
+    QTest::addRow("chosen in the portal") << PortalState::Chosen << false << true << false << portalFile << QString();
+    QTest::addRow("neither can be shown") << PortalState::Missing << false << false << true << QString()
+                                          << QStringLiteral("no file dialog is available on this desktop; no window");
+}
+
+// Every desktop gets a dialog: the portal's where it can show one, Qt's own otherwise.
+void TestFileDialogs::qtDialogWhenThePortalCannotShowOne()
+{
+    QFETCH(PortalState, portal);
+    QFETCH(bool, save);
+    QFETCH(bool, qtShows);
+    QFETCH(bool, qtAsked);
+    QFETCH(QString, answer);
+    QFETCH(QString, error);
+    const auto uriOf = [this](const QString &name) { return QUrl::fromLocalFile(m_folder->filePath(name)).toString(); };
+    Script script{Way::ReplyThenResponse, 0, {uriOf(QStringLiteral("portal.zip"))}, {}};
+    switch (portal) {
+    case PortalState::Missing:
+        QVERIFY(QDBusConnection(QStringLiteral("portal")).unregisterService(portalService));
+        break;
+    case PortalState::ErrorReply:
+        script.way = Way::ErrorReply;
+        break;
+    case PortalState::EndsWithoutChoice:
+        script.code = 2;
+        break;
+    case PortalState::Vanishes:
+        script.way = Way::Vanish;
+        break;
+    case PortalState::Cancelled:
+        script.code = 1;
+        break;
+    case PortalState::Chosen:
+        break;
+    }
+    m_chooser->script = script;
+    ScriptedDialogs qt;
+    qt.answer = QStringList{uriOf(QStringLiteral("qt.zip"))};
+    if (!qtShows)
+        qt.unavailable = QStringLiteral("no window");
+    FirstAvailableFileDialogs dialogs(m_dialogs.get(), &qt);
+
+    QString named;
+    QString told;
+    if (save) {
+        auto outcome = std::make_shared<Outcome<QString>>();
+        collect(dialogs.chooseFileToSave(QStringLiteral("Save portable Orbitra backup"), QStringLiteral("b.zip"), "new"),
+                outcome);
+        waitFor(outcome);
+        named = outcome->value ? QFileInfo(*outcome->value).fileName() : QString();
+        told = outcome->error;
+        // What Qt's dialog chose is written as the portal's choice would be.
+        if (!named.isEmpty())
+            QCOMPARE(contentsOf(m_folder->filePath(named)), QByteArray("new"));
+    } else {
+        auto outcome = std::make_shared<Outcome<ChosenFile>>();
+        collect(dialogs.chooseFileToOpen(QStringLiteral("Choose an Orbitra backup"),
+                                         {QStringLiteral("zip"), QStringLiteral("json")}),
+                outcome);
+        waitFor(outcome);
+        named = outcome->value ? outcome->value->name : QString();
+        told = outcome->error;
+    }
+
+    QCOMPARE(named, answer);
+    QCOMPARE(told.isEmpty(), error.isEmpty());
+    QVERIFY2(told.contains(error), qPrintable(told));
+    QCOMPARE(qt.asked.size(), qtAsked ? 1 : 0);
+    if (qtAsked) {
+        // The same question: title, file types, suggested name.
+        const FileDialogQuestion &question = qt.asked.constFirst();
+        QCOMPARE(question.kind, save ? FileDialogQuestion::Kind::Save : FileDialogQuestion::Kind::Open);
+        QCOMPARE(question.title, save ? QStringLiteral("Save portable Orbitra backup") : QStringLiteral("Choose an Orbitra backup"));
+        QCOMPARE(question.extensions, (save ? QStringList() : QStringList{QStringLiteral("zip"), QStringLiteral("json")}));
+        QCOMPARE(question.suggestedName, save ? QStringLiteral("b.zip") : QString());
+    }
+}
+
+void TestFileDialogs::qtDialogAnswersThroughTheSameChecks_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("chosen");  // a URL as Qt's dialog holds it, {folder} for the test's folder
+    QTest::addColumn<QString>("answer");  // the file named in the end; empty: none
+    QTest::addColumn<QString>("error");
+
+    QTest::addRow("open") << false << true << "file://{folder}/Car insurance £.pdf" << "Car insurance £.pdf" << QString();
+    QTest::addRow("open cancelled") << false << false << "file://{folder}/a.pdf" << QString() << QString();
+    QTest::addRow("open of a remote file") << false << true << "sftp://server/a.pdf" << QString() << QString();
+    QTest::addRow("save") << true << true << "file://{folder}/backup.zip" << "backup.zip" << QString();
+    QTest::addRow("save to a remote place") << true << true << "sftp://server/backup.zip" << QString()
+                                            << "is not a file on this computer";
+}
+
+// Qt's own dialog, made and answered in a window as the user would, then checked as the
+// portal's answers are.
+void TestFileDialogs::qtDialogAnswersThroughTheSameChecks()
+{
+    QFETCH(bool, save);
+    QFETCH(bool, accept);
+    QFETCH(QString, chosen);
+    QFETCH(QString, answer);
+    QFETCH(QString, error);
+    chosen.replace(QLatin1String("{folder}"), m_folder->path());
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nWindow { width: 700; height: 600 }\n", QUrl());
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    QVERIFY2(window, qPrintable(component.errorString()));
+    window->show();
+    QuickFileDialogs dialogs([&window] { return window.get(); });
+
+    QString named;
+    QString told;
+    std::shared_ptr<Outcome<QString>> saving;
+    std::shared_ptr<Outcome<ChosenFile>> opening;
+    if (save) {
+        saving = std::make_shared<Outcome<QString>>();
+        collect(dialogs.chooseFileToSave(QStringLiteral("Save portable Orbitra backup"), QStringLiteral("b.zip"), "new"),
+                saving);
+    } else {
+        opening = std::make_shared<Outcome<ChosenFile>>();
+        collect(dialogs.chooseFileToOpen(QString(), {}), opening);
+    }
+    QObject *dialog = nullptr;
+    QTRY_VERIFY2((dialog = window->findChild<QObject *>(QStringLiteral("orbitraFileDialog"))) != nullptr,
+                 qPrintable(save ? saving->error : opening->error));
+    QCOMPARE(dialog->property("fileMode").toInt(), save ? 2 : 0);
+    QVERIFY(dialog->property("visible").toBool());
+    // The drawn dialog, as the user's clicks and typing reach it.
+    QObject *drawn = nullptr;
+    for (QObject *object : window->findChildren<QObject *>())
+        if (object->inherits("QQuickFileDialogImpl"))
+            drawn = object;
+    QVERIFY(drawn);
+    const QUrl url(chosen);
+    if (save) {
+        QCOMPARE(drawn->property("fileName").toString(), QStringLiteral("b.zip"));
+        drawn->setProperty("currentFolder", url.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash));
+        drawn->setProperty("fileName", url.fileName());
+    } else {
+        if (url.isLocalFile())
+            writeFile(url.toLocalFile(), "chosen");
+        drawn->setProperty("selectedFile", url);
+    }
+    QMetaObject::invokeMethod(drawn, accept ? "accept" : "reject");
+    if (save) {
+        waitFor(saving);
+        named = saving->value ? QFileInfo(*saving->value).fileName() : QString();
+        told = saving->error;
+    } else {
+        waitFor(opening);
+        named = opening->value ? opening->value->name : QString();
+        told = opening->error;
+    }
+
+    QCOMPARE(named, answer);
+    QVERIFY2(error.isEmpty() ? told.isEmpty() : told.contains(error), qPrintable(told));
+    if (save && !answer.isEmpty())
+        QCOMPARE(contentsOf(m_folder->filePath(answer)), QByteArray("new"));
+}
+
+QTEST_MAIN(TestFileDialogs)
 
 #include "tst_filedialogs.moc"

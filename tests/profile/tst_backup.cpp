@@ -224,6 +224,15 @@ void TestBackup::archiveRoundTrip()
     StoreData data;
     data.bills = {{.id = QStringLiteral("b1"), .name = QStringLiteral("Rent"), .amount = 950,
                    .dueDate = DateTime(QDate(2025, 3, 31))}};
+    // Imported movements keep where they came from, and what imports learnt goes along.
+    data.bills[0].paymentHistory = {{DateTime(QDate(2025, 2, 28)), DateTime(QDate(2025, 2, 28)), 950, QStringLiteral("Housing"),
+                                     {QStringLiteral("FIT-1"), QStringLiteral("401234:1")}}};
+    data.expenses = {{QStringLiteral("e1"), QStringLiteral("TESCO STORES 3297"), 23.4, DateTime(QDate(2025, 3, 3)),
+                      QStringLiteral("Food & Dining"), {}, {QStringLiteral("hash:0f3a"), QStringLiteral("401234:1")}}};
+    data.incomeSources = {{.id = QStringLiteral("i1"), .name = QStringLiteral("Pay"), .nextDate = DateTime(QDate(2025, 3, 28)),
+                           .receipts = {{QStringLiteral("r1"), DateTime(QDate(2025, 2, 28)), DateTime(QDate(2025, 2, 28)), 2000,
+                                         QStringLiteral("Salary"), {QStringLiteral("FIT-2"), {}}}}}};
+    data.extra = Json{{"statementPayees", {{"categories", {{"tesco stores", "Food & Dining"}}}}}};
     data.monthlyBudget = 1200;
     data.documents = {document(QStringLiteral("d1"), source.write(QStringLiteral("Documents/Orbitra/Documents/old1.PDF"), pdf), true),
                       document(QStringLiteral("d2"), source.write(QStringLiteral("Documents/Orbitra/Documents/noext"), photo), true),
@@ -266,6 +275,10 @@ void TestBackup::archiveRoundTrip()
     QCOMPARE(target.store.bills().size(), 1);
     QCOMPARE(target.store.bills()[0].name, QStringLiteral("Rent"));
     QCOMPARE(target.store.monthlyBudget(), 1200.0);
+    QCOMPARE(target.store.bills()[0].paymentHistory, data.bills[0].paymentHistory);
+    QCOMPARE(target.store.expenses(), data.expenses);
+    QCOMPARE(target.store.incomeSources(), data.incomeSources);
+    QCOMPARE(target.store.data().extra, data.extra);
     QVERIFY(target.store.darkMode());
     QVERIFY(QString::fromStdString(target.saved()).contains(QStringLiteral("Rent")));
 }

@@ -91,5 +91,50 @@ Item {
             compare(findChild(page, "monthTitle").text, "March 2025")
             compare(findChild(page, "dayTitle").text, "Today")
         }
+
+        // The week and day views: an item placed on its day and hours opens its dialog, and
+        // the keyboard moves the day, the period and back to today.
+        function test_weekAndDayViews() {
+            const page = createTemporaryObject(pageComponent, root)
+            mouseClick(findChild(page, "addItemButton"))
+            const adding = openedDialog("reminderDialog")
+            typeText("Optician")
+            keyClick(Qt.Key_Return)
+            tryCompare(children(page, "comingUpEntry"), "length", 1)
+            tryVerify(() => !adding || !adding.opened)
+            wait(400)
+
+            mouseClick(findChild(page, "calendarView_Week"))
+            compare(findChild(page, "monthTitle").text, "3–9 Mar 2025")
+            compare(findChild(page, "monthGrid").visible, false)
+            const grid = findChild(page, "calendarTimeGrid")
+            verify(grid.visible)
+            tryCompare(children(grid, "timedEntry"), "length", 1)
+            const block = children(grid, "timedEntry")[0]
+            compare(block.entry.title, "Optician")
+            compare(block.entry.timeText, "09:00–10:00")
+            compare(block.Accessible.name, "Optician, 09:00 • Personal, 09:00–10:00")
+            block.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            const dialog = openedDialog("reminderDialog")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !dialog || !dialog.opened)
+            wait(400)
+
+            grid.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Right)
+            compare(page.model.selectedDay, new Date(2025, 2, 6))
+            keyClick(Qt.Key_PageDown)
+            compare(page.model.selectedDay, new Date(2025, 2, 13))
+            compare(findChild(page, "monthTitle").text, "10–16 Mar 2025")
+            keyClick(Qt.Key_T)
+            compare(page.model.selectedDay, new Date(2025, 2, 5))
+
+            mouseClick(findChild(page, "calendarView_Day"))
+            compare(findChild(page, "monthTitle").text, "Wednesday 5 March 2025")
+            mouseClick(findChild(page, "nextMonthButton"))
+            compare(findChild(page, "monthTitle").text, "Thursday 6 March 2025")
+            compare(findChild(page, "nextMonthButton").label, "Next day")
+        }
     }
 }

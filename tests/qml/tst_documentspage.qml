@@ -92,6 +92,72 @@ Item {
             compare(findChild(page, "addDocumentButton").enabled, true)
         }
 
+        // One dropped file goes through the usual editor; a refused one says why and adds nothing.
+        function test_dropOfOneFile() {
+            const bar = createTemporaryObject(messageBarComponent, root)
+            const page = createTemporaryObject(pageComponent, root)
+            verify(bar && page)
+            const before = testDocuments.ids().length
+            page.filesDropped([Qt.resolvedUrl("file:///dev/zero")])
+            tryCompare(findChild(bar, "messageText"), "text", "Could not add document: it is not a regular file", 3000)
+            compare(testDocuments.ids().length, before)
+
+            const source = testDocuments.makeFile("Car insurance 2025.pdf", "%PDF-1.4\n% a policy\n")
+            page.filesDropped(["file://" + source])
+            const editor = openedDialog("documentEditorDialog")
+            compare(inDialog(editor, "dialogTitle").text, "Document details")
+            compare(inDialog(editor, "nameFieldInput").text, "Car insurance 2025.pdf")
+            keyClick(Qt.Key_Escape)
+            closedDialog("documentEditorDialog")
+            // Escape gives the import back, as after "+".
+            tryCompare(testDocuments.ids(), "length", before, 2000)
+        }
+
+        // Several dropped files get one review; adding them is one change, undone in one step.
+        function test_dropOfSeveralFiles() {
+            const bar = createTemporaryObject(messageBarComponent, root)
+            const page = createTemporaryObject(pageComponent, root)
+            verify(bar && page)
+            const before = testDocuments.ids().length
+            const policy = testDocuments.makeFile("Home insurance policy.pdf", "%PDF-1.4\n")
+            const payslip = testDocuments.makeFile("Payslip March.txt", "net pay")
+            const folder = policy.substring(0, policy.lastIndexOf("/"))
+            page.filesDropped(["file://" + policy, "file://" + payslip, "file://" + folder])
+
+            const review = openedDialog("documentDropReview")
+            compare(inDialog(review, "dropSummary").text,
+                    "2 files can be added; 1 cannot. Check the categories; you can set expiry dates later.")
+            const rows = review.files
+            compare(rows.length, 3)
+            compare(rows[0].name, "Home insurance policy.pdf")
+            compare(rows[0].category, "Insurance")
+            compare(rows[0].refusal, "")
+            compare(rows[1].refusal, "")
+            compare(rows[2].refusal, "it is a folder")
+            const add = inDialog(review, "actionButton")
+            compare(add.text, "Add 2 documents")
+            tryCompare(add, "activeFocus", true)
+            keyClick(Qt.Key_Return)
+            closedDialog("documentDropReview")
+            tryCompare(findChild(bar, "messageText"), "text", "2 documents added", 3000)
+            const ids = testDocuments.ids()
+            compare(ids.length, before + 2)
+            const added = testDocuments.stored(ids[ids.length - 2])
+            compare(added.name, "Home insurance policy.pdf")
+            verify(added.managed)
+            compare(added.expiryDate, undefined)
+            verify(testDocuments.fileExists(added.path))
+
+            compare(testStore.history.undoText, "2 documents imported")
+            testStore.history.undo()
+            tryCompare(testDocuments.ids(), "length", before, 2000)
+            testStore.history.redo()
+            tryCompare(testDocuments.ids(), "length", before + 2, 2000)
+            verify(testDocuments.fileExists(testDocuments.stored(testDocuments.ids()[before]).path))
+            testStore.history.undo()
+            tryCompare(testDocuments.ids(), "length", before, 2000)
+        }
+
         function test_importDescribeFindOpenDelete() {
             const page = createTemporaryObject(pageComponent, root)
             verify(page)

@@ -50,11 +50,12 @@ Item {
             mouseClick(findChild(page, "addButton"))
             const menu = findChild(page, "addMenu")
             tryCompare(menu, "opened", true)
-            compare(menu.count, 4)
+            compare(menu.count, 5)
             compare(menu.itemAt(0).text, "Add expense")
             compare(menu.itemAt(1).text, "Add income / payday")
             compare(menu.itemAt(2).text, "Add bill / subscription")
             compare(menu.itemAt(3).text, "Add savings goal")
+            compare(menu.itemAt(4).text, "Import bank statement…")
             mouseClick(findChild(page, "menu_bill"))
 
             tryVerify(() => dialogNamed("billDialog") !== null)

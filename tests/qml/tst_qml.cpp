@@ -1,5 +1,14 @@
 #include "fakes/qmltestsetup.h"
 
+#include <QApplication>
 #include <QtQuickTest>
 
-QUICK_TEST_MAIN_WITH_SETUP(orbitra_qml, orbitra::test::QmlTestSetup)
+// The Reports page's charts are Qt Charts, drawn through the Graphics View framework, which
+// needs the widgets' application object, as the program makes it. Qt Quick Test makes a
+// plain one unless one exists already.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    orbitra::test::QmlTestSetup setup;
+    return quick_test_main_with_setup(argc, argv, "orbitra_qml", QUICK_TEST_SOURCE_DIR, &setup);
+}

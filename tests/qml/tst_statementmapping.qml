@@ -73,6 +73,28 @@ Item {
             verify(!flow.importer.busy)
         }
 
+        // From a dropped file's URL through the columns to the review of what was read.
+        function test_aDroppedFileEndsInItsReview() {
+            const path = testDocuments.makeFile("dropped.csv", "Date,Description,Amount\n25/01/2024,TESCO,-12.50\n")
+            const started = StatementDialogs.startImport(root, testStore, "file://" + path)
+            verify(started !== null)
+            tryVerify(() => started.dialog !== null && started.dialog.opened, 5000)
+            compare(started.dialog.objectName, "statementMappingDialog")
+            mouseClick(findChild(started.dialog.contentItem, "importButton"))
+            // Dialogs hang from the window's root item.
+            let top = root
+            while (top.parent)
+                top = top.parent
+            let review = null
+            tryVerify(() => {
+                review = findChild(top, "statementReviewDialog")
+                return review !== null && review.opened
+            }, 5000)
+            verify(findChild(review.contentItem, "reviewHeading") !== null)
+            review.close()
+            tryVerify(() => StatementDialogs.current === null)
+        }
+
         function test_noDateColumnHoldsImportBack() {
             read.clear()
             const dialog = openMapping("nodate.csv", "Date,Description,Amount\n25/01/2024,A,-1\n")

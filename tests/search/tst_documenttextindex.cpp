@@ -3,6 +3,7 @@
 // rebuilt from the vault when it is missing or damaged.
 
 #include "core/store.h"
+#include "documents/documentdetails.h"
 #include "documents/documenttextindex.h"
 #include "documents/documentvault.h"
 #include "fakes/storefixture.h"
@@ -13,8 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,7 +69,59 @@ struct IndexFixture : test::StoreFixture {
         return path;
     }
 
-    bool settle() { return QTest::qWaitFor([this] { return index.pending() == 0; }, 20000); }
+    bool settle() { return QTest::qWaitFor([this] { return index.pending() == 0; }, 60000); }
+
+    // A picture of these lines of large black text on white, as a phone's photo of a letter.
+    static QImage letter(const QStringList &lines)
+    {
+        QImage image(1400, 200 + 120 * int(lines.size()), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(QFont(QStringLiteral("Open Sans"), 40));
+        painter.setPen(Qt::black);
+        int y = 150;
+        for (const QString &line : lines) {
+            painter.drawText(80, y, line);
+            y += 120;
+        }
+        painter.end();
+        return image;
+    }
+
+    QString picture(const QString &name, const QStringList &lines)
+    {
+        const QString path = home.filePath(name);
+        if (!letter(lines).save(path))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // A PDF whose pages are pictures only, as a scanner makes them: no text layer.
+    QString scannedPdf(const QString &name, const QList<QStringList> &pages)
+    {
+        const QString path = home.filePath(name);
+        QPdfWriter writer(path);
+        writer.setResolution(150);
+        QPainter painter(&writer);
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            if (page > 0)
+                writer.newPage();
+            const QImage image = letter(pages[page]);
+            painter.drawImage(QRect(QPoint(0, 0), image.size().scaled(painter.viewport().size(), Qt::KeepAspectRatio)), image);
+        }
+        painter.end();
+        return path;
+    }
+
+    // Reading scans on, with the reader built beside the tests.
+    void readScans(std::chrono::milliseconds limit = std::chrono::minutes(3))
+    {
+        index.setScanReader(QStringLiteral(ORBITRA_SCAN_READER));
+        index.setScanTimeLimit(limit);
+        index.setReadScans(true);
+    }
+
+    ~IndexFixture() { index.setReadScans(false); }
 
     QString import(const QString &name, const QString &source)
     {
@@ -225,6 +280,92 @@ private slots:
 
     // The file is read off the UI thread: the first search answers before its texts are in,
     // and they come with changed().
+    // Photos and scanned PDFs are read for their words in the background after import, and
+    // search finds them like a PDF's own text; how many pages held words is kept.
+    void scansAreReadForTheirWords_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("pages");
+        QTest::addRow("photo") << "photo" << 1;
+        QTest::addRow("scanned PDF of two pages") << "scan" << 2;
+    }
+    void scansAreReadForTheirWords()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, pages);
+        IndexFixture f;
+        f.readScans();
+        const QString source = kind == "photo"
+                                   ? f.picture("letter.png", {"Council Tax Bill", "Account 77342911"})
+                                   : f.scannedPdf("letter.pdf", {{"Council Tax Bill"}, {"Account 77342911"}});
+        const QString id = f.import("Letter", source);
+        QVERIFY(f.settle());
+        const QList<OrbitraSearchItem> found = f.search("77342911");
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].recordId, id);
+        QCOMPARE(f.search("council tax").size(), 1);
+        const OrbitraDocument document = f.store.documents().constFirst();
+        QCOMPARE(f.index.find(id, document.path)->scanPages, std::optional<int>(pages));
+        DocumentDetailsModel details;
+        details.setStore(&f.store);
+        details.setDocumentId(id);
+        QVERIFY(QTest::qWaitFor([&] {
+            return QJsonDocument::fromVariant(details.pills()).toJson().contains(
+                pages == 1 ? "Text found on 1 page" : "Text found on 2 pages");
+        }));
+
+        // Kept in the index file, and not read again at the next start.
+        f.index.reset();
+        f.search("council");
+        QVERIFY(f.settle());
+        QCOMPARE(f.index.find(id, document.path)->scanPages, std::optional<int>(pages));
+        QCOMPARE(f.search("council tax").size(), 1);
+    }
+
+    // What the reader cannot read, or cannot read in time, is skipped with one line, left
+    // without words, and not read again at every start; switched off, nothing is read.
+    void scansThatCannotBeReadAreSkipped_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("logged");
+        QTest::addRow("not an image") << "garbage" << "neither an image nor a PDF";
+        QTest::addRow("too slow") << "slow" << "it took too long";
+        QTest::addRow("no reader") << "no reader" << "could not start";
+    }
+    void scansThatCannotBeReadAreSkipped()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, logged);
+        IndexFixture f;
+        f.readScans(kind == "slow" ? std::chrono::milliseconds(1) : std::chrono::minutes(3));
+        if (kind == "no reader")
+            f.index.setScanReader(f.home.filePath("nowhere"));
+        const QString source = kind == "garbage" ? f.file("photo.png", QByteArray(4000, '\x7f'))
+                                                 : f.picture("photo.png", {"Receipt 5521"});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Orbitra skipped reading the text of a scanned document: .*" + logged));
+        const QString id = f.import("Photo", source);
+        QVERIFY(f.settle());
+        const QString path = f.store.documents().constFirst().path;
+        QCOMPARE(f.index.find(id, path)->scanPages, std::optional<int>(0));
+        QCOMPARE(f.search("5521").size(), 0);
+    }
+
+    void switchedOffNothingIsRead()
+    {
+        IndexFixture f;
+        f.readScans();
+        f.index.setReadScans(false);
+        const QString id = f.import("Photo", f.picture("photo.png", {"Receipt 5521"}));
+        QVERIFY(f.settle());
+        QVERIFY(!f.index.find(id, f.store.documents().constFirst().path));
+
+        // Switched on again, the unread scan is read at the next look.
+        f.readScans();
+        f.search("5521");
+        QVERIFY(f.settle());
+        QCOMPARE(f.search("5521").size(), 1);
+    }
+
     void fileIsReadInTheBackground()
     {
         IndexFixture f;

@@ -80,8 +80,15 @@ void addPictureItems(QQuickWindow *window)
 
 QPointer<QObject> openDialog;
 
+void setView(QQuickWindow *window, const char *view)
+{
+    if (QQuickItem *page = calendarPage(window))
+        page->setProperty("view", QString::fromLatin1(view));
+}
+
 void closeAll(QQuickWindow *window)
 {
+    setView(window, "Month");
     if (openDialog)
         QMetaObject::invokeMethod(openDialog, "close");
     openDialog = nullptr;
@@ -167,6 +174,23 @@ QList<Shot> calendarShots()
                  model->setProperty("filter", QStringLiteral("All"));
              closeAll(window);
          }},
+        // The week and the day of the busy day, opened at its first item.
+        {QStringLiteral("calendar-week"),
+         [](QQuickWindow *window) {
+             selectDay(2, 0)(window);
+             setView(window, "Week");
+             settle(150);
+             scrollPageTo(calendarPage(window), 120);
+         },
+         closeAll},
+        {QStringLiteral("calendar-day"),
+         [](QQuickWindow *window) {
+             selectDay(2, 0)(window);
+             setView(window, "Day");
+             settle(150);
+             scrollPageTo(calendarPage(window), 120);
+         },
+         closeAll},
         {QStringLiteral("calendar-item-add"),
          [](QQuickWindow *window) {
              addPictureItems(window);

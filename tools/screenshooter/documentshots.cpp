@@ -20,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -316,6 +317,27 @@ QList<Shot> documentShots()
              if (auto *button = openDetails ? openDetails->findChild<QObject *>(QStringLiteral("openButton")) : nullptr)
                  QMetaObject::invokeMethod(button, "clicked");
              setDocumentLauncher(nullptr);
+         },
+         closeAll},
+        {QStringLiteral("documents-drop-review"),
+         [](QQuickWindow *window) {
+             addPictureDocuments(window);
+             QQuickItem *page = documentsPage(window);
+             const QDir folder(sourceFolder());
+             QDir().mkpath(folder.filePath(QStringLiteral("Scans 2024")));
+             QVariantList urls;
+             for (const QString name : {QStringLiteral("Car insurance renewal.pdf"), QStringLiteral("Payslip March 2025.pdf"),
+                                        QStringLiteral("Boiler service receipt.png"), QStringLiteral("Passport scan.jpg")}) {
+                 QFile file(folder.filePath(name));
+                 if (file.open(QIODevice::WriteOnly))
+                     file.write("scan");
+                 urls.append(QUrl::fromLocalFile(file.fileName()));
+             }
+             urls.append(QUrl::fromLocalFile(folder.filePath(QStringLiteral("Scans 2024"))));
+             QMetaObject::invokeMethod(page, "filesDropped", Q_ARG(QVariant, QVariant(urls)));
+             settle(400);
+             for (QObject *object : window->findChildren<QObject *>(QStringLiteral("documentDropReview")))
+                 openOnTop = object;
          },
          closeAll},
         {QStringLiteral("document-delete"),

@@ -10,6 +10,8 @@
 #include "core/store.h"
 #include "householdgenerator.h"
 #include "shots.h"
+
+#include "documents/thumbnailer.h"
 #include "onboarding/onboardingmodel.h"
 #include "platform/filepreferencestore.h"
 #include "platform/memorysecurestore.h"
@@ -21,7 +23,9 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
+
+#include <cstring>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -178,7 +182,10 @@ bool takeShots(const QString &outDir, const QString &profile, bool dark, int wid
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    // The application's thumbnails are drawn by this program in its worker mode.
+    if (argc == 2 && std::strcmp(argv[1], "--thumbnail-worker") == 0)
+        return runThumbnailWorker(argc, argv);
+    QApplication app(argc, argv);  // the Reports page's charts need the widgets' application
     initLibrary();
 
     QCommandLineParser parser;
@@ -214,10 +221,12 @@ int main(int argc, char *argv[])
 
     tabs += homeShots();
     tabs += moneyShots();
+    tabs += statementShots();
     tabs += vehicleShots();
     tabs += documentShots();
     tabs += calendarShots();
     tabs += searchShots();
+    tabs += reportShots();
     tabs += profileShots();
     // Last: the file is changed behind the store's back, so every later save is refused.
     tabs.append({QStringLiteral("save-failed"), [](QQuickWindow *window) {

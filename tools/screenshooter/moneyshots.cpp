@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QVariant>
 
 #include <memory>
@@ -185,12 +186,11 @@ Shot undoShot(const QString &name, bool focused)
 Shot statementMappingShot(const QString &name)
 {
     auto folder = std::make_shared<QTemporaryDir>();
+    auto flow = std::make_shared<QPointer<QObject>>();
     return {name,
-            [folder](QQuickWindow *window) {
+            [folder, flow](QQuickWindow *window) {
                 QQuickItem *page = moneyPage(window);
-                auto *flow = page ? page->findChild<QObject *>(QStringLiteral("statementImportFlow")) : nullptr;
-                auto *importer = flow ? flow->property("importer").value<QObject *>() : nullptr;
-                if (!importer)
+                if (!page)
                     return;
                 scrollTo(window, 0);
                 const QString path = folder->filePath(QStringLiteral("FlexAccount_2024-02.csv"));
@@ -206,15 +206,16 @@ Shot statementMappingShot(const QString &name)
                            "\"07/02/2024\",\"Transfer\",\"J SMITH RENT SHARE\",\"\",\"\xA3" "400.00\",\"\xA3" "1,244.63\"\n"
                            "\"08/02/2024\",\"Contactless\",\"Pret A Manger\",\"\xA3" "4.50\",\"\",\"\xA3" "1,240.13\"\n");
                 file.close();
-                QMetaObject::invokeMethod(importer, "readFile", Q_ARG(QString, path), Q_ARG(QQuickItem *, page));
-                for (int i = 0; i < 40 && !flow->property("dialog").value<QObject *>(); ++i)
+                QVariant started;
+                QMetaObject::invokeMethod(page, "importStatement", Q_RETURN_ARG(QVariant, started),
+                                          Q_ARG(QVariant, QUrl::fromLocalFile(path)));
+                *flow = started.value<QObject *>();
+                for (int i = 0; i < 40 && *flow && !(*flow)->property("dialog").value<QObject *>(); ++i)
                     settle(50);
                 settle(300);
             },
-            [](QQuickWindow *window) {
-                QQuickItem *page = moneyPage(window);
-                auto *flow = page ? page->findChild<QObject *>(QStringLiteral("statementImportFlow")) : nullptr;
-                if (QObject *dialog = flow ? flow->property("dialog").value<QObject *>() : nullptr)
+            [flow](QQuickWindow *) {
+                if (QObject *dialog = *flow ? (*flow)->property("dialog").value<QObject *>() : nullptr)
                     QMetaObject::invokeMethod(dialog, "close");
                 settle(200);
             }};

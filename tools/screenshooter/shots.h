@@ -24,12 +24,16 @@ void scrollPageTo(QQuickItem *page, qreal y);
 // Pictures taken over the sample household, after the tabs.
 QList<Shot> homeShots();
 QList<Shot> moneyShots();
+// The bank statement review, opened from the Money tab.
+QList<Shot> statementShots();
 QList<Shot> vehicleShots();
 QList<Shot> documentShots();
 QList<Shot> calendarShots();
 // The search screen, mounted over the window.
 QList<Shot> searchShots();
 QList<Shot> profileShots();
+// The Reports page over the Money tab.
+QList<Shot> reportShots();
 // Over a household locked with the PIN 2468.
 QList<Shot> lockShots();
 // Unlocks that household with its PIN, when it is locked.

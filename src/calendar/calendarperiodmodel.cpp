@@ -1,0 +1,210 @@
+#include "calendar/calendarperiodmodel.h"
+
+#include "calendar/calendarpagemodel.h"
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/store.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace orbitra {
+
+namespace {
+
+constexpr int minutesInDay = 24 * 60;
+// How far before the period an entry may start and still reach into it (a long holiday).
+constexpr int longestSpanDays = 62;
+
+QString hourMinute(int minutes)
+{
+    return QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+QList<TimedPlacement> placeTimedEntries(const QList<std::pair<int, int>> &minutes, int minimumMinutes)
+{
+    QList<TimedPlacement> placed;
+    placed.reserve(minutes.size());
+    qsizetype runStart = 0;
+    int runEnd = -1;
+    QList<int> columnEnds;  // the drawn end of the last entry in each column of this run
+    const auto closeRun = [&](qsizetype upTo) {
+        for (qsizetype i = runStart; i < upTo; ++i)
+            placed[i].columns = int(columnEnds.size());
+        columnEnds.clear();
+        runStart = upTo;
+    };
+    for (qsizetype i = 0; i < minutes.size(); ++i) {
+        const int start = std::clamp(minutes[i].first, 0, minutesInDay);
+        const int end = std::clamp(std::max(minutes[i].second, start + minimumMinutes), start, minutesInDay);
+        if (start >= runEnd && i > runStart)
+            closeRun(i);
+        int column = 0;
+        while (column < columnEnds.size() && columnEnds[column] > start)
+            ++column;
+        if (column == columnEnds.size())
+            columnEnds.append(end);
+        else
+            columnEnds[column] = end;
+        placed.append({start, end, column, 1});
+        runEnd = i == runStart ? end : std::max(runEnd, end);
+    }
+    closeRun(placed.size());
+    return placed;
+}
+
+bool calendarEntryIsAllDay(const CalendarEntry &entry)
+{
+    return !entry.reminder || entry.reminder->allDay;
+}
+
+DateTime calendarEntryEnd(const CalendarEntry &entry)
+{
+    return entry.when.addElapsedUsecs(60 * 60 * DateTime::usecPerSecond);
+}
+
+CalendarPeriodModel::CalendarPeriodModel(QObject *parent) : StoreFollower(parent)
+{
+    recompute();
+}
+
+void CalendarPeriodModel::setMode(const QString &mode)
+{
+    const QString chosen = mode == QLatin1String("day") ? QStringLiteral("day") : QStringLiteral("week");
+    if (chosen == m_mode)
+        return;
+    m_mode = chosen;
+    recompute();
+}
+
+void CalendarPeriodModel::setAnchor(QDate anchor)
+{
+    if (!anchor.isValid() || anchor == m_anchor)
+        return;
+    m_anchor = anchor;
+    recompute();
+}
+
+void CalendarPeriodModel::setFilter(const QString &filter)
+{
+    const QString chosen = filter.isEmpty() ? QStringLiteral("All") : filter;
+    if (chosen == m_filter)
+        return;
+    m_filter = chosen;
+    recompute();
+}
+
+void CalendarPeriodModel::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    recompute();
+}
+
+QDate CalendarPeriodModel::stepped(int periods) const
+{
+    return m_anchor.addDays(qint64(periods) * (m_mode == QLatin1String("day") ? 1 : 7));
+}
+
+void CalendarPeriodModel::recompute()
+{
+    m_days.clear();
+    const DateTime now = store() ? store()->clock().now() : DateTime::fromQDateTime(QDateTime::currentDateTime());
+    if (!m_anchor.isValid())
+        m_anchor = now.date();
+    const bool week = m_mode != QLatin1String("day");
+    const QDate first = week ? m_anchor.addDays(1 - m_anchor.dayOfWeek()) : m_anchor;
+    const int count = week ? 7 : 1;
+    const QDate last = first.addDays(count - 1);
+    const QLocale locale = appLocale();
+    if (!week)
+        m_title = locale.toString(first, QStringLiteral("dddd d MMMM yyyy"));
+    else if (first.month() == last.month())
+        m_title = QStringLiteral("%1–%2").arg(first.day()).arg(locale.toString(last, QStringLiteral("d MMM yyyy")));
+    else if (first.year() == last.year())
+        m_title = locale.toString(first, QStringLiteral("d MMM")) + QStringLiteral(" – ") + locale.toString(last, QStringLiteral("d MMM yyyy"));
+    else
+        m_title = locale.toString(first, QStringLiteral("d MMM yyyy")) + QStringLiteral(" – ") + locale.toString(last, QStringLiteral("d MMM yyyy"));
+
+    struct Day {
+        QVariantList allDay;
+        QList<std::pair<int, int>> minutes;
+        QList<QVariantMap> timed;
+    };
+    QList<Day> days(count);
+    m_firstMinute = minutesInDay;
+    if (store()) {
+        const QList<CalendarEntry> entries = calendarEntries(*store());
+        // Entries are in start order: only those starting shortly before the period can reach it.
+        const DateTime from(first.addDays(-longestSpanDays));
+        const auto begin = std::lower_bound(entries.cbegin(), entries.cend(), from,
+                                            [](const CalendarEntry &entry, const DateTime &at) { return entry.when < at; });
+        const DateTime periodEnd(last.addDays(1));
+        for (auto it = begin; it != entries.cend() && it->when < periodEnd; ++it) {
+            const CalendarEntry &entry = *it;
+            if (!calendarEntryPasses(entry, m_filter, m_query))
+                continue;
+            if (calendarEntryIsAllDay(entry)) {
+                const QDate day = entry.when.date();
+                if (day >= first && day <= last)
+                    days[first.daysTo(day)].allDay.append(calendarCard(entry, now));
+                continue;
+            }
+            const DateTime end = std::max(calendarEntryEnd(entry), entry.when);
+            const QString timeText = hourMinute(entry.when.hour() * 60 + entry.when.minute()) + QStringLiteral("–")
+                                     + hourMinute(end.hour() * 60 + end.minute());
+            // On the wall clock, day by day: an entry past midnight goes on in the next column.
+            for (QDate day = std::max(first, entry.when.date()); day <= std::min(last, end.date()); day = day.addDays(1)) {
+                const int startMinute = day == entry.when.date() ? int(entry.when.usecOfDay() / 60'000'000) : 0;
+                const int endMinute = day == end.date() ? int(end.usecOfDay() / 60'000'000) : minutesInDay;
+                if (day != entry.when.date() && endMinute == 0)
+                    continue;
+                QVariantMap card = calendarCard(entry, now);
+                card.insert(QStringLiteral("timeText"), timeText);
+                card.insert(QStringLiteral("accessibleName"),
+                            card.value(QStringLiteral("accessibleName")).toString() + QStringLiteral(", ") + timeText);
+                Day &into = days[first.daysTo(day)];
+                into.minutes.append({startMinute, endMinute});
+                into.timed.append(card);
+                m_firstMinute = std::min(m_firstMinute, startMinute);
+            }
+        }
+    }
+    if (m_firstMinute == minutesInDay)
+        m_firstMinute = 8 * 60;
+    const QDate today = now.date();
+    for (int i = 0; i < count; ++i) {
+        const QDate date = first.addDays(i);
+        Day &day = days[i];
+        // Placed in start order; the cards follow the same order.
+        QList<qsizetype> order(day.minutes.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return day.minutes[a].first < day.minutes[b].first; });
+        QList<std::pair<int, int>> sorted;
+        for (qsizetype index : order)
+            sorted.append(day.minutes[index]);
+        const QList<TimedPlacement> places = placeTimedEntries(sorted);
+        QVariantList timed;
+        for (qsizetype k = 0; k < order.size(); ++k) {
+            QVariantMap card = day.timed[order[k]];
+            card.insert(QStringLiteral("startMinute"), places[k].startMinute);
+            card.insert(QStringLiteral("endMinute"), places[k].endMinute);
+            card.insert(QStringLiteral("column"), places[k].column);
+            card.insert(QStringLiteral("columns"), places[k].columns);
+            timed.append(card);
+        }
+        m_days.append(QVariantMap{{QStringLiteral("date"), date},
+                                  {QStringLiteral("label"), locale.toString(date, QStringLiteral("ddd d"))},
+                                  {QStringLiteral("longLabel"), locale.toString(date, QStringLiteral("dddd d MMMM"))},
+                                  {QStringLiteral("today"), date == today},
+                                  {QStringLiteral("selected"), date == m_anchor},
+                                  {QStringLiteral("allDay"), day.allDay},
+                                  {QStringLiteral("timed"), timed}});
+    }
+    emit changed();
+}
+
+}  // namespace orbitra

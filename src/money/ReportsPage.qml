@@ -1,0 +1,651 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtCharts
+import Orbitra
+
+// Reports over a period of months: spending by category, money in and out, and one
+// category over time. Each chart has its table beside it for a screen reader (and "Show as
+// table" for everyone), a CSV export of that table, and a keyboard selection that moves
+// over its bars; a bar opens the records behind it. ReportsPageModel computes every figure
+// and text; this file lays them out.
+PageFrame {
+    id: page
+    objectName: "reportsPage"
+
+    required property OrbitraStore store
+    readonly property alias model: reports
+    signal closeRequested()
+    // A vehicle's maintenance job was chosen among a bar's records; the shell opens its editor.
+    signal serviceEntryRequested(string vehicleId, int entry)
+
+    title: "Reports"
+    subtitle: reports.periodText
+
+    ReportsPageModel {
+        id: reports
+        objectName: "reportsModel"
+        store: page.store
+    }
+
+    ReportExport {
+        id: exporter
+        onMessage: (text, source) => Messages.show(text, source)
+    }
+
+    Keys.onEscapePressed: page.closeRequested()
+
+    // Opaque over the tabs it covers.
+    Rectangle {
+        parent: page
+        anchors.fill: parent
+        z: -1
+        color: Style.background
+    }
+
+    // Lists the records behind a bar over the page; each opens its own editor.
+    function openCell(chart, series, month) {
+        if (reports.openCell(chart, series, month))
+            page.showList(reports.cellHeading, reports.cellRecords, recordDelegate)
+    }
+
+    // Opens the editor of one movement, as the Money tab's history does.
+    function openRecord(kind, id, entry) {
+        if (kind === "expense")
+            return Dialogs.open("ExpenseDialog.qml", page, { store: page.store, existing: id })
+        if (kind === "service") {
+            page.serviceEntryRequested(id, entry)
+            return null
+        }
+        return Dialogs.open("MoneyEntryDialog.qml", page, { store: page.store, kind: kind, existing: id, entry: entry })
+    }
+
+    actions: [
+        IconButton {
+            objectName: "reportsBackButton"
+            iconName: "arrow_back"
+            label: "Back to Money"
+            tone: "flat"
+            onClicked: page.closeRequested()
+        }
+    ]
+
+    // The period: one chip each, and two dates for a range of one's own.
+    Flow {
+        objectName: "periodChips"
+        Layout.fillWidth: true
+        spacing: 8
+        Accessible.role: Accessible.List
+        Accessible.name: "Period"
+
+        Repeater {
+            model: reports.periods
+            delegate: ChoiceChip {
+                required property string modelData
+                required property int index
+                objectName: "periodChip_" + index
+                text: modelData
+                on: reports.period === index
+                onClicked: reports.period = index
+            }
+        }
+    }
+
+    RowLayout {
+        objectName: "customRange"
+        Layout.fillWidth: true
+        visible: reports.customPeriod
+        spacing: 12
+        DateField {
+            objectName: "customFrom"
+            Layout.fillWidth: true
+            store: page.store
+            label: "From"
+            value: reports.customFrom
+            onChanged: value => { if (value) reports.customFrom = value }
+        }
+        DateField {
+            objectName: "customTo"
+            Layout.fillWidth: true
+            store: page.store
+            label: "To"
+            value: reports.customTo
+            onChanged: value => { if (value) reports.customTo = value }
+        }
+    }
+
+    // 1. Spending by category, month by month, with the period's totals beside it.
+    ReportSection {
+        objectName: "spendingSection"
+        title: "Spending by category"
+        chart: ReportsPageModel.Spending
+        columns: reports.spendingColumns
+        table: reports.spendingTable
+
+        GridLayout {
+            Layout.fillWidth: true
+            columns: width >= 760 ? 2 : 1
+            columnSpacing: 16
+            rowSpacing: 8
+
+            ReportChart {
+                id: spendingChart
+                objectName: "spendingChart"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 320
+                chartId: ReportsPageModel.Spending
+                seriesCount: reports.spendingSeries.length
+                series: stacked
+                stackedBars: true
+                // The totals beside it name the colours.
+                legend.visible: false
+
+                StackedBarSeries {
+                    id: stacked
+                    barWidth: 0.6
+                    axisX: BarCategoryAxis {
+                        categories: reports.monthLabels
+                        labelsColor: Style.textMuted
+                        labelsFont.pixelSize: 11
+                        gridVisible: false
+                        lineVisible: false
+                    }
+                    axisY: MoneyAxis { range: reports.spendingAxis }
+                    onClicked: (index, barset) => page.openCell(ReportsPageModel.Spending, spendingChart.setIndex(barset), index)
+                }
+
+                function rebuild() {
+                    stacked.clear()
+                    const all = reports.spendingSeries
+                    for (let i = 0; i < all.length; ++i) {
+                        const set = stacked.append(all[i].label, all[i].values)
+                        set.color = Style.chartColours[i % Style.chartColours.length]
+                        set.borderWidth = 0
+                        set.labelColor = Style.text
+                    }
+                }
+            }
+
+            // The period's total per category, largest first, in the charts' colours.
+            ColumnLayout {
+                objectName: "categoryTotals"
+                Layout.fillWidth: parent.columns === 1
+                Layout.preferredWidth: 260
+                Layout.alignment: Qt.AlignTop
+                spacing: 10
+                Accessible.role: Accessible.List
+                Accessible.name: "Category totals"
+
+                Text {
+                    Layout.fillWidth: true
+                    visible: !reports.hasSpending
+                    text: "Nothing was spent in this period."
+                    color: Style.textMuted
+                    font.pixelSize: 14
+                    wrapMode: Text.WordWrap
+                }
+
+                Repeater {
+                    model: reports.categoryTotals
+                    delegate: RowLayout {
+                        required property int index
+                        required property string title
+                        required property string amount
+                        objectName: "categoryTotal_" + index
+                        Layout.fillWidth: true
+                        spacing: 10
+                        Accessible.role: Accessible.ListItem
+                        Accessible.name: title + ", " + amount
+                        Rectangle {
+                            implicitWidth: 12
+                            implicitHeight: 12
+                            radius: 3
+                            color: Style.chartColours[Math.max(0, index) % Style.chartColours.length]
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: title
+                            color: Style.text
+                            font.pixelSize: 14
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            text: amount
+                            color: Style.text
+                            font.pixelSize: 14
+                            font.bold: true
+                        }
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    visible: reports.hasSpending
+                    Text { Layout.fillWidth: true; text: "Total"; color: Style.textMuted; font.pixelSize: 14 }
+                    Text {
+                        objectName: "spendingTotal"
+                        text: reports.spendingTotal
+                        color: Style.text
+                        font.pixelSize: 15
+                        font.weight: Font.ExtraBold
+                    }
+                }
+            }
+        }
+    }
+
+    // 2. Income, spending and savings per month, and what is left of the income as a line.
+    ReportSection {
+        objectName: "flowSection"
+        title: "Money in and out"
+        note: "Difference = income − spending − savings"
+        chart: ReportsPageModel.Flow
+        columns: reports.flowColumns
+        table: reports.flowTable
+
+        ReportChart {
+            id: flowChart
+            objectName: "flowChart"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 320
+            chartId: ReportsPageModel.Flow
+            seriesCount: 3
+            series: flowBars
+
+            BarSeries {
+                id: flowBars
+                barWidth: 0.75
+                axisX: BarCategoryAxis {
+                    id: flowMonths
+                    categories: reports.monthLabels
+                    labelsColor: Style.textMuted
+                    labelsFont.pixelSize: 11
+                    gridVisible: false
+                    lineVisible: false
+                }
+                axisY: MoneyAxis { id: flowAxis; range: reports.flowAxis }
+                onClicked: (index, barset) => page.openCell(ReportsPageModel.Flow, flowChart.setIndex(barset), index)
+            }
+            LineSeries {
+                id: differenceLine
+                name: "Difference"
+                axisX: ValueAxis { visible: false; min: -0.5; max: Math.max(reports.monthLabels.length - 0.5, 0.5) }
+                axisY: flowAxis
+                color: Style.text
+                width: 2
+                pointsVisible: true
+            }
+
+            function rebuild() {
+                flowBars.clear()
+                const all = reports.flowSeries
+                const colours = [Style.chartIncome, Style.chartSpending, Style.chartSavings]
+                for (let i = 0; i < all.length; ++i) {
+                    const set = flowBars.append(all[i].label, all[i].values)
+                    set.color = colours[i]
+                    set.borderWidth = 0
+                }
+                differenceLine.clear()
+                const values = reports.differences
+                for (let m = 0; m < values.length; ++m)
+                    differenceLine.append(m, values[m])
+            }
+        }
+    }
+
+    // 3. One category, chosen from the period's categories, month by month with its average.
+    ReportSection {
+        objectName: "trendSection"
+        title: "A category over time"
+        note: reports.trendSummary
+        chart: ReportsPageModel.Trend
+        columns: reports.trendColumns
+        table: reports.trendTable
+
+        ComboBox {
+            id: categoryChoice
+            objectName: "categoryChoice"
+            Layout.preferredWidth: 280
+            visible: reports.categories.length > 0
+            model: reports.categories
+            currentIndex: reports.categories.indexOf(reports.category)
+            onActivated: index => reports.category = reports.categories[index]
+            Accessible.name: "Category: " + currentText
+        }
+
+        ReportChart {
+            id: trendChart
+            objectName: "trendChart"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 280
+            chartId: ReportsPageModel.Trend
+            seriesCount: reports.categories.length > 0 ? 1 : 0
+            series: trendBars
+
+            BarSeries {
+                id: trendBars
+                barWidth: 0.6
+                axisX: BarCategoryAxis {
+                    categories: reports.monthLabels
+                    labelsColor: Style.textMuted
+                    labelsFont.pixelSize: 11
+                    gridVisible: false
+                    lineVisible: false
+                }
+                axisY: MoneyAxis { id: trendAxis; range: reports.trendAxis }
+                onClicked: (index, barset) => page.openCell(ReportsPageModel.Trend, 0, index)
+            }
+            LineSeries {
+                id: averageLine
+                name: "Average"
+                axisX: ValueAxis { visible: false; min: -0.5; max: Math.max(reports.monthLabels.length - 0.5, 0.5) }
+                axisY: trendAxis
+                color: Style.text
+                width: 2
+                style: Qt.DashLine
+            }
+
+            function rebuild() {
+                trendBars.clear()
+                averageLine.clear()
+                if (reports.categories.length === 0)
+                    return
+                const set = trendBars.append(reports.category, reports.trendValues)
+                const at = reports.spendingSeries.findIndex(s => s.label === reports.category)
+                set.color = Style.chartColours[Math.max(0, at) % Style.chartColours.length]
+                set.borderWidth = 0
+                averageLine.append(-0.5, reports.trendAverage)
+                averageLine.append(reports.monthLabels.length - 0.5, reports.trendAverage)
+            }
+        }
+    }
+
+    // Room for the sections that build on these reports (a category's budget set from here,
+    // the cash-flow forecast): they go in this column, after the charts above.
+    ColumnLayout {
+        objectName: "reportsFurtherSections"
+        Layout.fillWidth: true
+        spacing: 16
+    }
+
+    Connections {
+        target: reports
+        function onChanged() { page.rebuildCharts() }
+    }
+    Connections {
+        target: Theme
+        function onDarkChanged() { page.rebuildCharts() }
+    }
+    Component.onCompleted: rebuildCharts()
+
+    function rebuildCharts() {
+        spendingChart.rebuild()
+        flowChart.rebuild()
+        trendChart.rebuild()
+    }
+
+    // A money axis in the theme's colours, in whole pounds on the model's round steps. Qt
+    // Charts reads its label format as Latin-1, so the pound sign stands above the axis.
+    component MoneyAxis: ValueAxis {
+        property var range: ({ min: 0, max: 100, ticks: 5 })
+        min: range.min
+        max: range.max
+        tickCount: range.ticks
+        labelFormat: "%.0f"
+        labelsFont.pixelSize: 11
+        labelsColor: Style.textMuted
+        gridLineColor: Style.outlineVariant
+        lineVisible: false
+    }
+
+    // A chart in the theme's colours, with a keyboard selection over its bars: Left and
+    // Right move between months, Up and Down between the bars of a month, Enter or Space
+    // lists the records behind the selected bar. The selection is the chart's accessible
+    // name, so a screen reader says each bar as it is reached.
+    component ReportChart: ChartView {
+        id: chartView
+        property int chartId
+        property int seriesCount
+        property AbstractBarSeries series
+        property bool stackedBars: false
+        property int selectedSeries: 0
+        property int selectedMonth: Math.max(0, reports.monthLabels.length - 1)
+        readonly property int monthCount: reports.monthLabels.length
+
+        // Which bar set of the series this is: its position in the series.
+        function setIndex(barset) {
+            for (let i = 0; i < series.count; ++i)
+                if (series.at(i) === barset)
+                    return i
+            return -1
+        }
+
+        antialiasing: true
+        backgroundColor: "transparent"
+        plotAreaColor: "transparent"
+        backgroundRoundness: 0
+        margins { left: 0; right: 0; top: 22; bottom: 0 }
+        legend.visible: true
+        legend.alignment: Qt.AlignBottom
+        legend.labelColor: Style.text
+        legend.font.pixelSize: 12
+        animationOptions: ChartView.NoAnimation
+        activeFocusOnTab: seriesCount > 0 && monthCount > 0
+
+        Accessible.role: Accessible.Chart
+        Accessible.name: reports.describe(chartId, Math.min(selectedSeries, seriesCount - 1), selectedMonth)
+                         + (activeFocus ? ". Enter lists the records." : "")
+        Accessible.focusable: true
+
+        Keys.onLeftPressed: selectedMonth = Math.max(0, selectedMonth - 1)
+        Keys.onRightPressed: selectedMonth = Math.min(monthCount - 1, selectedMonth + 1)
+        Keys.onUpPressed: selectedSeries = Math.min(seriesCount - 1, selectedSeries + 1)
+        Keys.onDownPressed: selectedSeries = Math.max(0, selectedSeries - 1)
+        Keys.onReturnPressed: page.openCell(chartId, selectedSeries, selectedMonth)
+        Keys.onEnterPressed: page.openCell(chartId, selectedSeries, selectedMonth)
+        Keys.onSpacePressed: page.openCell(chartId, selectedSeries, selectedMonth)
+        onSeriesCountChanged: selectedSeries = Math.max(0, Math.min(selectedSeries, seriesCount - 1))
+        onMonthCountChanged: selectedMonth = Math.max(0, monthCount - 1)
+
+        // The selected month's column, outlined while the chart has the focus.
+        Rectangle {
+            objectName: "barSelection"
+            visible: chartView.activeFocus && chartView.monthCount > 0
+            readonly property real step: chartView.plotArea.width / Math.max(1, chartView.monthCount)
+            x: chartView.plotArea.x + step * chartView.selectedMonth + 2
+            y: chartView.plotArea.y - 4
+            width: step - 4
+            height: chartView.plotArea.height + 8
+            radius: 6
+            color: "transparent"
+            border.width: 2
+            border.color: Style.primary
+        }
+
+        Text {
+            x: Math.max(0, chartView.plotArea.x - width - 6)
+            y: chartView.plotArea.y - height - 8
+            text: "£"
+            color: Style.textMuted
+            font.pixelSize: 12
+            font.bold: true
+        }
+
+        // The bar chosen in the column, named above the chart while it has the focus.
+        Text {
+            objectName: "selectionText"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            visible: chartView.activeFocus
+            text: reports.describe(chartView.chartId, chartView.selectedSeries, chartView.selectedMonth)
+            color: Style.text
+            font.pixelSize: 12
+            font.bold: true
+        }
+    }
+
+    // A chart's card: its title, "Show as table" and "Export as CSV", the chart, and its
+    // table, which screen readers always find and everyone sees once asked for.
+    component ReportSection: ColumnLayout {
+        id: section
+        property string title
+        property string note
+        property int chart
+        property var columns: []
+        property var table
+        property bool showTable: false
+        default property alias content: inner.data
+        Layout.fillWidth: true
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            SectionTitle { Layout.fillWidth: true; text: section.title }
+            DialogButton {
+                objectName: section.objectName + "_tableToggle"
+                text: section.showTable ? "Hide table" : "Show as table"
+                iconName: "table_rows"
+                font.pixelSize: 13
+                implicitHeight: 34
+                onClicked: section.showTable = !section.showTable
+            }
+            DialogButton {
+                objectName: section.objectName + "_export"
+                text: "Export as CSV"
+                iconName: "download"
+                font.pixelSize: 13
+                implicitHeight: 34
+                enabled: !exporter.busy
+                onClicked: exporter.exportTable(reports, section.chart, page)
+            }
+        }
+
+        Card {
+            Layout.fillWidth: true
+            implicitHeight: inner.implicitHeight + 32
+            ColumnLayout {
+                id: inner
+                anchors.fill: parent
+                anchors.margins: 16
+                spacing: 12
+
+                Text {
+                    Layout.fillWidth: true
+                    visible: section.note.length > 0
+                    text: section.note
+                    color: Style.textMuted
+                    font.pixelSize: 13
+                    wrapMode: Text.WordWrap
+                }
+            }
+        }
+
+        // The table: a header row and one row per month (and the period's total or average).
+        // Hidden from sight until asked for, but always in the accessibility tree's reach
+        // through the chart's own name and each row's sentence.
+        ReportTable {
+            objectName: section.objectName + "_table"
+            Layout.fillWidth: true
+            visible: section.showTable
+            columns: section.columns
+            rows: section.table
+        }
+    }
+
+    component ReportTable: Card {
+        id: tableCard
+        property var columns: []
+        property var rows
+        implicitHeight: tableColumn.implicitHeight + 24
+        Accessible.role: Accessible.Table
+        Accessible.name: "Table: " + columns.join(", ")
+
+        ScrollView {
+            anchors.fill: parent
+            anchors.margins: 12
+            contentWidth: Math.max(tableCard.width - 24, tableColumn.implicitWidth)
+            ScrollBar.vertical.policy: ScrollBar.AlwaysOff
+            Column {
+                id: tableColumn
+                readonly property real cellWidth: Math.max(110, (tableCard.width - 24 - 150) / Math.max(1, tableCard.columns.length - 1))
+                Row {
+                    Repeater {
+                        model: tableCard.columns
+                        delegate: Text {
+                            required property string modelData
+                            required property int index
+                            width: index === 0 ? 150 : tableColumn.cellWidth
+                            text: modelData
+                            color: Style.textMuted
+                            font.pixelSize: 13
+                            font.bold: true
+                            elide: Text.ElideRight
+                            horizontalAlignment: index === 0 ? Text.AlignLeft : Text.AlignRight
+                            Accessible.role: Accessible.ColumnHeader
+                            Accessible.name: modelData
+                            bottomPadding: 6
+                        }
+                    }
+                }
+                Repeater {
+                    model: tableCard.rows
+                    delegate: Row {
+                        required property int index
+                        required property string title
+                        required property var cells
+                        required property string spoken
+                        objectName: "tableRow_" + index
+                        Accessible.role: Accessible.Row
+                        Accessible.name: spoken
+                        Text {
+                            width: 150
+                            text: title
+                            color: Style.text
+                            font.pixelSize: 13
+                            topPadding: 3
+                            bottomPadding: 3
+                        }
+                        Repeater {
+                            model: cells
+                            delegate: Text {
+                                required property string modelData
+                                width: tableColumn.cellWidth
+                                text: modelData
+                                color: Style.text
+                                font.pixelSize: 13
+                                horizontalAlignment: Text.AlignRight
+                                topPadding: 3
+                                bottomPadding: 3
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // A record behind a bar, as the Money tab's history shows it; it opens its own editor.
+    Component {
+        id: recordDelegate
+        ListCard {
+            required property int index
+            required icon
+            required title
+            required property string line
+            required property string amount
+            required property string rowId
+            required property string kind
+            required property int entry
+            required property string opens
+            objectName: "cellRecord_" + index
+            width: parent ? parent.width : 0
+            subtitle: line
+            trailing: amount
+            tappable: true
+            Accessible.name: [title, line, amount].join(", ") + ". Opens " + opens
+            onTapped: page.openRecord(kind, rowId, entry)
+        }
+    }
+}
