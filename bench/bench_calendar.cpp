@@ -1,6 +1,6 @@
 // Times the calendar over a generated household at two sizes: a few hundred records, and
-// 10,000 records of each kind. Figures: the calendar entries and the Calendar screen's full
-// recompute for one month, each beside a bare pass over the same records in the same run,
+// 10,000 records of each kind, calendar items with ends and repeat rules among them. Figures:
+// the calendar entries and the Calendar screen's full recompute for one month, each beside a bare pass over the same records in the same run,
 // and the iCalendar export (entries, file text and its atomic write) beside the atomic write
 // of the same bytes. Goals: each recompute within one 60 Hz frame (16.7 ms) at household
 // size and within 3x of its bare pass at 10,000; the export within 3x of the write.
@@ -35,10 +35,31 @@ using namespace bench;
 
 namespace {
 
+// The generated household's calendar items with what people set beyond the old texts: every
+// third item ends an hour after it starts, and every fourth repeating one follows a rule of its
+// own (weekdays, a weekday of the month, an end day, a count).
+StoreData withRulesAndEnds(StoreData data)
+{
+    static const char *const rules[] = {"FREQ=WEEKLY;BYDAY=MO,WE,FR", "FREQ=MONTHLY;BYDAY=2TU;COUNT=12",
+                                        "FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,TH;UNTIL=20251231",
+                                        "FREQ=MONTHLY;BYMONTHDAY=31", "FREQ=DAILY;INTERVAL=3;COUNT=40"};
+    int repeating = 0;
+    for (qsizetype i = 0; i < data.reminders.size(); ++i) {
+        OrbitraReminder &r = data.reminders[i];
+        if (i % 3 == 0 && !r.allDay)
+            r.end = DateTime(r.when.date(), std::min(r.when.hour() + 1, 23), r.when.minute());
+        if (r.recurrence != QLatin1String("none") && repeating++ % 4 == 0) {
+            r.recurrence = QStringLiteral("custom");
+            r.repeat = QString::fromLatin1(rules[(repeating / 4) % std::size(rules)]);
+        }
+    }
+    return data;
+}
+
 void run(int recordsPerList, int runs, bool household, const QString &folder)
 {
     const DateTime today(QDate(2025, 3, 5), 12);
-    LoadedStore loaded(today, encodePayload(generateHousehold(recordsPerList, 3, 2025, today)));
+    LoadedStore loaded(today, encodePayload(withRulesAndEnds(generateHousehold(recordsPerList, 3, 2025, today))));
     OrbitraStore &store = loaded.store;
 
     const qsizetype records = store.reminders().size() + store.bills().size() + store.incomeSources().size()

@@ -183,20 +183,36 @@ int runOrbitra(QGuiApplication &app, bool scroll)
 
 // A profile folder holding a household of `records` per list, none for an empty profile.
 // Answers the size of its data file in MB.
-double writeProfile(const QString &dataHome, int records)
+double writeData(const QString &dataHome, const StoreData &data)
 {
-    if (records <= 0)
-        return 0;
     const QString path = dataHome + QStringLiteral("/orbitra/preferences.dat");
     QDir().mkpath(QFileInfo(path).absolutePath());
     {
         FilePreferenceStore prefs(path);
         QCoro::waitFor(prefs.open());
         QCoro::waitFor(prefs.setFlag(QStringLiteral("orbitra_onboarding_complete_v1"), true));
-        const StoreData data = generateHousehold(records, 24, 7, DateTime(QDate::currentDate(), 9));
         QCoro::waitFor(prefs.setText(QStringLiteral("orbitra_data_v1"), fromStd(encodePayload(data))));
     }
     return double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+}
+
+double writeProfile(const QString &dataHome, int records)
+{
+    if (records <= 0)
+        return 0;
+    return writeData(dataHome, generateHousehold(records, 24, 7, DateTime(QDate::currentDate(), 9)));
+}
+
+// Money alone over two years: 600 bills paid monthly (12,000 payments) and 600 expenses.
+double writeMoneyProfile(const QString &dataHome)
+{
+    StoreData data = generateHousehold(600, 20, 7, DateTime(QDate::currentDate(), 9));
+    data.reminders.clear();
+    data.documents.clear();
+    data.vehicles.clear();
+    data.incomeSources.clear();
+    data.savingsGoals.clear();
+    return writeData(dataHome, data);
 }
 
 // A fresh copy of `from` for one start, since the program may write to its profile.
@@ -332,14 +348,38 @@ int main(int argc, char *argv[])
     }
     QString largest;
     int largestRecords = 0;
+    // Goals, as ratios to the bare window: time, then memory (0: none).
+    const auto goals = [](int records) -> std::pair<double, double> {
+        switch (records) {
+        case 1000: return {2.0, 0};
+        case 10000: return {6.0, 2.2};
+        default: return {0, 0};
+        }
+    };
+    const auto print = [&](const char *what, double mb, const Figures &f, std::pair<double, double> goal) {
+        std::printf("first frame, %-30s (%6.1f MB) %8.1f ms   peak RSS %7.1f MB   "
+                    "root made to first frame %6.1f ms   ratio to bare: time %.2f, memory %.2f",
+                    what, mb, f.ms, f.rssMb, f.afterRootMs, f.ms / bare.ms, f.rssMb / bare.rssMb);
+        QStringList goals;
+        if (goal.first > 0)
+            goals.append(QStringLiteral("time <= %1").arg(goal.first, 0, 'f', 1));
+        if (goal.second > 0)
+            goals.append(QStringLiteral("memory <= %1").arg(goal.second, 0, 'f', 1));
+        if (!goals.isEmpty())
+            std::printf("   goal: %s", qPrintable(goals.join(QStringLiteral(", "))));
+        std::printf("\n");
+        std::fflush(stdout);
+    };
+    {
+        const QString profile = profiles.filePath(QStringLiteral("money"));
+        const double mb = writeMoneyProfile(profile);
+        print("12,600 money movements", mb, measure(QStringLiteral("orbitra"), profile, runs), {0, 1.8});
+    }
     for (const int records : {0, 1000, 3000, 10000}) {
         const QString profile = profiles.filePath(QString::number(records));
         const double mb = writeProfile(profile, records);
         const Figures f = measure(QStringLiteral("orbitra"), records ? profile : QString(), runs);
-        std::printf("first frame, %5d records per list (%6.1f MB) %8.1f ms   peak RSS %7.1f MB   "
-                    "root made to first frame %6.1f ms   ratio to bare: time %.2f, memory %.2f   goal <= 1.5\n",
-                    records, mb, f.ms, f.rssMb, f.afterRootMs, f.ms / bare.ms, f.rssMb / bare.rssMb);
-        std::fflush(stdout);
+        print(qPrintable(QStringLiteral("%1 records per list").arg(records)), mb, f, goals(records));
         if (records > largestRecords) {
             largest = profile;
             largestRecords = records;

@@ -439,9 +439,45 @@ int main(int argc, char **argv)
     OrbitraNotificationService notifications;
     SystemClock clock;
 
+    double loadedStateMb = 0;
+    // Memory: what the loaded state holds resident (the preference store and the records, on
+    // a copy of the file), and the peak a save or a flag write adds on top of it. Goal: no
+    // write above 1.3 times the loaded state.
+    {
+        // Measured first, before the timed loads leave freed memory resident for it to reuse.
+        const QString copyPath = folder.filePath(QStringLiteral("memory.dat"));
+        {
+            FilePreferenceStore writer(copyPath);
+            finish(writer.open(), "opening the preferences");
+            finish(writer.setFlag(onboardingKey, true), "storing the onboarding flag");
+            finish(writer.setUtf8Text(dataKey, QByteArray::fromStdString(payload)), "storing the payload");
+        }
+        freshHeap();
+        const double before = statusMb("VmRSS:");
+        auto held = std::make_unique<FilePreferenceStore>(copyPath);
+        auto loaded = std::make_unique<OrbitraStore>(&notifications, held.get(), &clock);
+        finish(loadStore(*loaded), "loading the copy");
+        // The loaded text is let go on the writer's thread: the state is what is left after.
+        held->waitForWrites(-1);
+        freshHeap();
+        const double state = statusMb("VmRSS:") - before;
+        // The first save may reuse memory the load freed, which would hide what a save holds.
+        finish(loaded->save(), "save");
+        const double saving = peakGrowthMb([&] { finish(loaded->save(), "save"); });
+        const double flagging = peakGrowthMb([&] { finish(loaded->setDarkMode(true), "a flag write"); });
+        printMemory("loaded state resident (preference store + records)", state);
+        loadedStateMb = state;
+        std::printf("memory %-64s %9.1f MB   ratio %.2f   goal <= 1.3\n", "save: peak added on the loaded state",
+                    saving, (state + saving) / state);
+        std::printf("memory %-64s %9.1f MB   ratio %.2f   goal <= 1.3\n", "flag write: peak added on the loaded state",
+                    flagging, (state + flagging) / state);
+        std::fflush(stdout);
+    }
+
+
     // load: stored text -> records, against parsing the same text alone.
     MemoryPreferenceStore memory;
-    memory.values.insert(dataKey, QByteArray::fromStdString(payload));
+    memory.values.insert(dataKey, MemoryPreferenceStore::paddedText(payload));
     memory.values.insert(onboardingKey, true);
     std::vector<double> loadMs, parseMs, visitMs;
     const simdjson::padded_string padded(payload);
@@ -472,6 +508,25 @@ int main(int argc, char **argv)
         fail(QStringLiteral("simdjson visited nothing"));
     printFigure("load", median(loadMs), "JSON parse", median(parseMs), 2.0);
     printFigure("load", median(loadMs), "simdjson on-demand visit", median(visitMs), 1.5);
+    // What a reader that makes the records cannot avoid whatever its parser: fresh memory of
+    // their size, written once (one block here, where the records are many small ones).
+    {
+        const size_t bytes = size_t(std::max(0.0, loadedStateMb) * 1e6);
+        const double touchMs = medianOf(o.runs, [&] {
+            Stopwatch watch;
+            std::unique_ptr<char[]> block(new char[bytes]);
+            std::memset(block.get(), 1, bytes);
+            // Read back, so that the compiler cannot leave the block out.
+            asm volatile("" : : "r"(block.get()) : "memory");
+            const double ms = watch.ms();
+            block.reset();
+            return ms;
+        });
+        std::printf("%-12s %9.1f ms   %-34s %9.1f ms   ratio %.2f   (%.1f MB, the loaded records' memory)\n",
+                    "fresh memory", touchMs, "baseline (simdjson on-demand visit)", median(visitMs),
+                    touchMs / median(visitMs), loadedStateMb);
+        std::fflush(stdout);
+    }
 
     // save: records -> preference file on disk, against dumping a JSON tree of the same
     // records, built beforehand, and writing the bytes with QSaveFile.
@@ -485,30 +540,6 @@ int main(int argc, char **argv)
     finish(loadStore(store), "loading from the preference file");
     if (store.data() != data)
         fail(QStringLiteral("the preference file did not give back the generated household"));
-    // Memory: what the loaded state holds resident (the preference store and the records, on
-    // a copy of the file), and the peak a save or a flag write adds on top of it. Goal: no
-    // write above 1.3 times the loaded state.
-    {
-        const QString copyPath = folder.filePath(QStringLiteral("memory.dat"));
-        if (!QFile::copy(prefsPath, copyPath))
-            fail(QStringLiteral("cannot copy %1").arg(prefsPath));
-        freshHeap();
-        const double before = statusMb("VmRSS:");
-        auto held = std::make_unique<FilePreferenceStore>(copyPath);
-        auto loaded = std::make_unique<OrbitraStore>(&notifications, held.get(), &clock);
-        finish(loadStore(*loaded), "loading the copy");
-        freshHeap();
-        const double state = statusMb("VmRSS:") - before;
-        const double saving = peakGrowthMb([&] { finish(loaded->save(), "save"); });
-        const double flagging = peakGrowthMb([&] { finish(loaded->setDarkMode(true), "a flag write"); });
-        printMemory("loaded state resident (preference store + records)", state);
-        std::printf("memory %-64s %9.1f MB   ratio %.2f   goal <= 1.3\n", "save: peak added on the loaded state",
-                    saving, (state + saving) / state);
-        std::printf("memory %-64s %9.1f MB   ratio %.2f   goal <= 1.3\n", "flag write: peak added on the loaded state",
-                    flagging, (state + flagging) / state);
-        std::fflush(stdout);
-    }
-
     const Json tree = dataPayload(store.data());
     std::vector<double> saveMs, dumpWriteMs;
     for (int run = 0; run < o.runs; ++run) {
@@ -603,6 +634,18 @@ int main(int argc, char **argv)
         QObject::disconnect(heard);
     }
     printFigure("change->told", median(announcedMs), "encoding the payload", median(encodeMs), 0.1);
+    // A restore's write of the records it brings: what the caller's thread spends before the
+    // write goes to the writer, against encoding the same payload there.
+    std::vector<double> handedMs;
+    for (int run = 0; run < o.runs; ++run) {
+        StoreReplacement replacement{store.data(), std::nullopt, std::nullopt, QStringLiteral("bench-%1").arg(run)};
+        freshHeap();
+        const Stopwatch watch;
+        QCoro::Task<> writing = store.saveReplacement(replacement);
+        handedMs.push_back(watch.ms());
+        finish(std::move(writing), "a restore's write");
+    }
+    printFigure("restore->writer", median(handedMs), "encoding the payload", median(encodeMs), 0.1);
 
     std::printf("prefs file   %9.2f MB\n", double(QFileInfo(prefsPath).size()) / 1e6);
     // Before the stages, which hold copies of their own.

@@ -4,9 +4,18 @@
 
 namespace orbitra {
 
+QByteArray MemoryPreferenceStore::paddedText(const std::string &text)
+{
+    // With the spare room after it that FilePreferenceStore leaves when it reads a text.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(text.size()) + readAheadBytes);
+    bytes.append(text.data(), qsizetype(text.size()));
+    return bytes;
+}
+
 void MemoryPreferenceStore::holdHousehold(MemoryPreferenceStore &store, const std::string &payload)
 {
-    store.values.insert(QString::fromLatin1(prefkeys::data), QByteArray::fromStdString(payload));
+    store.values.insert(QString::fromLatin1(prefkeys::data), paddedText(payload));
     store.values.insert(QString::fromLatin1(prefkeys::onboardingComplete), true);
 }
 

@@ -18,6 +18,7 @@ public:
 
     // A household's stored data, with onboarding done, as the store finds it at start.
     static void holdHousehold(MemoryPreferenceStore &store, const std::string &payload);
+    static QByteArray paddedText(const std::string &text);
 
     QCoro::Task<> open() override;
     std::optional<bool> flag(const QString &key) const override;

@@ -44,6 +44,18 @@ Card {
             Layout.fillWidth: true
             spacing: 2
 
+            // "Coming up" cards say when: "Tomorrow · 09:00–10:30".
+            Text {
+                objectName: "whenText"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: card.entry.when || ""
+                color: Style.primary
+                font.pixelSize: 12
+                font.weight: Font.Bold
+                elide: Text.ElideRight
+            }
+
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8

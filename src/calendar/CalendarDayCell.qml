@@ -35,10 +35,15 @@ AbstractButton {
         border.color: cell.visualFocus && cell.info.selected ? Style.text : Style.primary
     }
 
+    // The badge sits under the number, never over it, however narrow the cell.
     contentItem: Item {
+        readonly property bool badged: cell.isDay && (cell.info.badge || 0) > 0
+
         Text {
             id: number
-            anchors.centerIn: parent
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenterOffset: parent.badged ? -7 : 0
             visible: cell.isDay
             text: cell.info.day || ""
             color: cell.info.selected ? Style.textPrimary : Style.text
@@ -47,15 +52,14 @@ AbstractButton {
         }
 
         Rectangle {
-            visible: cell.isDay && (cell.info.badge || 0) > 0
-            // Beside the number, up and to its right, whatever the cell's width.
-            anchors.left: number.right
-            anchors.bottom: number.top
-            anchors.leftMargin: -4
-            anchors.bottomMargin: -8
-            width: Math.max(16, badgeText.implicitWidth + 8)
-            height: 16
-            radius: 8
+            objectName: "badge"
+            visible: parent.badged
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: number.bottom
+            anchors.topMargin: 1
+            width: Math.max(18, badgeText.implicitWidth + 8)
+            height: 15
+            radius: 7.5
             color: cell.info.selected ? Style.textPrimary : Style.secondaryContainer
 
             Text {

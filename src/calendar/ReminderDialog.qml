@@ -248,21 +248,78 @@ DialogFrame {
                 }
             }
 
-            PickerRow {
+            TimeEntry {
                 id: timeRow
                 objectName: "timeRow"
                 visible: !editor.allDay
                 label: "Time"
-                value: editor.timeText
-                leadingIcon: "schedule"
-                pickerOpen: timePicker.visible
-                onClicked: timePicker.show(editor.hour, editor.minute)
+                text: editor.timeInput
+                error: editor.timeError
+                attempted: editor.attempted
+                hour: editor.hour
+                minute: editor.minute
+                onEdited: text => editor.timeInput = text
+                onPicked: (hour, minute) => editor.pickTime(hour, minute)
+                onAccepted: dialog.save()
+            }
 
-                TimePickerDialog {
-                    id: timePicker
-                    objectName: "timePicker"
-                    onClosed: timeRow.clearHover()
-                    onPicked: (hour, minute) => editor.pickTime(hour, minute)
+            Switch {
+                id: endBox
+                objectName: "endBox"
+                Layout.fillWidth: true
+                text: editor.allDay ? "Lasts several days" : "Set an end time"
+                checked: editor.hasEnd
+                Accessible.name: text
+                onToggled: {
+                    editor.hasEnd = checked
+                    checked = Qt.binding(() => editor.hasEnd)
+                }
+                Keys.onReturnPressed: toggle()
+                Keys.onEnterPressed: toggle()
+            }
+
+            TimeEntry {
+                id: endRow
+                objectName: "endRow"
+                visible: editor.hasEnd && !editor.allDay
+                label: "Ends at"
+                text: editor.endTimeInput
+                error: editor.endError
+                attempted: editor.attempted
+                hour: editor.hour
+                minute: editor.minute
+                onEdited: text => editor.endTimeInput = text
+                onPicked: (hour, minute) => editor.endTimeInput = Qt.formatTime(new Date(2000, 0, 1, hour, minute), "HH:mm")
+                onAccepted: dialog.save()
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                visible: editor.hasEnd && editor.allDay
+                spacing: 4
+
+                PickerRow {
+                    id: lastDayRow
+                    objectName: "lastDayRow"
+                    label: "Last day"
+                    value: editor.endDateText
+                    leadingIcon: "event"
+                    pickerOpen: lastDayPicker.visible
+                    onClicked: {
+                        lastDayPicker.today = editor.today
+                        lastDayPicker.show(editor.endPickerPreset, editor.pickerFirstDay, editor.pickerLastDay)
+                    }
+
+                    DatePickerDialog {
+                        id: lastDayPicker
+                        onClosed: lastDayRow.clearHover()
+                        onPicked: date => editor.pickEndDate(date)
+                    }
+                }
+
+                FieldError {
+                    objectName: "lastDayError"
+                    text: editor.endError
                 }
             }
 
@@ -270,9 +327,19 @@ DialogFrame {
                 objectName: "repeatsField"
                 Layout.fillWidth: true
                 label: "Repeats"
-                options: editor.recurrenceChoices
-                value: editor.recurrence
-                onChosen: value => editor.recurrence = value
+                options: editor.repeatUnitChoices
+                value: editor.repeatUnit
+                onChosen: value => editor.repeatUnit = value
+            }
+
+            RepeatEditor {
+                objectName: "repeatEditor"
+                Layout.fillWidth: true
+                visible: editor.repeatUnit !== "none"
+                editor: editor
+                today: editor.today
+                firstDay: editor.pickerFirstDay
+                lastDay: editor.pickerLastDay
             }
 
             WarningMultiSelect {
@@ -313,6 +380,58 @@ DialogFrame {
                 filled: true
                 onClicked: dialog.save()
             }
+        }
+    }
+
+    // A time typed into the field ("930", "9:30", "9pm") or picked from the clock beside it;
+    // the line under it says why a text is not a time, once the field is left or a save tried.
+    component TimeEntry: ColumnLayout {
+        id: entry
+        property alias label: field.label
+        property alias text: field.text
+        property string error
+        property bool attempted: false
+        property int hour: 9
+        property int minute: 0
+        signal edited(string text)
+        signal picked(int hour, int minute)
+        signal accepted()
+
+        Layout.fillWidth: true
+        spacing: 4
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            DocumentFormField {
+                id: field
+                objectName: entry.objectName + "Field"
+                Layout.fillWidth: true
+                hint: "9:30, 0930 or 9pm"
+                icon: "schedule"
+                onEdited: text => entry.edited(text)
+                onAccepted: entry.accepted()
+                input.Accessible.description: entry.error
+            }
+
+            IconButton {
+                objectName: entry.objectName + "Picker"
+                Layout.alignment: Qt.AlignBottom
+                iconName: "more_time"
+                label: "Pick " + field.label.toLowerCase()
+                onClicked: picker.show(entry.hour, entry.minute)
+            }
+        }
+
+        FieldError {
+            objectName: entry.objectName + "Error"
+            text: entry.attempted || !field.input.activeFocus ? entry.error : ""
+        }
+
+        TimePickerDialog {
+            id: picker
+            onPicked: (hour, minute) => entry.picked(hour, minute)
         }
     }
 

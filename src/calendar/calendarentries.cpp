@@ -1,8 +1,10 @@
 #include "calendar/calendarentries.h"
 
 #include "core/format.h"
+#include "core/repeatrule.h"
 #include "core/store.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -18,31 +20,39 @@ const QString separator = QStringLiteral(" • ");
 // Compared exactly: a category typed "health" is not the Health category.
 QString reminderIcon(const QString &category)
 {
+    static const QString health = QStringLiteral("health_and_safety"), work = QStringLiteral("work"),
+                         flight = QStringLiteral("flight"), task = QStringLiteral("task_alt"),
+                         event = QStringLiteral("event");
     if (category == QLatin1String("Health"))
-        return QStringLiteral("health_and_safety");
+        return health;
     if (category == QLatin1String("Work"))
-        return QStringLiteral("work");
+        return work;
     if (category == QLatin1String("Travel"))
-        return QStringLiteral("flight");
+        return flight;
     if (category == QLatin1String("Task"))
-        return QStringLiteral("task_alt");
-    return QStringLiteral("event");
+        return task;
+    return event;
 }
 
 QString reminderSubtitle(const OrbitraReminder &reminder)
 {
-    QStringList parts;
-    parts.append(reminder.allDay ? QStringLiteral("All day")
-                                 : QStringLiteral("%1:%2")
-                                           .arg(reminder.when.hour(), 2, 10, QLatin1Char('0'))
-                                           .arg(reminder.when.minute(), 2, 10, QLatin1Char('0')));
-    parts.append(reminder.category);
+    const QString time = reminderTimeText(reminder);
     const QString location = reminder.location.trimmed();
-    if (!location.isEmpty())
-        parts.append(location);
-    if (reminder.recurrence != QLatin1String("none"))
-        parts.append(recurrenceLabel(reminder.recurrence));
-    return parts.join(separator);
+    const QString repeats = reminderRepeatText(reminder);
+    QString text;
+    text.reserve(time.size() + reminder.category.size() + location.size() + repeats.size() + 9);
+    text += time;
+    text += separator;
+    text += reminder.category;
+    if (!location.isEmpty()) {
+        text += separator;
+        text += location;
+    }
+    if (!repeats.isEmpty()) {
+        text += separator;
+        text += repeats;
+    }
+    return text;
 }
 
 CalendarEntry entry(const QString &group, const QString &title, const QString &subtitle, const DateTime &when,
@@ -58,6 +68,66 @@ CalendarEntry entry(const QString &group, const QString &title, const QString &s
 }
 
 }  // namespace
+
+QString clockText(const DateTime &when)
+{
+    const int hour = when.hour();
+    const int minute = when.minute();
+    const QChar text[] = {QChar(u'0' + hour / 10), QChar(u'0' + hour % 10), QChar(u':'), QChar(u'0' + minute / 10),
+                          QChar(u'0' + minute % 10)};
+    return QString(text, 5);
+}
+
+QString reminderTimeText(const OrbitraReminder &reminder)
+{
+    static const QString dash = QStringLiteral("–");
+    if (reminder.allDay) {
+        if (!reminder.end || !(reminder.when.date() < reminder.end->date()))
+            return QStringLiteral("All day");
+        const QDate first = reminder.when.date();
+        const QDate last = reminder.end->date();
+        const QLocale &locale = appLocale();
+        if (first.year() != last.year())
+            return locale.toString(first, QStringLiteral("d MMM yyyy")) + dash
+                   + locale.toString(last, QStringLiteral("d MMM yyyy"));
+        if (first.month() != last.month())
+            return locale.toString(first, QStringLiteral("d MMM")) + dash + locale.toString(last, QStringLiteral("d MMM"));
+        return QString::number(first.day()) + dash + locale.toString(last, QStringLiteral("d MMM"));
+    }
+    const QString start = clockText(reminder.when);
+    if (!reminder.end || !(reminder.when < *reminder.end))
+        return start;
+    if (reminder.end->date() == reminder.when.date())
+        return start + dash + clockText(*reminder.end);
+    return start + dash + appLocale().toString(reminder.end->date(), QStringLiteral("d MMM ")) + clockText(*reminder.end);
+}
+
+QString reminderRepeatText(const OrbitraReminder &reminder)
+{
+    if (!reminder.repeat.isEmpty()) {
+        // A household has a handful of distinct rules among thousands of items: each one's
+        // summary is worked out once per thread (the export builds entries on a worker).
+        thread_local QHash<QString, QString> summaries;
+        if (const auto found = summaries.constFind(reminder.repeat); found != summaries.cend())
+            return *found;
+        if (summaries.size() > 512)
+            summaries.clear();
+        const std::optional<RepeatRule> rule = parseRepeatText(reminder.repeat);
+        if (rule)
+            return summaries.insert(reminder.repeat, repeatSummary(*rule)).value();
+    }
+    if (reminder.recurrence == QLatin1String("none"))
+        return {};
+    static const QString daily = recurrenceLabel(QStringLiteral("daily")), weekly = recurrenceLabel(QStringLiteral("weekly")),
+                         monthly = recurrenceLabel(QStringLiteral("monthly"));
+    if (reminder.recurrence == QLatin1String("daily"))
+        return daily;
+    if (reminder.recurrence == QLatin1String("weekly"))
+        return weekly;
+    if (reminder.recurrence == QLatin1String("monthly"))
+        return monthly;
+    return recurrenceLabel(reminder.recurrence);
+}
 
 CalendarEntry::Source CalendarEntry::source() const
 {
@@ -122,10 +192,11 @@ QList<CalendarEntry> calendarEntries(const QList<OrbitraReminder> &reminders, co
     }
     for (qsizetype i = 0; i < vehicles.size(); ++i) {
         const Vehicle &vehicle = vehicles.at(i);
-        const QString name = vehicle.displayName();
+        const QString name = vehicle.displayName() + separator;
+        const QString registration = vehicle.registration.toUpper();
         for (const VehicleDeadline &deadline : vehicle.deadlines()) {
-            CalendarEntry added = entry(QStringLiteral("Vehicles"), name + separator + deadline.label,
-                                        vehicle.registration.toUpper(), atTime(deadline.date), deadline.icon);
+            CalendarEntry added = entry(QStringLiteral("Vehicles"), name + deadline.label, registration,
+                                        atTime(deadline.date), deadline.icon);
             added.vehicle = {vehicles, i};
             added.deadline = deadline.label;
             entries.append(std::move(added));

@@ -63,6 +63,15 @@ struct CalendarEntry {
     friend bool operator==(const CalendarEntry &, const CalendarEntry &) = default;
 };
 
+// "09:00", or 24-hour "HH:mm" of any time.
+QString clockText(const DateTime &when);
+// A calendar item's time as lists show it: "09:00", "09:00–10:30", "09:00–13 Mar 10:30",
+// "All day", "12–14 Mar", "30 Mar–2 Apr".
+QString reminderTimeText(const OrbitraReminder &reminder);
+// How it repeats ("Weekly", "Every 2 weeks on Mon, Wed · until 30 Jun 2027"); empty for a
+// one-off.
+QString reminderRepeatText(const OrbitraReminder &reminder);
+
 // Every open reminder, unpaid bill, active income, vehicle deadline and document expiry, one
 // entry per record and date (recurring records appear once, at their stored date), earliest
 // first; equal times keep that order of kinds and each list's own order. Nothing is filtered

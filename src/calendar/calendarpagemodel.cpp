@@ -5,6 +5,7 @@
 #include "core/background.h"
 #include "core/clock.h"
 #include "core/format.h"
+#include "core/repeatrule.h"
 #include "core/store.h"
 
 
@@ -69,12 +70,34 @@ MonthLayout monthLayout(QDate firstOfMonth)
     return layout;
 }
 
+QString comingUpWhen(const CalendarEntry &entry, const DateTime &now)
+{
+    const QLocale &locale = appLocale();
+    const auto dayText = [&](QDate day) {
+        const qint64 ahead = now.date().daysTo(day);
+        if (ahead == 0)
+            return QStringLiteral("Today");
+        if (ahead == 1)
+            return QStringLiteral("Tomorrow");
+        return locale.toString(day, day.year() == now.date().year() ? QStringLiteral("ddd d MMM")
+                                                                     : QStringLiteral("d MMM yyyy"));
+    };
+    QString text = dayText(entry.when.date());
+    if (!entry.reminder)
+        return text;
+    const OrbitraReminder &reminder = *entry.reminder;
+    static const QString dot = QStringLiteral(" · ");
+    if (reminder.allDay && reminder.end && reminder.when.date() < reminder.end->date())
+        return text + dot + QStringLiteral("until ") + dayText(reminder.end->date());
+    return text + dot + reminderTimeText(reminder);
+}
+
 QVariantMap calendarCard(const CalendarEntry &entry, const DateTime &now)
 {
     const bool openReminder = entry.reminder && !entry.reminder->done;
     const bool overdue = (entry.group == QLatin1String("Events") && entry.when < now && openReminder)
                          || (entry.bill && billOverdue(*entry.bill, now));
-    const bool repeats = entry.reminder && entry.reminder->recurrence != QLatin1String("none");
+    const bool repeats = entry.reminder && reminderRepeats(*entry.reminder);
     const QString completeLabel = repeats ? QStringLiteral("Complete & advance") : QStringLiteral("Mark complete");
     QStringList spoken{entry.title, entry.subtitle};
     if (overdue)
@@ -226,8 +249,13 @@ void CalendarPageModel::recompute()
         badges[day] += 1;
         if (day == m_selectedDay)
             m_day.append(calendarCard(*entry, now));
-        else if (now < entry->when && m_comingUp.size() < calendarComingUpShown)
-            m_comingUp.append(calendarCard(*entry, now));
+        else if (now < entry->when && m_comingUp.size() < calendarComingUpShown) {
+            QVariantMap card = calendarCard(*entry, now);
+            const QString when = comingUpWhen(*entry, now);
+            card.insert(QStringLiteral("when"), when);
+            card.insert(QStringLiteral("accessibleName"), when + QStringLiteral(", ") + card.value(QStringLiteral("accessibleName")).toString());
+            m_comingUp.append(card);
+        }
     }
 
     const MonthLayout layout = monthLayout(m_visibleMonth);

@@ -26,9 +26,14 @@ struct MonthLayout {
 };
 MonthLayout monthLayout(QDate firstOfMonth);
 
+// When a "Coming up" entry falls: "Today", "Tomorrow", "Thu 12 Mar" within this year,
+// "12 Mar 2028" in another; for a calendar item with its time or end ("Tomorrow · 09:00–10:30",
+// "Thu 12 Mar · All day", "Thu 12 Mar · until Sat 14 Mar").
+QString comingUpWhen(const CalendarEntry &entry, const DateTime &now);
+
 // One agenda card: {group, title, subtitle, icon, overdue, canComplete, completeLabel,
 // completeIcon, kind ("reminder", "bill", "income", "vehicle", "document"), sourceId, record
-// (the source as an opaque value), accessibleName}.
+// (the source as an opaque value), accessibleName}; "Coming up" cards also carry `when`.
 QVariantMap calendarCard(const CalendarEntry &entry, const DateTime &now);
 
 // What the Calendar screen shows. Its four values (selected day, visible month, chip and

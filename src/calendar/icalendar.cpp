@@ -1,5 +1,7 @@
 #include "calendar/icalendar.h"
 
+#include "core/repeatrule.h"
+
 #include <climits>
 
 #include <algorithm>
@@ -215,6 +217,72 @@ std::string recurrenceRule(const QString &recurrence, QDate start)
     return {};
 }
 
+// A calendar item's rule. Its count is what is left from the item's current date, which is
+// the event's DTSTART; an end day is the end of that day, in UTC for a timed item.
+std::string reminderRecurrenceRule(const OrbitraReminder &reminder, QDate start, bool timed, const QTimeZone &zone)
+{
+    const std::optional<RepeatRule> found = reminderRule(reminder);
+    if (!found)
+        return {};
+    if (reminder.repeat.isEmpty() || ruleOfRecurrence(reminder.recurrence) == found)
+        return recurrenceRule(reminder.recurrence, start);
+    const RepeatRule &rule = *found;
+    static const char *const units[] = {"DAILY", "WEEKLY", "MONTHLY", "YEARLY"};
+    static const char *const days[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
+    std::string text = std::string("FREQ=") + units[int(rule.unit)];
+    if (rule.interval > 1)
+        text.append(";INTERVAL=").append(std::to_string(rule.interval));
+    const auto lastOfDays = [&text](int upTo) {
+        // The day itself, or the month's last when the month is shorter.
+        if (upTo <= 28) {
+            text.append(";BYMONTHDAY=").append(std::to_string(upTo));
+            return;
+        }
+        text.append(";BYMONTHDAY=28");
+        for (int day = 29; day <= upTo; ++day)
+            text.append(1, ',').append(std::to_string(day));
+        text.append(";BYSETPOS=-1");
+    };
+    switch (rule.unit) {
+    case RepeatRule::Unit::Day:
+        break;
+    case RepeatRule::Unit::Week:
+        if (rule.weekdays) {
+            text.append(";BYDAY=");
+            bool first = true;
+            for (int i = 0; i < 7; ++i) {
+                if (!(rule.weekdays & (1u << i)))
+                    continue;
+                if (!first)
+                    text.push_back(',');
+                text.append(days[i]);
+                first = false;
+            }
+        }
+        break;
+    case RepeatRule::Unit::Month:
+        if (rule.ordinal)
+            text.append(";BYDAY=").append(std::to_string(rule.ordinal)).append(days[rule.weekday - 1]);
+        else
+            lastOfDays(rule.monthDay ? rule.monthDay : start.day());
+        break;
+    case RepeatRule::Unit::Year:
+        text.append(";BYMONTH=").append(std::to_string(start.month()));
+        lastOfDays(rule.monthDay ? rule.monthDay : start.day());
+        break;
+    }
+    if (rule.until) {
+        text.append(";UNTIL=");
+        if (timed)
+            appendUtc(text, QDateTime(*rule.until, QTime(23, 59, 59), zone));
+        else
+            appendDate(text, *rule.until);
+    } else if (rule.count) {
+        text.append(";COUNT=").append(std::to_string(*rule.count));
+    }
+    return text;
+}
+
 // The zone's id as a parameter value: an IANA id passes as it is; anything else (a POSIX
 // rule in TZ, say) has its separators replaced, as the id only ties events to the VTIMEZONE.
 std::string zoneParameter(const QTimeZone &zone)
@@ -416,7 +484,8 @@ void appendAlarm(Out &out, const QString &title, qint64 triggerSeconds)
     out.append("END:VALARM\r\n");
 }
 
-void appendEvent(Out &out, const CalendarEntry &entry, std::string_view tzid, std::string_view stamp)
+void appendEvent(Out &out, const CalendarEntry &entry, std::string_view tzid, std::string_view stamp,
+                 const QTimeZone &zone)
 {
     const OrbitraReminder *reminder = entry.reminder ? &*entry.reminder : nullptr;
     const bool timed = reminder && !reminder->allDay;
@@ -430,13 +499,23 @@ void appendEvent(Out &out, const CalendarEntry &entry, std::string_view tzid, st
         out.append("DTSTART;TZID=").append(tzid).push_back(':');
         appendDateTime(out, day, secondsOfDay(entry.when));
         endLine(out, start);
+        if (reminder->end && entry.when < *reminder->end && representable(reminder->end->date())) {
+            start = out.size();
+            out.append("DTEND;TZID=").append(tzid).push_back(':');
+            appendDateTime(out, reminder->end->date(), secondsOfDay(*reminder->end));
+            endLine(out, start);
+        }
     } else {
         out.append("DTSTART;VALUE=DATE:");
         appendDate(out, day);
         out.append("\r\n");
-        if (representable(day.addDays(1))) {
+        // The day after the last: an all-day item may span several.
+        QDate last = day;
+        if (reminder && reminder->end && day < reminder->end->date())
+            last = reminder->end->date();
+        if (representable(last.addDays(1))) {
             out.append("DTEND;VALUE=DATE:");
-            appendDate(out, day.addDays(1));
+            appendDate(out, last.addDays(1));
             out.append("\r\n");
         }
         out.append("TRANSP:TRANSPARENT\r\n");
@@ -481,7 +560,8 @@ void appendEvent(Out &out, const CalendarEntry &entry, std::string_view tzid, st
         appendText(out, category);
     }
     endLine(out, start);
-    const std::string rule = recurrenceRule(recurrence, day);
+    const std::string rule =
+        reminder ? reminderRecurrenceRule(*reminder, day, timed, zone) : recurrenceRule(recurrence, day);
     if (!rule.empty())
         appendLine(out, "RRULE:", rule);
 
@@ -531,7 +611,7 @@ QByteArray calendarIcs(const QList<CalendarEntry> &entries, const QTimeZone &zon
     appendUtc(stamp, stampUtc);  // the same for every event
     for (const CalendarEntry &entry : entries) {
         if (representable(entry.when.date()))
-            appendEvent(out, entry, tzid, stamp);
+            appendEvent(out, entry, tzid, stamp, zone);
     }
     appendLine(out, "END:VCALENDAR");
     return QByteArray(out.data(), qsizetype(out.size()));

@@ -20,12 +20,21 @@ struct Choice {
     const char *label;
 };
 
-constexpr Choice recurrenceTable[] = {
-    {"none", "Does not repeat"}, {"daily", "Daily"},     {"weekly", "Weekly"},
-    {"fortnightly", "Every 2 weeks"}, {"monthly", "Monthly"}, {"yearly", "Yearly"},
+constexpr int defaultHour = 9;
+
+QString clockOf(int hour, int minute)
+{
+    return QTime(hour, minute).toString(QStringLiteral("HH:mm"));
+}
+
+constexpr Choice unitTable[] = {
+    {"none", "Does not repeat"}, {"day", "Daily"}, {"week", "Weekly"}, {"month", "Monthly"}, {"year", "Yearly"},
 };
 
-constexpr int defaultHour = 9;
+quint8 weekdayBit(QDate day)
+{
+    return quint8(1u << (day.dayOfWeek() - 1));
+}
 
 QVariantMap choice(const QVariant &value, const QString &label)
 {
@@ -88,8 +97,18 @@ void ReminderEditor::setExisting(const std::optional<OrbitraReminder> &reminder)
         m_day = reminder->when.date();
         m_hour = reminder->when.hour();
         m_minute = reminder->when.minute();
-        m_recurrence = reminder->recurrence;
         m_warnings = reminder->warningMinutes;
+        const DateTime &when = reminder->when;
+        m_hasEnd = reminder->end && (reminder->allDay ? when.date() < reminder->end->date() : when < *reminder->end);
+        const DateTime end = m_hasEnd ? *reminder->end : DateTime(when.date(), std::min(when.hour() + 1, 23), when.minute());
+        m_endHour = end.hour();
+        m_endMinute = end.minute();
+        m_endDay = m_hasEnd ? std::optional<QDate>(end.date()) : std::nullopt;
+        // A timed item may end after midnight, or later still: its end keeps that many days.
+        m_endDaysAfter = m_hasEnd && !reminder->allDay ? int(when.date().daysTo(end.date())) : 0;
+        loadRepeat(reminderRule(*reminder));
+        m_readRecurrence = reminder->recurrence;
+        m_readRepeat = reminder->repeat;
     } else {
         m_title.clear();
         m_category = QStringLiteral("Personal");
@@ -99,9 +118,19 @@ void ReminderEditor::setExisting(const std::optional<OrbitraReminder> &reminder)
         m_day.reset();
         m_hour = defaultHour;
         m_minute = 0;
-        m_recurrence = QStringLiteral("none");
         m_warnings = {60};
+        m_hasEnd = false;
+        m_endHour = defaultHour + 1;
+        m_endMinute = 0;
+        m_endDay.reset();
+        m_endDaysAfter = 0;
+        loadRepeat(std::nullopt);
+        m_readRecurrence = QStringLiteral("none");
+        m_readRepeat.clear();
     }
+    m_timeInput = timeText();
+    m_endInput = clockOf(m_endHour, m_endMinute);
+    m_repeatTouched = false;
     setAttempted(false);
     emit loaded();
     emit changed();
@@ -239,23 +268,319 @@ void ReminderEditor::pickTime(int hour, int minute)
         return;
     m_hour = hour;
     m_minute = minute;
+    m_timeInput = timeText();
+    clearError(QStringLiteral("time"));
     emit changed();
+}
+
+void ReminderEditor::setTimeInput(const QString &text)
+{
+    if (text == m_timeInput)
+        return;
+    m_timeInput = text;
+    if (const std::optional<QTime> time = parseTypedTime(text).time) {
+        m_hour = time->hour();
+        m_minute = time->minute();
+    }
+    clearError(QStringLiteral("time"));
+    emit changed();
+}
+
+QString ReminderEditor::timeError() const
+{
+    return m_allDay ? QString() : parseTypedTime(m_timeInput).error;
+}
+
+void ReminderEditor::setHasEnd(bool value)
+{
+    if (value == m_hasEnd)
+        return;
+    m_hasEnd = value;
+    // Offered an hour after the start, or the start's day, when that is no end.
+    if (value && !(QTime(m_hour, m_minute) < QTime(m_endHour, m_endMinute))) {
+        m_endHour = std::min(m_hour + 1, 23);
+        m_endMinute = m_hour == 23 ? 59 : m_minute;
+        m_endInput = clockOf(m_endHour, m_endMinute);
+    }
+    clearError(QStringLiteral("end"));
+    emit changed();
+}
+
+void ReminderEditor::setEndTimeInput(const QString &text)
+{
+    if (text == m_endInput)
+        return;
+    m_endInput = text;
+    if (const std::optional<QTime> time = parseTypedTime(text).time) {
+        m_endHour = time->hour();
+        m_endMinute = time->minute();
+    }
+    clearError(QStringLiteral("end"));
+    emit changed();
+}
+
+QString ReminderEditor::endError() const
+{
+    if (!m_hasEnd)
+        return {};
+    if (m_allDay)
+        return endDay() < day() ? QStringLiteral("The last day is before the first") : QString();
+    const TypedTime typed = parseTypedTime(m_endInput);
+    if (!typed.time)
+        return typed.error;
+    if (m_endDaysAfter == 0 && parseTypedTime(m_timeInput).time && !(QTime(m_hour, m_minute) < *typed.time))
+        return QStringLiteral("Ends before it starts: give a later time");
+    return {};
+}
+
+QDate ReminderEditor::endDay() const
+{
+    return m_endDay ? *m_endDay : day();
+}
+
+QString ReminderEditor::endDateText() const
+{
+    return longDate(DateTime(endDay()));
+}
+
+QDateTime ReminderEditor::endPickerPreset() const
+{
+    return DateTime(endDay()).toQDateTime();
+}
+
+void ReminderEditor::pickEndDate(const QVariant &value)
+{
+    const DateTime picked = FieldLogic::toDateTime(value);
+    if (picked.isNull() || m_endDay == picked.date())
+        return;
+    m_endDay = picked.date();
+    clearError(QStringLiteral("end"));
+    emit changed();
+}
+
+void ReminderEditor::loadRepeat(const std::optional<RepeatRule> &rule)
+{
+    m_unit = rule ? std::optional(rule->unit) : std::nullopt;
+    m_interval = rule ? rule->interval : 1;
+    m_weekdays = rule ? rule->weekdays : 0;
+    m_monthlyBy = !rule || !rule->ordinal ? QStringLiteral("day")
+                  : rule->ordinal == -1   ? QStringLiteral("last")
+                                          : QStringLiteral("weekday");
+    m_ends = rule && rule->until ? QStringLiteral("on") : rule && rule->count ? QStringLiteral("after") : QStringLiteral("never");
+    m_until = rule ? rule->until : std::nullopt;
+    m_count = rule && rule->count ? *rule->count : 10;
+}
+
+void ReminderEditor::touchRepeat()
+{
+    m_repeatTouched = true;
+    clearError(QStringLiteral("repeatUntil"));
+    emit changed();
+}
+
+QString ReminderEditor::recurrence() const
+{
+    if (!m_repeatTouched)
+        return m_readRecurrence;
+    const std::optional<RepeatRule> current = rule();
+    return current ? recurrenceOfRule(*current) : QStringLiteral("none");
 }
 
 void ReminderEditor::setRecurrence(const QString &value)
 {
-    if (value == m_recurrence)
+    if (value == recurrence())
         return;
-    m_recurrence = value;
-    emit changed();
+    loadRepeat(ruleOfRecurrence(value));
+    touchRepeat();
 }
 
-QVariantList ReminderEditor::recurrenceChoices() const
+QString ReminderEditor::repeatUnit() const
+{
+    return m_unit ? QLatin1String(unitTable[int(*m_unit) + 1].value) : QStringLiteral("none");
+}
+
+void ReminderEditor::setRepeatUnit(const QString &value)
+{
+    if (value == repeatUnit())
+        return;
+    m_unit.reset();
+    for (int i = 1; i < int(std::size(unitTable)); ++i) {
+        if (value == QLatin1String(unitTable[i].value))
+            m_unit = RepeatRule::Unit(i - 1);
+    }
+    touchRepeat();
+}
+
+QVariantList ReminderEditor::repeatUnitChoices() const
 {
     QVariantList choices;
-    for (const Choice &c : recurrenceTable)
+    for (const Choice &c : unitTable)
         choices.append(choice(QString::fromLatin1(c.value), QString::fromLatin1(c.label)));
     return choices;
+}
+
+void ReminderEditor::setRepeatInterval(int value)
+{
+    value = std::clamp(value, 1, RepeatRule::maxInterval);
+    if (value == m_interval)
+        return;
+    m_interval = value;
+    touchRepeat();
+}
+
+QString ReminderEditor::intervalUnitText() const
+{
+    static const char *const units[] = {"day", "week", "month", "year"};
+    const QString unit = QLatin1String(units[int(m_unit.value_or(RepeatRule::Unit::Week))]);
+    return m_interval == 1 ? unit : unit + QLatin1Char('s');
+}
+
+QVariantList ReminderEditor::weekdayChoices() const
+{
+    const quint8 mask = m_weekdays ? m_weekdays : weekdayBit(day());
+    QVariantList choices;
+    for (int weekday = 1; weekday <= 7; ++weekday) {
+        choices.append(QVariantMap{{QStringLiteral("value"), weekday},
+                                   {QStringLiteral("label"), weekdayShortName(weekday)},
+                                   {QStringLiteral("name"), appLocale().dayName(weekday, QLocale::LongFormat)},
+                                   {QStringLiteral("checked"), bool(mask & (1u << (weekday - 1)))}});
+    }
+    return choices;
+}
+
+void ReminderEditor::setWeekday(int weekday, bool on)
+{
+    if (weekday < 1 || weekday > 7)
+        return;
+    quint8 mask = m_weekdays ? m_weekdays : weekdayBit(day());
+    const quint8 bit = quint8(1u << (weekday - 1));
+    mask = on ? quint8(mask | bit) : quint8(mask & ~bit);
+    // With none left the item repeats on its own weekday, shown checked again.
+    m_weekdays = mask;
+    touchRepeat();
+}
+
+void ReminderEditor::setMonthlyBy(const QString &value)
+{
+    if (value == m_monthlyBy)
+        return;
+    m_monthlyBy = value;
+    touchRepeat();
+}
+
+QVariantList ReminderEditor::monthlyChoices() const
+{
+    const QDate d = day();
+    const QString weekday = appLocale().dayName(d.dayOfWeek(), QLocale::LongFormat);
+    const int ordinal = (d.day() - 1) / 7 + 1;
+    QVariantList choices{choice(QStringLiteral("day"), QStringLiteral("On day ") + QString::number(d.day()))};
+    if (ordinal <= 4)
+        choices.append(choice(QStringLiteral("weekday"),
+                              QStringLiteral("On the ") + ordinalWord(ordinal) + QLatin1Char(' ') + weekday));
+    if (d.day() + 7 > d.daysInMonth())
+        choices.append(choice(QStringLiteral("last"), QStringLiteral("On the last ") + weekday));
+    return choices;
+}
+
+void ReminderEditor::setRepeatEnds(const QString &value)
+{
+    if (value == m_ends)
+        return;
+    m_ends = value;
+    touchRepeat();
+}
+
+QDate ReminderEditor::untilDay() const
+{
+    // Offered three months on until one is picked.
+    return m_until ? *m_until : day().addMonths(3);
+}
+
+QString ReminderEditor::untilText() const
+{
+    return longDate(DateTime(untilDay()));
+}
+
+QDateTime ReminderEditor::untilPickerPreset() const
+{
+    return DateTime(untilDay()).toQDateTime();
+}
+
+void ReminderEditor::pickUntil(const QVariant &value)
+{
+    const DateTime picked = FieldLogic::toDateTime(value);
+    if (picked.isNull())
+        return;
+    m_until = picked.date();
+    touchRepeat();
+}
+
+void ReminderEditor::setRepeatCount(int value)
+{
+    value = std::clamp(value, 1, RepeatRule::maxCount);
+    if (value == m_count)
+        return;
+    m_count = value;
+    touchRepeat();
+}
+
+QString ReminderEditor::untilError() const
+{
+    if (m_unit && m_ends == QLatin1String("on") && untilDay() < day())
+        return QStringLiteral("The repeat ends before the item starts");
+    return {};
+}
+
+std::optional<RepeatRule> ReminderEditor::rule() const
+{
+    if (!m_repeatTouched && editing()) {
+        OrbitraReminder read;
+        read.recurrence = m_readRecurrence;
+        read.repeat = m_readRepeat;
+        return reminderRule(read);
+    }
+    if (!m_unit)
+        return std::nullopt;
+    const QDate d = day();
+    RepeatRule r;
+    r.unit = *m_unit;
+    r.interval = m_interval;
+    switch (r.unit) {
+    case RepeatRule::Unit::Day:
+        break;
+    case RepeatRule::Unit::Week:
+        // The item's own weekday alone is the plain weekly step.
+        r.weekdays = m_weekdays == weekdayBit(d) ? 0 : m_weekdays;
+        break;
+    case RepeatRule::Unit::Month: {
+        const int ordinal = (d.day() - 1) / 7 + 1;
+        const bool last = m_monthlyBy == QLatin1String("last") || (m_monthlyBy == QLatin1String("weekday") && ordinal > 4);
+        if (last || m_monthlyBy == QLatin1String("weekday")) {
+            r.ordinal = last ? -1 : ordinal;
+            r.weekday = d.dayOfWeek();
+        } else if (d.day() > 28) {
+            r.monthDay = d.day();  // kept after shorter months, where it is their last day
+        }
+        break;
+    }
+    case RepeatRule::Unit::Year:
+        if (d.day() > 28)
+            r.monthDay = d.day();
+        break;
+    }
+    if (m_ends == QLatin1String("on"))
+        r.until = untilDay();
+    else if (m_ends == QLatin1String("after"))
+        r.count = m_count;
+    return r;
+}
+
+QString ReminderEditor::repeatSummaryText() const
+{
+    const std::optional<RepeatRule> current = rule();
+    if (current)
+        return repeatSummary(*current);
+    return recurrence() == QLatin1String("none") ? QStringLiteral("Does not repeat") : recurrenceLabel(recurrence());
 }
 
 QVariantList ReminderEditor::warningMinutes() const
@@ -305,6 +630,18 @@ QVariantList ReminderEditor::warningChoices() const
     return choices;
 }
 
+FieldErrors ReminderEditor::checks() const
+{
+    FieldErrors errors;
+    if (const QString error = timeError(); !error.isEmpty())
+        errors.add(QStringLiteral("time"), error);
+    if (const QString error = endError(); !error.isEmpty())
+        errors.add(QStringLiteral("end"), error);
+    if (const QString error = untilError(); !error.isEmpty())
+        errors.add(QStringLiteral("repeatUntil"), error);
+    return errors;
+}
+
 std::optional<OrbitraReminder> ReminderEditor::build() const
 {
     const QString title = m_title.trimmed();
@@ -321,7 +658,20 @@ std::optional<OrbitraReminder> ReminderEditor::build() const
     reminder.location = m_location.trimmed();
     reminder.notes = m_notes.trimmed();
     reminder.allDay = m_allDay;
-    reminder.recurrence = m_recurrence;
+    if (!m_hasEnd)
+        reminder.end.reset();
+    else if (m_allDay)
+        reminder.end = DateTime(endDay(), defaultHour);
+    else
+        reminder.end = DateTime(day().addDays(m_endDaysAfter), m_endHour, m_endMinute);
+    // Left alone, the repeat is saved as it was read, an old text this version does not know
+    // included. Otherwise the old text goes with it, and the rule only where that text does
+    // not say the same.
+    if (m_repeatTouched || !editing()) {
+        const std::optional<RepeatRule> current = rule();
+        reminder.recurrence = current ? recurrenceOfRule(*current) : QStringLiteral("none");
+        reminder.repeat = current && ruleOfRecurrence(reminder.recurrence) != current ? repeatText(*current) : QString();
+    }
     return reminder;
 }
 
@@ -333,10 +683,7 @@ bool ReminderEditor::commit()
     if (editing()) {
         runInBackground(upsertReminder(*m_store, *reminder), QStringLiteral("calendar item save"));
     } else {
-        runInBackground(addReminder(*m_store, reminder->title, reminder->when, reminder->warningMinutes,
-                                    reminder->allDay, reminder->category, reminder->location, reminder->notes,
-                                    reminder->recurrence),
-                        QStringLiteral("calendar item save"));
+        runInBackground(addReminder(*m_store, *reminder), QStringLiteral("calendar item save"));
     }
     return true;
 }

@@ -2,24 +2,33 @@
 
 #include "core/clock.h"
 #include "core/format.h"
+#include "core/repeatrule.h"
 #include "core/store.h"
 
 namespace orbitra {
 
 namespace {
 
-// The first occurrence strictly after now, at least one step on. A recurrence that
-// advanceRecurringDate does not know leaves the date where it is.
-DateTime nextOccurrence(const DateTime &when, const QString &recurrence, const DateTime &now)
+// Completing moves a repeating item to its first occurrence strictly after now, at least one
+// step on, with its end and its count moving along; once its rule has ended it retires like a
+// one-off. An old recurrence text this version does not know leaves it where it is.
+OrbitraReminder completed(const OrbitraReminder &current, const DateTime &now)
 {
-    DateTime candidate = advanceRecurringDate(when, recurrence);
-    while (candidate <= now) {
-        const DateTime next = advanceRecurringDate(candidate, recurrence);
-        if (next == candidate)
-            break;
-        candidate = next;
+    if (current.repeat.isEmpty() && current.recurrence == QLatin1String("none"))
+        return current.copyWith({.done = true});
+    const std::optional<RepeatRule> rule = reminderRule(current);
+    if (!rule)
+        return current.copyWith({.done = false});
+    const std::optional<RepeatAdvance> next = advanceRule(*rule, current.when, now);
+    if (!next)
+        return current.copyWith({.done = true});
+    OrbitraReminder moved = current.copyWith({.when = next->when, .done = false, .end = endMovedTo(current, next->when)});
+    if (rule->count && !current.repeat.isEmpty()) {
+        RepeatRule left = *rule;
+        left.count = next->count;
+        moved.repeat = repeatText(left);
     }
-    return candidate;
+    return moved;
 }
 
 }  // namespace
@@ -38,6 +47,14 @@ QCoro::Task<> addReminder(OrbitraStore &store, QString title, DateTime when, QLi
     reminder.notes = std::move(notes);
     reminder.allDay = allDay;
     reminder.recurrence = std::move(recurrence);
+    QCoro::Task<> appending = store.appendRecord(std::move(reminder), Replan::Yes);
+    co_await std::move(appending);
+}
+
+QCoro::Task<> addReminder(OrbitraStore &store, OrbitraReminder reminder)
+{
+    reminder.id = newId(store.clock());
+    reminder.done = false;
     QCoro::Task<> appending = store.appendRecord(std::move(reminder), Replan::Yes);
     co_await std::move(appending);
 }
@@ -62,10 +79,7 @@ QCoro::Task<> completeReminder(OrbitraStore &store, QString id)
     QCoro::Task<bool> changing = store.changeRecord<OrbitraReminder>(
             std::move(id),
             [clock](const OrbitraReminder &current) -> std::optional<OrbitraReminder> {
-                if (current.recurrence != QLatin1String("none"))
-                    return current.copyWith({.when = nextOccurrence(current.when, current.recurrence, clock->now()),
-                                             .done = false});
-                return current.copyWith({.done = true});
+                return completed(current, clock->now());
             },
             Replan::Yes, QStringLiteral("Reminder completed"));
     co_await std::move(changing);

@@ -17,4 +17,5 @@ orbitra_sources(calendar
     CalendarPage.qml
     CalendarTimeBlock.qml
     CalendarTimeGrid.qml
-    ReminderDialog.qml)
+    ReminderDialog.qml
+    RepeatEditor.qml)

@@ -204,8 +204,9 @@ std::optional<DateTime> DateTime::parseIso(QStringView text)
 {
     if (std::optional<DateTime> stored = readStoredForm(text.utf16(), text.size()))
         return stored;
-    // [0-9], not \d: \d also matches digits of other scripts.
-    static const QRegularExpression pattern(QStringLiteral(
+    // [0-9], not \d: \d also matches digits of other scripts. One per thread: the payload's
+    // lists are read on several at once, and Qt promises only that the class is reentrant.
+    static thread_local const QRegularExpression pattern(QStringLiteral(
         "^([0-9]{4}|[-+][0-9]{6,9})-?([0-9]{2})-?([0-9]{2})"
         "(?:[Tt ]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?)?"
         "(?: ?([zZ])| ?([-+])([0-9]{2})(?::?([0-9]{2}))?)?)?$"));

@@ -49,6 +49,58 @@ QVariantList toVariants(const QList<int> &ints)
 
 }  // namespace
 
+TypedTime parseTypedTime(QStringView typed)
+{
+    const QString notATime = QStringLiteral("Not a time: type it like 9:30, 0930 or 9pm");
+    QString text = typed.toString().toLower();
+    text.remove(QLatin1Char(' '));
+    if (text.isEmpty())
+        return {std::nullopt, QStringLiteral("Enter a time, such as 9:30")};
+    text.replace(QStringLiteral("a.m."), QStringLiteral("am")).replace(QStringLiteral("p.m."), QStringLiteral("pm"));
+    int half = 0;  // 1 am, 2 pm
+    for (const auto &[suffix, which] : {std::pair{QStringView(u"am"), 1}, {QStringView(u"pm"), 2},
+                                        {QStringView(u"a"), 1}, {QStringView(u"p"), 2}}) {
+        if (text.size() > suffix.size() && text.endsWith(suffix)) {
+            text.chop(suffix.size());
+            half = which;
+            break;
+        }
+    }
+    text.replace(QLatin1Char('.'), QLatin1Char(':'));
+    QString hours, minutes;
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        hours = text.left(colon);
+        minutes = text.mid(colon + 1);
+        if (minutes.size() != 2)
+            return {std::nullopt, notATime};
+    } else if (text.size() <= 2) {
+        hours = text;
+    } else if (text.size() <= 4) {
+        hours = text.left(text.size() - 2);
+        minutes = text.right(2);
+    } else {
+        return {std::nullopt, notATime};
+    }
+    const auto allDigits = [](const QString &part) {
+        return std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (hours.isEmpty() || hours.size() > 2 || !allDigits(hours) || !allDigits(minutes))
+        return {std::nullopt, notATime};
+    int hour = hours.toInt();
+    const int minute = minutes.isEmpty() ? 0 : minutes.toInt();
+    if (minute > 59)
+        return {std::nullopt, QStringLiteral("Minutes go from 00 to 59")};
+    if (half) {
+        if (hour < 1 || hour > 12)
+            return {std::nullopt, QStringLiteral("With am or pm, hours go from 1 to 12")};
+        hour = hour % 12 + (half == 2 ? 12 : 0);
+    } else if (hour > 23) {
+        return {std::nullopt, QStringLiteral("Hours go from 0 to 23")};
+    }
+    return {QTime(hour, minute), QString()};
+}
+
 QString dateFieldText(const DateTime &value)
 {
     return value.isNull() ? QStringLiteral("Not set") : longDate(value);
@@ -156,6 +208,15 @@ const WarningOptionTable *warningOptionTable(QStringView kind)
 }
 
 FieldLogic::FieldLogic(QObject *parent) : QObject(parent) {}
+
+QVariantMap FieldLogic::parseTime(const QString &text) const
+{
+    const TypedTime typed = parseTypedTime(text);
+    return {{QStringLiteral("valid"), typed.time.has_value()},
+            {QStringLiteral("hour"), typed.time ? typed.time->hour() : -1},
+            {QStringLiteral("minute"), typed.time ? typed.time->minute() : -1},
+            {QStringLiteral("error"), typed.error}};
+}
 
 DateTime FieldLogic::toDateTime(const QVariant &value)
 {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringView>
+#include <QTime>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -35,6 +36,14 @@ QString amountFaultMessage(AmountFault fault);
 QList<int> toggledValues(const QList<int> &selected, int value, bool on);
 // Distinct values, largest first: the order warning lists are saved in.
 QList<int> sortedLargestFirst(const QList<int> &values);
+
+// A time of day as people type it: "9", "930", "0930", "9:30", "21:05", "9.30", "9pm",
+// "9:30 am". Either the time, or the line that says why the text is not one.
+struct TypedTime {
+    std::optional<QTime> time;
+    QString error;
+};
+TypedTime parseTypedTime(QStringView text);
 
 struct WarningOption {
     int value;
@@ -74,6 +83,9 @@ public:
     // {title, subtitle, options: [{value, label}]}; empty texts and no options for an
     // unknown kind.
     Q_INVOKABLE QVariantMap warningOptions(const QString &kind) const;
+
+    // {valid, hour, minute, error} of parseTypedTime.
+    Q_INVOKABLE QVariantMap parseTime(const QString &text) const;
 
     // A JS Date (or QDateTime/QDate) as a local DateTime; null for null, undefined or
     // anything else.

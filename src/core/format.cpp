@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -73,11 +74,14 @@ QString shortDate(const DateTime &date)
 
 QString newId(const Clock &clock)
 {
-    static qint64 last = 0;
-    qint64 now = clock.nowUsecSinceEpoch();
-    if (now <= last)
-        now = last + 1;
-    last = now;
+    // Records are read on several threads at once, and one without an id gets one there.
+    static std::atomic<qint64> last{0};
+    const qint64 time = clock.nowUsecSinceEpoch();
+    qint64 seen = last.load();
+    qint64 now = 0;
+    do {
+        now = time <= seen ? seen + 1 : time;
+    } while (!last.compare_exchange_weak(seen, now));
     return QString::number(now);
 }
 

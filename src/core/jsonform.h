@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -399,9 +400,14 @@ public:
             if (i)
                 m_out += ',';
             appendJson(m_out, records[i]);  // declared beside each record type's toJson
+            if (m_afterRecord)
+                (*m_afterRecord)();
         }
         m_out += ']';
     }
+    // Called after each record of a list this writer writes (not those nested in a record),
+    // where the text so far may be handed on and cleared.
+    void setAfterRecord(const std::function<void()> *hook) { m_afterRecord = hook; }
     template <typename Value>
     void field(const char *key, const Value &value) = delete;
     // A record's unread members, after its fields, as dump() writes them.
@@ -415,6 +421,7 @@ private:
     std::string &m_out;
     bool m_first = true;
     KeptMembers m_kept;
+    const std::function<void()> *m_afterRecord = nullptr;
 };
 
 // The tree and the text of a record whose fields Fields::write(record, writer) lists,

@@ -4,10 +4,20 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -499,16 +509,11 @@ private:
         throw ScanHandOver{};
     }
 
+    // The elements of one list, each a record.
     template <typename Record>
-    void readList(QList<Record> &records, simdjson::ondemand::value value)
+    void readElements(QList<Record> &records, simdjson::ondemand::array array)
     {
-        records.clear();  // a repeated key takes its last value
-        const simdjson::ondemand::json_type type = take(value.type());
-        if (type == simdjson::ondemand::json_type::null && take(value.is_null()))
-            return;  // no list
-        if (type != simdjson::ondemand::json_type::array)
-            throw ScanHandOver{};
-        for (auto element : take(value.get_array())) {
+        for (auto element : array) {
             simdjson::ondemand::value item = take(std::move(element));
             if (take(item.type()) != simdjson::ondemand::json_type::object)
                 throw ScanHandOver{};
@@ -522,42 +527,250 @@ private:
         }
     }
 
+    static constexpr std::array<std::string_view, 7> listKeys = {
+            "bills", "reminders", "documents", "vehicles", "expenses", "incomeSources", "savingsGoals"};
+
+    // One occurrence of a list in the payload. One that a later occurrence replaced is still
+    // read, for a fault in it is a fault of the payload.
+    struct ListPlace {
+        size_t list = 0;
+        bool replaced = false;
+        size_t elements = 0;
+    };
+
+    // A run of a list's elements, read as an array of its own on whichever thread is free.
+    struct Chunk {
+        size_t place = 0;
+        size_t list = 0;
+        std::string_view text;  // from the first element's start to the last one's end
+        size_t count = 0;
+        StoreData records;  // the list's own member holds what was read
+        bool read = false;
+        std::exception_ptr failure;  // anything but a hand-over (no memory)
+    };
+
+    // Runs handed from the pass that finds them to the threads that read them, in order.
+    class ChunkQueue {
+    public:
+        void push(Chunk &&chunk)
+        {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_chunks.push_back(std::move(chunk));
+            }
+            m_more.notify_one();
+        }
+        void close()
+        {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_closed = true;
+            }
+            m_more.notify_all();
+        }
+        // The next run to read, or nullptr once the queue is closed and empty.
+        Chunk *take()
+        {
+            std::unique_lock lock(m_mutex);
+            m_more.wait(lock, [this] { return m_next < m_chunks.size() || m_closed; });
+            return m_next < m_chunks.size() ? &m_chunks[m_next++] : nullptr;
+        }
+        // Only once every thread is done with it.
+        std::deque<Chunk> &chunks() { return m_chunks; }
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_more;
+        std::deque<Chunk> m_chunks;  // a deque: a run being read stays put as more come
+        size_t m_next = 0;
+        bool m_closed = false;
+    };
+
+    template <typename Body>
+    static void withList(StoreData &data, size_t list, Body body)
+    {
+        switch (list) {
+        case 0: body(data.bills); break;
+        case 1: body(data.reminders); break;
+        case 2: body(data.documents); break;
+        case 3: body(data.vehicles); break;
+        case 4: body(data.expenses); break;
+        case 5: body(data.incomeSources); break;
+        case 6: body(data.savingsGoals); break;
+        }
+    }
+
+    // The run's elements, copied between brackets into buffer with simdjson's padding.
+    void readChunk(Chunk &chunk, std::string &buffer)
+    {
+        buffer.clear();
+        buffer.reserve(chunk.text.size() + 2 + simdjson::SIMDJSON_PADDING);
+        buffer += '[';
+        buffer += chunk.text;
+        buffer += ']';
+        const size_t length = buffer.size();
+        buffer.append(simdjson::SIMDJSON_PADDING, ' ');
+        try {
+            simdjson::ondemand::document document =
+                    take(m_parser.iterate(simdjson::padded_string_view(buffer.data(), length, buffer.size())));
+            simdjson::ondemand::array array = take(document.get_array());
+            withList(chunk.records, chunk.list, [&](auto &records) {
+                records.reserve(qsizetype(chunk.count));
+                readElements(records, array);
+                // The same elements the first pass found, no more and no fewer.
+                if (size_t(records.size()) != chunk.count)
+                    throw ScanHandOver{};
+            });
+            const char *after = nullptr;
+            if (document.current_location().get(after) == simdjson::SUCCESS)
+                throw ScanHandOver{};
+            chunk.read = true;
+        } catch (const ScanHandOver &) {
+        } catch (const RecordError &) {
+        } catch (...) {
+            chunk.failure = std::current_exception();
+        }
+    }
+
+    static void readQueued(ChunkQueue &queue)
+    {
+        SharedTexts sharing;  // per thread
+        OnDemandReader reader;
+        std::string buffer;
+        while (Chunk *chunk = queue.take())
+            reader.readChunk(*chunk, buffer);
+    }
+
+    static constexpr size_t threadFrom = 256 * 1024;
+
+    // The lists do not depend on each other, nor do the runs of one list: while one pass
+    // finds the runs, of about equal size, as many threads as help read them, each taking the
+    // next run left, and the runs are joined in order. Loading is mostly making records; the
+    // runs keep the threads busy to the end whatever the lists' sizes, and each parser's
+    // index stays the size of a run.
     StoreData readChecked(simdjson::padded_string_view text)
+    {
+        const size_t helpers =
+                text.size() < threadFrom ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        const size_t target = std::max<size_t>(64 * 1024, text.size() / (helpers * 4));
+        ChunkQueue queue;
+        std::vector<std::thread> threads;
+        // Whatever happens, no thread outlives the queue.
+        struct Joiner {
+            ChunkQueue &queue;
+            std::vector<std::thread> &threads;
+            ~Joiner()
+            {
+                queue.close();
+                for (std::thread &thread : threads)
+                    thread.join();
+            }
+        } joiner{queue, threads};
+        for (size_t i = 1; i < helpers; ++i) {
+            try {
+                threads.emplace_back(readQueued, std::ref(queue));
+            } catch (const std::system_error &) {
+                break;  // no more threads to be had: the others do the rest
+            }
+        }
+        std::vector<ListPlace> places;
+        Json rest(Json::value_t::object);
+        findLists(text, places, rest, queue, target);
+        // The whole text's index is as large as the text: it goes before this thread reads.
+        m_parser = simdjson::ondemand::parser();
+        queue.close();
+        readQueued(queue);
+        for (std::thread &thread : threads)
+            thread.join();
+        threads.clear();
+
+        StoreData data;
+        for (Chunk &chunk : queue.chunks()) {
+            if (chunk.failure)
+                std::rethrow_exception(chunk.failure);
+            if (!chunk.read)
+                throw ScanHandOver{};
+        }
+        for (Chunk &chunk : queue.chunks()) {
+            const ListPlace &place = places[chunk.place];
+            if (place.replaced)
+                continue;
+            withList(data, chunk.list, [&](auto &records) {
+                withList(chunk.records, chunk.list, [&](auto &part) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(records)>, std::decay_t<decltype(part)>>) {
+                        if (records.isEmpty())
+                            records.reserve(qsizetype(place.elements));
+                        records.append(std::move(part));
+                    }
+                });
+            });
+        }
+        const FieldReader r(rest, "Payload");
+        data.monthlyBudget = budgetOf(r);
+        data.extra = r.unreadMembers();
+        return data;
+    }
+
+    // Where each list's runs of elements lie, queued as they are found, and the payload's
+    // other members as a tree.
+    void findLists(simdjson::padded_string_view text, std::vector<ListPlace> &places, Json &rest, ChunkQueue &queue,
+                   size_t target)
     {
         simdjson::ondemand::document document = take(m_parser.iterate(text));
         simdjson::ondemand::object payload = take(document.get_object());
-        StoreData data;
-        Json rest(Json::value_t::object);
         Json::object_t &restMembers = rest.get_ref<Json::object_t &>();
+        std::array<std::optional<size_t>, 7> current;  // the place each list has now
         for (auto field : payload) {
             simdjson::ondemand::field member = take(std::move(field));
             const std::string_view key = take(member.unescaped_key());
             simdjson::ondemand::value value = member.value();
-            if (key == "bills")
-                readList(data.bills, value);
-            else if (key == "reminders")
-                readList(data.reminders, value);
-            else if (key == "documents")
-                readList(data.documents, value);
-            else if (key == "vehicles")
-                readList(data.vehicles, value);
-            else if (key == "expenses")
-                readList(data.expenses, value);
-            else if (key == "incomeSources")
-                readList(data.incomeSources, value);
-            else if (key == "savingsGoals")
-                readList(data.savingsGoals, value);
-            else
+            const auto found = std::find(listKeys.begin(), listKeys.end(), key);
+            if (found == listKeys.end()) {
                 addMember(restMembers, key, valueOf(value, 1));
+                continue;
+            }
+            const size_t list = size_t(found - listKeys.begin());
+            // A repeated key takes its last value.
+            if (current[list]) {
+                places[*current[list]].replaced = true;
+                current[list].reset();
+            }
+            const simdjson::ondemand::json_type type = take(value.type());
+            if (type == simdjson::ondemand::json_type::null && take(value.is_null()))
+                continue;  // no list
+            if (type != simdjson::ondemand::json_type::array)
+                throw ScanHandOver{};
+            const size_t placeIndex = places.size();
+            places.push_back({list, false, 0});
+            Chunk run;
+            const auto hand = [&] {
+                if (run.count == 0)
+                    return;
+                run.place = placeIndex;
+                run.list = list;
+                places[placeIndex].elements += run.count;
+                queue.push(std::move(run));
+                run = Chunk{};
+            };
+            for (auto element : take(value.get_array())) {
+                simdjson::ondemand::value item = take(std::move(element));
+                if (take(item.type()) != simdjson::ondemand::json_type::object)
+                    throw ScanHandOver{};
+                const std::string_view object = take(take(item.get_object()).raw_json());
+                run.text = run.count == 0 ? object
+                                          : std::string_view(run.text.data(),
+                                                             size_t(object.data() + object.size() - run.text.data()));
+                ++run.count;
+                if (run.text.size() >= target)
+                    hand();
+            }
+            hand();
+            current[list] = placeIndex;
         }
         // Still in bounds after the payload's object: something follows it.
         const char *after = nullptr;
         if (document.current_location().get(after) == simdjson::SUCCESS)
             throw ScanHandOver{};
-        const FieldReader r(rest, "Payload");
-        data.monthlyBudget = budgetOf(r);
-        data.extra = r.unreadMembers();
-        return data;
     }
 
     simdjson::ondemand::parser m_parser;
@@ -599,6 +812,24 @@ std::string encodePayload(const StoreData &data)
     text.reserve(size_t(records) * 1024 + size_t(history) * 256 + 256);
     appendJsonTextOf<StoredFields>(text, data);
     return text;
+}
+
+void encodePayloadInPieces(const StoreData &data, const std::function<void(std::string_view)> &sink, size_t piece)
+{
+    std::string text;
+    text.reserve(piece + piece / 4);
+    const std::function<void()> handOn = [&] {
+        if (text.size() >= piece) {
+            sink(text);
+            text.clear();
+        }
+    };
+    JsonTextWriter writer(text, &data.extra);
+    writer.setAfterRecord(&handOn);
+    StoredFields::write(data, writer);
+    writer.members(data.extra);
+    writer.close();
+    sink(text);
 }
 
 Json parseJsonText(std::string_view text)

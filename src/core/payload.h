@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 #include <string>
@@ -35,6 +36,10 @@ Json dataPayload(const StoreData &data);
 // Compact JSON text of the payload: byte for byte dataPayload(data).dump(), written
 // straight from the records without the tree.
 std::string encodePayload(const StoreData &data);
+// The same text handed to sink a piece at a time, in order: each piece is about `piece`
+// bytes, ends where a record ends (so it is whole UTF-8), and is gone once sink returns.
+void encodePayloadInPieces(const StoreData &data, const std::function<void(std::string_view)> &sink,
+                           size_t piece = size_t(1) << 20);
 // The same as UTF-8 bytes; the text is freed on return, so only one copy of a large payload
 // waits on a write.
 QByteArray payloadBytesOf(const StoreData &data);

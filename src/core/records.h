@@ -288,6 +288,12 @@ struct OrbitraReminder {
     QString notes;
     bool allDay = false;
     QString recurrence = QStringLiteral("none");
+    // Optional members, written only when set; an item without them reads and behaves as
+    // before. `end`: when a timed item ends, or the last day of an all-day one. `repeat`: the
+    // structured rule (core/repeatrule.h); `recurrence` then holds the old text nearest to it,
+    // for older versions.
+    std::optional<DateTime> end;
+    QString repeat;
 
     struct Changes {
         std::optional<QString> title{};
@@ -299,6 +305,8 @@ struct OrbitraReminder {
         std::optional<QString> notes{};
         std::optional<bool> allDay{};
         std::optional<QString> recurrence{};
+        std::optional<std::optional<DateTime>> end{};
+        std::optional<QString> repeat{};
     };
     OrbitraReminder copyWith(const Changes &changes) const;
 

@@ -21,6 +21,10 @@ struct StoredFields {
         w.field("notes", m.notes);
         w.field("allDay", m.allDay);
         w.field("recurrence", m.recurrence);
+        if (m.end)
+            w.field("end", m.end);
+        if (!m.repeat.isEmpty())
+            w.field("repeat", m.repeat);
     }
 };
 
@@ -47,6 +51,10 @@ OrbitraReminder OrbitraReminder::copyWith(const Changes &c) const
         m.allDay = *c.allDay;
     if (c.recurrence)
         m.recurrence = *c.recurrence;
+    if (c.end)
+        m.end = *c.end;
+    if (c.repeat)
+        m.repeat = *c.repeat;
     return m;
 }
 
@@ -77,6 +85,8 @@ OrbitraReminder readOrbitraReminder(const Reader &r)
     m.notes = r.text("notes", QString());
     m.allDay = r.flag("allDay", false);
     m.recurrence = r.text("recurrence", QStringLiteral("none"));
+    m.end = r.optionalDate("end");
+    m.repeat = r.text("repeat", QString());
     m.extra = r.unreadMembers();
     return m;
 }

@@ -20,6 +20,7 @@ orbitra_sources(core
     platformwords.cpp
     recordeditor.cpp
     reminderrecords.cpp
+    repeatrule.cpp
     rowsmodel.cpp
     store.cpp
     storefollower.cpp

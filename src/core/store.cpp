@@ -58,7 +58,8 @@ QCoro::Task<> OrbitraStore::load(std::function<void()> beforeRead)
 
     QString readError;
     try {
-        m_data = readPayload(std::string_view(text->constData(), size_t(text->size())));
+        // Read in place when the store left the parser's padding after the text.
+        m_data = readPayload(std::string_view(text->constData(), size_t(text->size())), size_t(text->capacity()));
     } catch (const std::exception &error) {
         readError = QString::fromUtf8(error.what());
     }
@@ -96,7 +97,7 @@ QCoro::Task<> OrbitraStore::save()
     // The state as it is now, encoded on the preference store's writer so that the change is
     // announced at once; the lists share their data, so the copy costs little, and a later
     // change does not reach it. A later save carries that later state.
-    std::function<std::string()> encode = [data = m_data] { return encodePayload(data); };
+    TextEncoder encode = [data = m_data](const TextSink &sink) { encodePayloadInPieces(data, sink); };
     QCoro::Task<> writing = m_prefs->setEncodedText(key(prefkeys::data), std::move(encode));
     co_await persist(std::move(writing));
 }
@@ -218,13 +219,13 @@ Touched<Record> touchedRecords(const QList<Record> &before, const QList<Record> 
 
 }  // namespace
 
-QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Replan replan, QString step)
+QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Replan replan, std::optional<QString> step)
 {
     const StoreData before = m_data;  // shares every list: only those edit writes to are copied
     edit(m_data);
     // A change that cannot be undone (a reset) takes the steps before it along: undoing one
     // would put a record back over it.
-    if (step.isEmpty()) {
+    if (!step) {
         history().clear();
         co_await commit(replan);
         co_return;
@@ -241,14 +242,14 @@ QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Re
     change->budgetAfter = m_data.monthlyBudget;
     if (before.extra != m_data.extra)
         change->extra = std::pair(before.extra, m_data.extra);
-    if (!change->isEmpty()) {
+    if (!change->isEmpty() && !step->isEmpty()) {
         const auto put = [change](bool toBefore) {
             return [change, toBefore](OrbitraStore &store) -> QCoro::Task<> {
                 QCoro::Task<> putting = store.putData(change, toBefore);
                 return putting;
             };
         };
-        history().record({.text = step, .recordId = {}, .undo = put(true), .redo = put(false), .files = {}});
+        history().record({.text = *step, .recordId = {}, .undo = put(true), .redo = put(false), .files = {}});
     }
     if (replan == Replan::Yes) {
         // The warnings of what changed are cancelled as they were planned for the old versions.
@@ -360,7 +361,11 @@ QCoro::Task<> OrbitraStore::saveReplacement(const StoreReplacement &replacement)
 {
     if (!m_readOnly.isEmpty())
         throw PreferenceWriteError(toStd(m_readOnly), m_readOnly);
-    QList<PreferenceValue> values{{key(prefkeys::data), payloadBytesOf(replacement.data)}};
+    // Encoded on the preference writer, as a save is; the lists share their data, so the copy
+    // is cheap and the caller's replacement may change or go meanwhile.
+    QList<PreferenceValue> values{
+            {key(prefkeys::data), QByteArray(),
+             [data = replacement.data](const TextSink &sink) { encodePayloadInPieces(data, sink); }}};
     if (!replacement.restoreId.isEmpty())
         values.append({key(prefkeys::lastRestore), replacement.restoreId.toUtf8()});
     if (replacement.darkMode)

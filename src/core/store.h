@@ -134,9 +134,10 @@ public:
     // Changes any of the data at once (a statement's import, the budget), then commits: one
     // save, one re-plan. Named by step, it is one step of the history that puts back just the
     // records it added, changed or removed and the budget, so that a later change to another
-    // record stays; without a name (a reset) it cannot be undone, and it clears the history.
+    // record stays; with an empty name it records no step (its caller recorded one of its own);
+    // without a name (a reset) it cannot be undone, and it clears the history.
     // With Replan::Yes the old versions of the planned records it changed are cancelled first.
-    QCoro::Task<> changeData(std::function<void(StoreData &)> edit, Replan replan, QString step = {});
+    QCoro::Task<> changeData(std::function<void(StoreData &)> edit, Replan replan, std::optional<QString> step = {});
 
     // Every change above is one step of the history (core/undohistory.h), named by the
     // operation or, without a name, by the kind of record and what happened to it. An empty

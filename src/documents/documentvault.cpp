@@ -266,9 +266,9 @@ QCoro::Task<QList<OrbitraDocument>> DocumentVault::importDocuments(QList<Import>
     }
     UndoHistory::of(m_store).record(std::move(step));
     try {
-        // Named, so that the history before it stays; the step above is its undo.
+        // Recorded as the step above, which also sets the copies aside; the history before stays.
         QCoro::Task<> adding = m_store.changeData(
-            [made](StoreData &data) { data.documents.append(made); }, Replan::No, QStringLiteral("Documents imported"));
+            [made](StoreData &data) { data.documents.append(made); }, Replan::No, QString());
         co_await std::move(adding);
     } catch (const PreferenceWriteError &) {
         // The records stay in the list, and the failure shows in saveError, as for one import.

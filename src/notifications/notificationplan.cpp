@@ -1,6 +1,7 @@
 #include "notifications/notificationplan.h"
 
 #include "core/format.h"
+#include "core/repeatrule.h"
 
 namespace orbitra {
 
@@ -65,16 +66,42 @@ void planNotifications(const StoreData &data, qint64 nowUsec, NotificationBatch 
         if (reminder.done || reminder.warningMinutes.isEmpty())
             continue;
         // An all-day item has no time of its own: its warnings count back from 09:00.
-        const qint64 base = reminder.allDay ? nineOClock(reminder.when) : reminder.when.toUsecSinceEpoch();
+        const auto baseOf = [&reminder](const DateTime &when) {
+            return reminder.allDay ? nineOClock(when) : when.toUsecSinceEpoch();
+        };
+        const qint64 base = baseOf(reminder.when);
         const QString clock = reminder.allDay ? QStringLiteral("all day")
                                               : QStringLiteral("%1:%2")
                                                         .arg(reminder.when.hour(), 2, 10, QLatin1Char('0'))
                                                         .arg(reminder.when.minute(), 2, 10, QLatin1Char('0'));
         const QString payload = QStringLiteral("reminder:") + reminder.id;
+        // A repeating item whose warning has passed warns for its next occurrence by its rule,
+        // and not past the rule's end.
+        std::optional<RepeatRule> rule;
+        bool ruleRead = false;
         for (const int minutes : once(reminder.warningMinutes)) {
-            const qint64 at = base - qint64(minutes) * usecPerMinute;
-            if (at <= nowUsec)
-                continue;
+            const qint64 before = qint64(minutes) * usecPerMinute;
+            qint64 at = base - before;
+            if (at <= nowUsec) {
+                if (!ruleRead) {
+                    rule = reminderRule(reminder);
+                    ruleRead = true;
+                }
+                if (!rule)
+                    continue;
+                // The first occurrence whose warning is after now: its start after now + the offset.
+                const DateTime threshold = DateTime::fromUsecSinceEpoch(nowUsec + before);
+                const DateTime from = reminder.allDay ? DateTime::fromWallClock(threshold.date().addDays(-1), threshold.usecOfDay()) : threshold;
+                std::optional<RepeatAdvance> next = advanceRule(*rule, reminder.when, from);
+                while (next && baseOf(next->when) - before <= nowUsec) {
+                    RepeatRule left = *rule;
+                    left.count = next->count;
+                    next = advanceRule(left, next->when, next->when);
+                }
+                if (!next)
+                    continue;
+                at = baseOf(next->when) - before;
+            }
             out.schedule(payload + QLatin1Char(':') + QString::number(minutes), reminder.title,
                          minutes == 0 ? QStringLiteral("Your Orbitra reminder is due now.")
                                       : QStringLiteral("Coming up ") + shortOffset(minutes) + QStringLiteral(" before • ")

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -130,7 +131,53 @@ int writeAllBytes(int fd, const char *data, qint64 size)
 #endif
 }
 
+qint64 sizeOf(const WritePart &part)
+{
+    if (const QByteArray *bytes = std::get_if<QByteArray>(&part))
+        return bytes->size();
+    return std::get<FileRange>(part).size;
+}
+
 QString writeFileAtomically(const QString &path, const QByteArrayList &parts, FileIdentity *written)
+{
+    QList<WritePart> given;
+    given.reserve(parts.size());
+    for (const QByteArray &bytes : parts)
+        given.append(bytes);
+    return writePartsAtomically(path, given, written);
+}
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// Copies range into fd through a small buffer; answers 0 or the errno that stopped it.
+int copyRange(int fd, const FileRange &range)
+{
+    constexpr qint64 chunk = qint64(1) << 20;
+    std::vector<char> buffer(size_t(std::min(chunk, std::max<qint64>(range.size, 1))));
+    qint64 at = range.offset;
+    qint64 left = range.size;
+    while (left > 0) {
+        const ssize_t n = ::pread(range.fd, buffer.data(), size_t(std::min<qint64>(left, qint64(buffer.size()))), at);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENODATA;  // the source ended early
+        if (const int error = writeAllBytes(fd, buffer.data(), n); error != 0)
+            return error;
+        at += n;
+        left -= n;
+    }
+    return 0;
+}
+#endif
+
+}  // namespace
+
+QString writePartsAtomically(const QString &path, const QList<WritePart> &parts, FileIdentity *written)
 {
     const QString shown = QDir::toNativeSeparators(path);
     QSaveFile file(path);
@@ -144,8 +191,12 @@ QString writeFileAtomically(const QString &path, const QByteArrayList &parts, Fi
     // Written past Qt's buffer: after a short write (a full disk, a file-size limit) Qt 6.4
     // reports "Unknown error", while the next write(2) says why.
     int error = 0;
-    for (const QByteArray &bytes : parts) {
-        if ((error = writeAllBytes(file.handle(), bytes.constData(), bytes.size())) != 0)
+    for (const WritePart &part : parts) {
+        if (const QByteArray *bytes = std::get_if<QByteArray>(&part))
+            error = writeAllBytes(file.handle(), bytes->constData(), bytes->size());
+        else
+            error = copyRange(file.handle(), std::get<FileRange>(part));
+        if (error != 0)
             break;
     }
     // QSaveFile ignores a failed sync, and a full disk may only show there.
@@ -156,9 +207,10 @@ QString writeFileAtomically(const QString &path, const QByteArrayList &parts, Fi
         return QStringLiteral("cannot write %1: %2").arg(shown, systemErrorText(error));
     }
 #else
-    for (const QByteArray &bytes : parts) {
-        if (file.write(bytes) != bytes.size()) {
-            const QString error = file.errorString();
+    for (const WritePart &part : parts) {
+        const QByteArray *bytes = std::get_if<QByteArray>(&part);
+        if (!bytes || file.write(*bytes) != bytes->size()) {
+            const QString error = bytes ? file.errorString() : QStringLiteral("copying from a file is not supported");
             file.cancelWriting();
             return QStringLiteral("cannot write %1: %2").arg(shown, error);
         }

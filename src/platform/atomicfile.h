@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <variant>
 
 namespace orbitra {
 
@@ -29,6 +30,21 @@ std::optional<FileIdentity> identityOfOpenFile(int fd);
 // bytes could not be written, or an empty text; on failure the old file, if any, is left as
 // it was. When written is given it receives the new file's identity.
 QString writeFileAtomically(const QString &path, const QByteArrayList &parts, FileIdentity *written = nullptr);
+
+// A range of an open file, copied into the file being written a little at a time, so that a
+// large text already on disk is never held in memory to be written again.
+struct FileRange {
+    int fd = -1;
+    qint64 offset = 0;
+    qint64 size = 0;
+};
+using WritePart = std::variant<QByteArray, FileRange>;
+
+qint64 sizeOf(const WritePart &part);
+
+// writeFileAtomically for parts that may be ranges of another file. A range that ends before
+// its size (the file shrank) fails the write like a full disk.
+QString writePartsAtomically(const QString &path, const QList<WritePart> &parts, FileIdentity *written = nullptr);
 
 // The system's text for an errno value ("No space left on device").
 QString systemErrorText(int error);

@@ -23,10 +23,90 @@
 
 namespace orbitra {
 
-// A text on the writer's side; bytes may be a view of owner, the encoded text itself.
+// An encoded text on its way to the file, in a file of its own that has no name (or loses it
+// at once) beside the preference file: it costs disk pages, never memory.
+class SpoolFile {
+public:
+    SpoolFile() = default;
+    ~SpoolFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Q_DISABLE_COPY_MOVE(SpoolFile)
+
+    // Answers why no such file can be made in folder, or an empty text.
+    QString open(const QString &folder)
+    {
+        const QByteArray name = QFile::encodeName(folder);
+#ifdef O_TMPFILE
+        m_fd = ::open(name.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+#endif
+        if (m_fd < 0) {
+            // A file system without nameless files: a name, removed as soon as it is open.
+            QByteArray pattern = name + "/.orbitra-spool-XXXXXX";
+            m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+            if (m_fd >= 0)
+                ::unlink(pattern.constData());
+        }
+        if (m_fd < 0)
+            return QStringLiteral("cannot make a working file in %1: %2")
+                    .arg(QDir::toNativeSeparators(folder), systemErrorText(errno));
+        return {};
+    }
+    // 0, or the errno of the write that failed.
+    int append(std::string_view bytes)
+    {
+        const int error = writeAllBytes(m_fd, bytes.data(), qint64(bytes.size()));
+        if (error == 0)
+            m_size += qint64(bytes.size());
+        return error;
+    }
+    FileRange range() const { return {m_fd, 0, m_size}; }
+
+private:
+    int m_fd = -1;
+    qint64 m_size = 0;
+};
+
+// A text on the writer's side: bytes, the spool file an encoded text was written to, or (when
+// even that could not be written) the encoder, to make it again.
 struct WriterText {
     QByteArray bytes;
-    std::shared_ptr<const std::string> owner;
+    std::shared_ptr<const SpoolFile> spool;
+    std::shared_ptr<const TextEncoder> encode;
+
+    WritePart part() const { return spool ? WritePart(spool->range()) : WritePart(bytes); }
+    std::optional<QByteArray> read() const
+    {
+        if (encode) {
+            QByteArray text;
+            try {
+                (*encode)([&text](std::string_view piece) { text.append(piece.data(), qsizetype(piece.size())); });
+            } catch (const std::exception &) {
+                return std::nullopt;
+            }
+            return text;
+        }
+        if (!spool)
+            return QByteArray(bytes.constData(), bytes.size());
+        const FileRange range = spool->range();
+        QByteArray text(qsizetype(range.size), Qt::Uninitialized);
+        for (qint64 done = 0; done < range.size;) {
+            const ssize_t n = ::pread(range.fd, text.data() + done, size_t(range.size - done), done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return std::nullopt;
+            done += n;
+        }
+        return text;
+    }
+};
+
+// What stopped an encoded text from reaching its spool file.
+struct SpoolFailure {
+    QString reason;
 };
 
 // Where a text lies in the file: offset and length in bytes.
@@ -75,27 +155,27 @@ QString fileNameOf(const QString &key)
 }
 
 // Answers why the bytes could not be written, or an empty text once they are on disk.
-QString writeAtomically(const QString &path, const QByteArrayList &parts, FileIdentity *written = nullptr)
+QString writeAtomically(const QString &path, const QList<WritePart> &parts, FileIdentity *written = nullptr)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (QString why; !makePrivateFolder(folder, &why))
         return QStringLiteral("cannot create the folder %1: %2").arg(QDir::toNativeSeparators(folder), why);
-    return writeFileAtomically(path, parts, written);
+    return writePartsAtomically(path, parts, written);
 }
 
-QString writeValues(const QString &path, const StoredValues &values, const QString &migratedFrom,
+QString writeValues(const QString &path, const PreferenceParts &values, const QString &migratedFrom,
                     FileIdentity *written, TextPlaces *placed)
 {
-    QByteArrayList parts;
+    QList<WritePart> parts;
     if (const QString error = encodePreferenceFile(values, parts); !error.isEmpty())
         return error;
     // The texts follow the first line and the header, in the values' order.
-    qint64 offset = parts.value(0).size() + parts.value(1).size();
+    qint64 offset = sizeOf(parts.value(0)) + sizeOf(parts.value(1));
     placed->clear();
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (const QByteArray *text = std::get_if<QByteArray>(&it.value())) {
-            placed->insert(it.key(), {offset, text->size()});
-            offset += text->size();
+        if (const WritePart *text = std::get_if<WritePart>(&it.value())) {
+            placed->insert(it.key(), {offset, sizeOf(*text)});
+            offset += sizeOf(*text);
         }
     }
     const QString error = writeAtomically(path, parts, written);
@@ -110,7 +190,7 @@ QString writeValues(const QString &path, const StoredValues &values, const QStri
 // program (or another copy of Orbitra) changed it, and writing would silently undo that.
 // Once that is found every later write is refused too.
 QString writeUnlessChanged(const QString &path, const HeldPreferenceValues &held, const QString &migratedFrom,
-                           PreferenceDiskState &disk)
+                           PreferenceDiskState &disk, bool keepOnFailure)
 {
     if (disk.changedBehind.isEmpty() && identityOf(path) != disk.identity)
         disk.changedBehind = QStringLiteral("%1 was changed by another program after Orbitra read it, so it was not "
@@ -120,50 +200,77 @@ QString writeUnlessChanged(const QString &path, const HeldPreferenceValues &held
         return disk.changedBehind;
 
     // The texts the writer holds are found only now, after the check: the file is still the
-    // one they were placed in. One read back from it is mapped, not copied.
-    StoredValues values;
+    // one they were placed in. One it holds is copied from it a little at a time: a flag write
+    // beside a large payload then needs no more memory than the flag.
+    PreferenceParts values;
     QMap<QString, WriterText> encoded;
     QFile current;
-    const uchar *mapped = nullptr;
     for (auto it = held.cbegin(); it != held.cend(); ++it) {
         if (const bool *flag = std::get_if<bool>(&it.value())) {
             values.insert(it.key(), *flag);
             continue;
         }
         if (const QByteArray *bytes = std::get_if<QByteArray>(&it.value())) {
-            values.insert(it.key(), *bytes);
+            values.insert(it.key(), WritePart(*bytes));
             continue;
         }
         const DeferredText &deferred = std::get<DeferredText>(it.value());
         WriterText text;
-        if (deferred.encode) {
+        const auto kept = disk.unwritten.constFind(it.key());
+        if (const std::shared_ptr<const TextEncoder> encode =
+                    deferred.encode ? deferred.encode : kept != disk.unwritten.cend() ? kept->encode : nullptr) {
+            // Spooled as it is made: a large payload is never whole in memory.
+            auto spool = std::make_shared<SpoolFile>();
+            // The first write may come before the folder exists.
+            const QString folder = QFileInfo(path).absolutePath();
+            QString why;
+            if (!makePrivateFolder(folder, &why))
+                why = QStringLiteral("cannot create the folder %1: %2").arg(QDir::toNativeSeparators(folder), why);
+            else
+                why = spool->open(folder);
             try {
-                auto made = std::make_shared<const std::string>((*deferred.encode)());
-                text = {QByteArray::fromRawData(made->data(), qsizetype(made->size())), made};
+                if (why.isEmpty()) {
+                    (*encode)([&](std::string_view piece) {
+                        if (!QByteArrayView(piece.data(), qsizetype(piece.size())).isValidUtf8())
+                            throw SpoolFailure{QStringLiteral("the text of %1 is not UTF-8").arg(it.key())};
+                        if (const int error = spool->append(piece); error != 0)
+                            throw SpoolFailure{QStringLiteral("cannot write %1: %2")
+                                                       .arg(QDir::toNativeSeparators(path), systemErrorText(error))};
+                    });
+                }
+            } catch (const SpoolFailure &failure) {
+                why = failure.reason;
             } catch (const std::exception &error) {
                 return QStringLiteral("the text of %1 could not be made: %2").arg(it.key(), QString::fromUtf8(error.what()));
             }
-            if (!QByteArrayView(text.bytes).isValidUtf8())
-                return QStringLiteral("the text of %1 is not UTF-8").arg(it.key());
+            if (!why.isEmpty()) {
+                // Not even spooled: the encoder stays, to make the text for the next write.
+                if (keepOnFailure && deferred.encode)
+                    disk.unwritten.insert(it.key(), {{}, {}, encode});
+                return why;
+            }
+            text.spool = std::move(spool);
             encoded.insert(it.key(), text);
-        } else if (const auto kept = disk.unwritten.constFind(it.key()); kept != disk.unwritten.cend()) {
+        } else if (kept != disk.unwritten.cend()) {
             text = *kept;
         } else if (const auto place = disk.placed.constFind(it.key()); place != disk.placed.cend()) {
-            if (place->second > 0 && !mapped) {
+            if (place->second > 0 && !current.isOpen()) {
                 current.setFileName(path);
-                if (!current.open(QIODevice::ReadOnly) || !(mapped = current.map(0, current.size())))
+                if (!current.open(QIODevice::ReadOnly))
                     return QStringLiteral("%1 could not be read back: %2")
                             .arg(QDir::toNativeSeparators(path), current.errorString());
             }
-            if (place->first + place->second > current.size() && place->second > 0)
+            if (place->second > 0 && place->first + place->second > current.size())
                 return QStringLiteral("%1 is shorter than when it was written").arg(QDir::toNativeSeparators(path));
-            text.bytes = place->second > 0 ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped) + place->first,
-                                                                     qsizetype(place->second))
-                                           : QByteArray("");
+            if (place->second > 0)
+                values.insert(it.key(), WritePart(FileRange{current.handle(), place->first, place->second}));
+            else
+                values.insert(it.key(), WritePart(QByteArray("")));
+            continue;
         } else {
             return QStringLiteral("the text of %1 is no longer at hand").arg(it.key());
         }
-        values.insert(it.key(), text.bytes);
+        values.insert(it.key(), text.part());
     }
 
     FileIdentity written;
@@ -175,8 +282,9 @@ QString writeUnlessChanged(const QString &path, const HeldPreferenceValues &held
         disk.unwritten.clear();
     } else {
         disk.identity = identityOf(path);  // a failed write leaves the old file, or none
-        // The store's memory holds only a mark for these: a later write must still carry them.
-        for (auto it = encoded.cbegin(); it != encoded.cend(); ++it)
+        // The store's memory holds only a mark for these: a later write must still carry them,
+        // unless the memory goes back to what it held before.
+        for (auto it = encoded.cbegin(); keepOnFailure && it != encoded.cend(); ++it)
             disk.unwritten.insert(it.key(), it.value());
     }
     return error;
@@ -438,7 +546,7 @@ std::optional<QByteArray> FilePreferenceStore::textOfWriter(const QString &key) 
     // writer's state is still, and is read here.
     m_pool.waitForDone();
     if (const auto kept = m_disk->unwritten.constFind(key); kept != m_disk->unwritten.cend())
-        return QByteArray(kept->bytes.constData(), kept->bytes.size());
+        return kept->read();
     const auto place = m_disk->placed.constFind(key);
     if (place == m_disk->placed.cend())
         return std::nullopt;
@@ -472,9 +580,9 @@ QCoro::Task<> FilePreferenceStore::setUtf8Text(const QString &key, const QByteAr
     return save();
 }
 
-QCoro::Task<> FilePreferenceStore::setEncodedText(const QString &key, std::function<std::string()> encode)
+QCoro::Task<> FilePreferenceStore::setEncodedText(const QString &key, TextEncoder encode)
 {
-    m_values.insert(key, DeferredText{std::make_shared<const std::function<std::string()>>(std::move(encode))});
+    m_values.insert(key, DeferredText{std::make_shared<const TextEncoder>(std::move(encode))});
     return save();
 }
 
@@ -501,27 +609,37 @@ QCoro::Task<> FilePreferenceStore::remove(const QString &key)
 
 QCoro::Task<> FilePreferenceStore::replaceValues(QList<PreferenceValue> values)
 {
-    const auto held = [](const PreferenceValue &value) {
-        return std::visit([](const auto &given) { return HeldPreferenceValue(given); }, value.value);
-    };
+    QList<HeldPreferenceValue> given;
     QList<std::pair<QString, std::optional<HeldPreferenceValue>>> before;
     for (const PreferenceValue &value : values) {
-        if (const QByteArray *text = std::get_if<QByteArray>(&value.value); text && !QByteArrayView(*text).isValidUtf8())
+        const QByteArray *text = std::get_if<QByteArray>(&value.value);
+        if (!value.encode && text && !QByteArrayView(*text).isValidUtf8())
             co_await refuse(QStringLiteral("Orbitra preferences could not be saved: the text of %1 is not UTF-8").arg(value.key));
+        if (value.encode)
+            given.append(DeferredText{std::make_shared<const TextEncoder>(value.encode)});
+        else
+            given.append(std::visit([](const auto &v) { return HeldPreferenceValue(v); }, value.value));
         const auto it = m_values.constFind(value.key);
         before.append({value.key, it == m_values.cend() ? std::nullopt : std::optional(it.value())});
     }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_values.insert(values[i].key, given[i]);
+    // A failed replacement leaves nothing behind, not even with the writer: a later write
+    // must carry the values from before it.
+    QCoro::Task<> saving = save(false);
+    // What memory holds for each value once the save has it (a text to encode only a mark).
+    QList<HeldPreferenceValue> held;
     for (const PreferenceValue &value : values)
-        m_values.insert(value.key, held(value));
+        held.append(m_values.value(value.key));
     try {
-        co_await save();
+        co_await std::move(saving);
     } catch (const PreferenceWriteError &) {
         // Nothing of it reached the disk: memory goes back too, unless a later change took the
         // key meanwhile (that change then owns the value).
         for (qsizetype i = before.size() - 1; i >= 0; --i) {
             const auto &[key, old] = before[i];
             const auto now = m_values.constFind(key);
-            if (now == m_values.cend() || now.value() != held(values[i]))
+            if (now == m_values.cend() || now.value() != held[i])
                 continue;
             if (old)
                 m_values.insert(key, *old);
@@ -532,7 +650,7 @@ QCoro::Task<> FilePreferenceStore::replaceValues(QList<PreferenceValue> values)
     }
 }
 
-QCoro::Task<> FilePreferenceStore::save()
+QCoro::Task<> FilePreferenceStore::save(bool keepOnFailure)
 {
     // Before open() the map lacks what is on disk, and writing it would replace the file.
     if (!m_opened)
@@ -543,7 +661,9 @@ QCoro::Task<> FilePreferenceStore::save()
     // costs nothing until the next change.
     QFuture<QString> writing = QtConcurrent::run(
             &m_pool, [path = m_path, values = m_values, migratedFrom = std::exchange(m_migratedFrom, QString()),
-                      disk = m_disk] { return writeUnlessChanged(path, values, migratedFrom, *disk); });
+                      disk = m_disk, keepOnFailure] {
+                return writeUnlessChanged(path, values, migratedFrom, *disk, keepOnFailure);
+            });
     // A text to be encoded is the writer's from now on: memory keeps only its mark, and the
     // state it encodes is let go once it is written.
     for (HeldPreferenceValue &value : m_values) {

@@ -18,7 +18,7 @@ struct PreferenceDiskState;
 // A text the writer holds rather than the store's memory: the one encode makes, or (no encode)
 // the one last given to the writer, which it takes from the file or keeps from a failed write.
 struct DeferredText {
-    std::shared_ptr<const std::function<std::string()>> encode;
+    std::shared_ptr<const TextEncoder> encode;
     friend bool operator==(const DeferredText &, const DeferredText &) = default;
 };
 using HeldPreferenceValue = std::variant<bool, QByteArray, DeferredText>;  // texts as UTF-8
@@ -52,7 +52,7 @@ public:
     QCoro::Task<> setText(const QString &key, const QString &value) override;
     QCoro::Task<> setUtf8Text(const QString &key, const QByteArray &value) override;
     QCoro::Task<> remove(const QString &key) override;
-    QCoro::Task<> setEncodedText(const QString &key, std::function<std::string()> encode) override;
+    QCoro::Task<> setEncodedText(const QString &key, TextEncoder encode) override;
     void releaseText(const QString &key) override;
     QCoro::Task<> replaceValues(QList<PreferenceValue> values) override;
     QCoro::Task<QString> keepAside(const QString &key, const QString &value) override;
@@ -64,7 +64,9 @@ public:
 private:
     using Values = HeldPreferenceValues;
 
-    QCoro::Task<> save();
+    // keepOnFailure: a text encoded for a write that failed stays with the writer, for the
+    // next write to carry (memory holds only its mark).
+    QCoro::Task<> save(bool keepOnFailure = true);
     std::optional<QByteArray> textOfWriter(const QString &key) const;
     static QCoro::Task<> refuse(QString reason);
 

@@ -148,8 +148,11 @@ QString readPreferenceFile(QIODevice &file, const QString &path, PreferenceValue
         const qint64 length = qint64(it->get<quint64>());
         if (offsets)
             offsets->insert(key, file.pos());
-        // Read straight into a buffer of the text's size: it is what the store keeps.
-        QByteArray text(qsizetype(length), Qt::Uninitialized);
+        // Read straight into a buffer of the text's size: it is what the store keeps. The
+        // spare bytes after it let a parser that reads ahead (the payload's) read it in place.
+        QByteArray text;
+        text.reserve(qsizetype(length) + qsizetype(readAheadBytes));
+        text.resize(qsizetype(length));
         preferHugePages(text.data(), length);
         const qint64 got = file.read(text.data(), length);
         failOnReadError(file, path);
@@ -164,6 +167,23 @@ QString readPreferenceFile(QIODevice &file, const QString &path, PreferenceValue
 
 QString encodePreferenceFile(const PreferenceValues &values, QByteArrayList &parts)
 {
+    PreferenceParts given;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (const bool *flag = std::get_if<bool>(&it.value()))
+            given.insert(it.key(), *flag);
+        else
+            given.insert(it.key(), WritePart(std::get<QByteArray>(it.value())));
+    }
+    QList<WritePart> written;
+    const QString error = encodePreferenceFile(given, written);
+    parts.clear();
+    for (const WritePart &part : written)
+        parts.append(std::get<QByteArray>(part));
+    return error;
+}
+
+QString encodePreferenceFile(const PreferenceParts &values, QList<WritePart> &parts)
+{
     parts.clear();
     Json header = Json::object();
     parts.append(QByteArray::fromRawData(firstLine, qsizetype(sizeof firstLine - 1)));
@@ -171,8 +191,8 @@ QString encodePreferenceFile(const PreferenceValues &values, QByteArrayList &par
         if (const bool *flag = std::get_if<bool>(&it.value())) {
             header[toStd(it.key())] = *flag;
         } else {
-            const QByteArray &text = std::get<QByteArray>(it.value());
-            header[toStd(it.key())] = quint64(text.size());
+            const WritePart &text = std::get<WritePart>(it.value());
+            header[toStd(it.key())] = quint64(sizeOf(text));
             parts.append(text);
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/atomicfile.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QIODevice>
@@ -41,12 +43,17 @@ using PreferenceValues = QMap<QString, std::variant<bool, QByteArray>>;
 // put in values. All of it is checked: the first line, the header, lengths that add up to
 // exactly the bytes that follow it, and texts that are UTF-8. A file of a newer format, or a
 // device that fails to read, throws PreferenceReadError naming path: those are not damage.
-// When offsets is given it receives where each text starts in the file.
+// When offsets is given it receives where each text starts in the file. Each text read has at
+// least readAheadBytes of capacity() to spare after it.
+constexpr qsizetype readAheadBytes = 64;
 QString readPreferenceFile(QIODevice &device, const QString &path, PreferenceValues &values,
                            QMap<QString, qint64> *offsets = nullptr);
 
 // The bytes of the file for these values, as parts to write one after the other; answers
 // why they cannot be encoded, or an empty text.
 QString encodePreferenceFile(const PreferenceValues &values, QByteArrayList &parts);
+// The same for texts that may be ranges of the file being replaced, copied as they are.
+using PreferenceParts = QMap<QString, std::variant<bool, WritePart>>;
+QString encodePreferenceFile(const PreferenceParts &values, QList<WritePart> &parts);
 
 }  // namespace orbitra

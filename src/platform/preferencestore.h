@@ -12,15 +12,23 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <stdexcept>
 #include <variant>
 
 namespace orbitra {
 
-// One value of several written together: a flag, or a text as UTF-8.
+// A text made a piece at a time: the encoder hands each piece, whole UTF-8, to the sink in
+// order; a piece is gone once the sink returns.
+using TextSink = std::function<void(std::string_view)>;
+using TextEncoder = std::function<void(const TextSink &)>;
+
+// One value of several written together: a flag, or a text as UTF-8. When encode is set the
+// text is the one it makes, made where setEncodedText would make it (off the caller's thread).
 struct PreferenceValue {
     QString key;
     std::variant<bool, QByteArray> value;
+    TextEncoder encode = {};
 };
 
 // The per-user key-value store of preferences and the data payload. Values are flags or
@@ -57,10 +65,12 @@ public:
     // Stores the text that encode makes, as UTF-8. A store with a writer thread runs encode
     // there, in the order of the writes, so that the caller does not wait for it: encode must
     // own all it reads (a copy of the state to write, taken at the call).
-    virtual QCoro::Task<> setEncodedText(const QString &key, std::function<std::string()> encode)
+    // A store that writes to disk need never hold the whole text.
+    virtual QCoro::Task<> setEncodedText(const QString &key, TextEncoder encode)
     {
         const QString name = key;
-        const std::string text = encode();
+        std::string text;
+        encode([&text](std::string_view piece) { text.append(piece); });
         const QByteArray bytes(text.data(), qsizetype(text.size()));
         co_await setUtf8Text(name, bytes);
     }
@@ -74,7 +84,9 @@ public:
     virtual QCoro::Task<> replaceValues(QList<PreferenceValue> values)
     {
         for (const PreferenceValue &value : values) {
-            if (const bool *flag = std::get_if<bool>(&value.value))
+            if (value.encode)
+                co_await setEncodedText(value.key, value.encode);
+            else if (const bool *flag = std::get_if<bool>(&value.value))
                 co_await setFlag(value.key, *flag);
             else
                 co_await setUtf8Text(value.key, std::get<QByteArray>(value.value));

@@ -3,6 +3,7 @@
 #include "core/format.h"
 
 #include <algorithm>
+#include <array>
 
 namespace orbitra {
 
@@ -24,7 +25,15 @@ constexpr DeadlineKind deadlineKinds[] = {
 
 VehicleDeadline deadlineOf(const DeadlineKind &kind, const DateTime &date)
 {
-    return {QString::fromLatin1(kind.label), date, QString::fromLatin1(kind.icon)};
+    // Made once and shared: the calendar and the alerts ask every vehicle for its deadlines.
+    static const auto texts = [] {
+        std::array<std::pair<QString, QString>, std::size(deadlineKinds)> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = {QString::fromLatin1(deadlineKinds[i].label), QString::fromLatin1(deadlineKinds[i].icon)};
+        return made;
+    }();
+    const auto &[label, icon] = texts[size_t(&kind - deadlineKinds)];
+    return {label, date, icon};
 }
 
 }  // namespace

@@ -178,6 +178,59 @@ private slots:
 
     // Nine o'clock ties keep the order the passes collect in; an earlier reminder comes
     // before them all, and entries of one list keep that list's order.
+    // A calendar item's time with its end, and how it repeats, as the lists show them.
+    void timesAndRepeatsInTheSubtitle_data()
+    {
+        QTest::addColumn<bool>("allDay");
+        QTest::addColumn<DateTime>("when");
+        QTest::addColumn<DateTime>("end");  // null for none
+        QTest::addColumn<QString>("recurrence");
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<QString>("subtitle");
+
+        const DateTime nine(QDate(2025, 3, 12), 9);
+        QTest::addRow("no end") << false << nine << DateTime() << "none" << "" << "09:00 • Personal";
+        QTest::addRow("end the same day") << false << nine << DateTime(QDate(2025, 3, 12), 10, 30) << "none" << ""
+                                          << "09:00–10:30 • Personal";
+        QTest::addRow("end the next day") << false << DateTime(QDate(2025, 3, 12), 22) << DateTime(QDate(2025, 3, 13), 1, 5)
+                                          << "none" << "" << "22:00–13 Mar 01:05 • Personal";
+        QTest::addRow("end before the start is not shown") << false << nine << DateTime(QDate(2025, 3, 12), 8) << "none"
+                                                           << "" << "09:00 • Personal";
+        QTest::addRow("all day, one day") << true << nine << nine << "none" << "" << "All day • Personal";
+        QTest::addRow("all day over three days") << true << nine << DateTime(QDate(2025, 3, 14), 9) << "none" << ""
+                                                 << "12–14 Mar • Personal";
+        QTest::addRow("all day into the next month") << true << DateTime(QDate(2025, 3, 30), 9)
+                                                     << DateTime(QDate(2025, 4, 2), 9) << "none" << ""
+                                                     << "30 Mar–2 Apr • Personal";
+        QTest::addRow("all day into the next year") << true << DateTime(QDate(2025, 12, 30), 9)
+                                                    << DateTime(QDate(2026, 1, 2), 9) << "none" << ""
+                                                    << "30 Dec 2025–2 Jan 2026 • Personal";
+        QTest::addRow("old text") << false << nine << DateTime() << "monthly" << "" << "09:00 • Personal • Monthly";
+        QTest::addRow("rule over the old text") << false << nine << DateTime() << "custom"
+                                                << "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE;UNTIL=20270630"
+                                                << "09:00 • Personal • Every 2 weeks on Mon, Wed · until 30 Jun 2027";
+        QTest::addRow("unknown old text reads as before") << false << nine << DateTime() << "hourly" << ""
+                                                          << "09:00 • Personal • One-off";
+    }
+    void timesAndRepeatsInTheSubtitle()
+    {
+        QFETCH(bool, allDay);
+        QFETCH(DateTime, when);
+        QFETCH(DateTime, end);
+        QFETCH(QString, recurrence);
+        QFETCH(QString, repeat);
+        QFETCH(QString, subtitle);
+        OrbitraReminder r = reminder("r", when);
+        r.allDay = allDay;
+        if (!end.isNull())
+            r.end = end;
+        r.recurrence = recurrence;
+        r.repeat = repeat;
+        const QList<CalendarEntry> entries = calendarEntries({r}, {}, {}, {}, {});
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].subtitle, subtitle);
+    }
+
     void entriesFallingTogetherKeepCollectionOrder()
     {
         test::StoreFixture f;

@@ -181,6 +181,51 @@ private slots:
         QCOMPARE(f.model.todayCount(), 0);
     }
 
+    // "Coming up" says when each entry falls, seen from 5 March 2025 at 12:00.
+    void comingUpSaysWhen_data()
+    {
+        QTest::addColumn<DateTime>("when");
+        QTest::addColumn<DateTime>("end");  // null for none
+        QTest::addColumn<bool>("allDay");
+        QTest::addColumn<QString>("expected");
+
+        QTest::addRow("later today") << DateTime(today, 18) << DateTime() << false << "Today · 18:00";
+        QTest::addRow("tomorrow with an end") << DateTime(today.addDays(1), 9) << DateTime(today.addDays(1), 10, 30)
+                                              << false << "Tomorrow · 09:00–10:30";
+        QTest::addRow("this year") << DateTime(QDate(2025, 3, 13), 9) << DateTime() << true << "Thu 13 Mar · All day";
+        QTest::addRow("over several days") << DateTime(QDate(2025, 3, 13), 9) << DateTime(QDate(2025, 3, 15), 9) << true
+                                           << "Thu 13 Mar · until Sat 15 Mar";
+        QTest::addRow("New Year's Eve") << DateTime(QDate(2025, 12, 31), 23, 30) << DateTime() << false
+                                        << "Wed 31 Dec · 23:30";
+        QTest::addRow("another year") << DateTime(QDate(2028, 3, 12), 9) << DateTime() << false << "12 Mar 2028 · 09:00";
+    }
+    void comingUpSaysWhen()
+    {
+        QFETCH(DateTime, when);
+        QFETCH(DateTime, end);
+        QFETCH(bool, allDay);
+        QFETCH(QString, expected);
+        CalendarFixture f;
+        StoreData data;
+        OrbitraReminder r = reminder(QStringLiteral("r"), when);
+        r.allDay = allDay;
+        if (!end.isNull())
+            r.end = end;
+        data.reminders = {r};
+        data.bills = {bill(QStringLiteral("b"), QDate(2026, 1, 2))};
+        f.load(data);
+        f.model.setSelectedDay(today.addDays(-1));
+        const QVariantList coming = f.model.comingUp();
+        QCOMPARE(coming.size(), 2);
+        QVariantMap item, due;
+        for (const QVariant &card : coming)
+            (card.toMap().value("kind") == QStringLiteral("reminder") ? item : due) = card.toMap();
+        QCOMPARE(item.value("when").toString(), expected);
+        QVERIFY(item.value("accessibleName").toString().startsWith(expected + QStringLiteral(", ")));
+        // Bills and the other kinds say only the day: their time is the app's own 09:00.
+        QCOMPARE(due.value("when").toString(), QStringLiteral("2 Jan 2026"));
+    }
+
     void comingUpAndCompletedAreCut()
     {
         CalendarFixture f;

@@ -107,6 +107,7 @@ private slots:
     void textCannotBreakTheFile_data();
     void textCannotBreakTheFile();
     void uidsStayTheSameAcrossExports();
+    void endsAndRulesReadBack();
 };
 
 void TestICalendar::everyKindOfEntryReadsBack()
@@ -309,6 +310,54 @@ void TestICalendar::uidsStayTheSameAcrossExports()
     QCOMPARE(uids({b, a}, stamp.addDays(3)), before);
     QCOMPARE(before, (QStringList{QStringLiteral("reminder-a@orbitra"), QStringLiteral("reminder-b@orbitra"),
                                   QStringLiteral("vehicle-v1-insurance@orbitra"), QStringLiteral("vehicle-v1-mot@orbitra")}));
+}
+
+// Ends become DTEND (the day after the last for all-day items) and rules their RRULE, which a
+// real parser expands to the app's own occurrences.
+void TestICalendar::endsAndRulesReadBack()
+{
+    const QTimeZone london("Europe/London");
+    OrbitraReminder meeting = timedReminder(QStringLiteral("m"), DateTime(QDate(2026, 3, 23), 9, 0));
+    meeting.end = DateTime(QDate(2026, 3, 23), 10, 30);
+    meeting.recurrence = QStringLiteral("custom");
+    meeting.repeat = QStringLiteral("FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE;UNTIL=20260408");
+    OrbitraReminder trip{.id = QStringLiteral("t"), .title = QStringLiteral("Trip"), .when = DateTime(QDate(2026, 3, 12), 9),
+                         .allDay = true, .end = DateTime(QDate(2026, 3, 14), 9)};
+    OrbitraReminder club = timedReminder(QStringLiteral("c"), DateTime(QDate(2026, 3, 27), 19, 0));
+    club.recurrence = QStringLiteral("custom");
+    club.repeat = QStringLiteral("FREQ=MONTHLY;BYDAY=-1FR;COUNT=3");
+    OrbitraReminder rent{.id = QStringLiteral("r"), .title = QStringLiteral("Rent day"),
+                         .when = DateTime(QDate(2026, 1, 31), 9), .allDay = true, .recurrence = QStringLiteral("custom"),
+                         .repeat = QStringLiteral("FREQ=MONTHLY;BYMONTHDAY=31")};
+
+    const QByteArray ics = calendarIcs(calendarEntries({meeting, trip, club, rent}, {}, {}, {}, {}), london, stamp);
+    Parsed parsed(ics);
+    QVERIFY(parsed.calendar);
+    QCOMPARE(icalcomponent_count_errors(parsed.calendar.get()), 0);
+
+    icalcomponent *m = parsed.event(QStringLiteral("reminder-m@orbitra"));
+    QVERIFY(m);
+    const icaltimetype ends = icalcomponent_get_dtend(m);
+    QCOMPARE(icaltime_as_timet_with_zone(ends, ends.zone), QDateTime(QDate(2026, 3, 23), QTime(10, 30), london).toSecsSinceEpoch());
+    QCOMPARE(occurrences(m, 10),
+             (QList<QDateTime>{QDateTime(QDate(2026, 3, 23), QTime(9, 0)), QDateTime(QDate(2026, 3, 25), QTime(9, 0)),
+                               QDateTime(QDate(2026, 4, 6), QTime(9, 0)), QDateTime(QDate(2026, 4, 8), QTime(9, 0))}));
+
+    icalcomponent *t = parsed.event(QStringLiteral("reminder-t@orbitra"));
+    QVERIFY(t);
+    const icaltimetype tripEnds = icalcomponent_get_dtend(t);
+    QVERIFY(tripEnds.is_date);
+    QCOMPARE(QDate(tripEnds.year, tripEnds.month, tripEnds.day), QDate(2026, 3, 15));
+
+    QList<QDate> fridays;
+    for (const QDateTime &at : occurrences(parsed.event(QStringLiteral("reminder-c@orbitra")), 10))
+        fridays.append(at.date());
+    QCOMPARE(fridays, (QList<QDate>{QDate(2026, 3, 27), QDate(2026, 4, 24), QDate(2026, 5, 29)}));
+
+    QList<QDate> rentDays;
+    for (const QDateTime &at : occurrences(parsed.event(QStringLiteral("reminder-r@orbitra")), 4))
+        rentDays.append(at.date());
+    QCOMPARE(rentDays, (QList<QDate>{QDate(2026, 1, 31), QDate(2026, 2, 28), QDate(2026, 3, 31), QDate(2026, 4, 30)}));
 }
 
 QTEST_GUILESS_MAIN(TestICalendar)

@@ -112,6 +112,231 @@ private slots:
         QVERIFY(!saved.id.isEmpty());
     }
 
+    // The repeat editor's settings, as stored: the old text where it says the rule, the rule
+    // beside it where it does not. The day is Tuesday 11 March 2025 unless given.
+    void repeatSettingsStore_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<QList<int>>("weekdaysOn");
+        QTest::addColumn<QList<int>>("weekdaysOff");
+        QTest::addColumn<QString>("monthlyBy");
+        QTest::addColumn<QString>("ends");
+        QTest::addColumn<QDate>("until");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("recurrence");
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<QString>("summary");
+
+        const QDate tuesday(2025, 3, 11);
+        const QList<int> none;
+        QTest::addRow("does not repeat") << tuesday << "none" << 1 << none << none << "day" << "never" << QDate() << 0
+                                         << "none" << "" << "Does not repeat";
+        QTest::addRow("weekly on its own day is the old weekly")
+                << tuesday << "week" << 1 << QList<int>{2} << none << "day" << "never" << QDate() << 0 << "weekly" << ""
+                << "Weekly";
+        QTest::addRow("every 2 weeks is the old fortnightly")
+                << tuesday << "week" << 2 << none << none << "day" << "never" << QDate() << 0 << "fortnightly" << ""
+                << "Every 2 weeks";
+        QTest::addRow("on chosen weekdays, until a day")
+                << tuesday << "week" << 2 << QList<int>{1, 3} << QList<int>{2} << "day" << "on" << QDate(2027, 6, 30)
+                << 0 << "custom" << "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE;UNTIL=20270630"
+                << "Every 2 weeks on Mon, Wed · until 30 Jun 2027";
+        QTest::addRow("every weekday unchecked: its own day again")
+                << tuesday << "week" << 1 << none << QList<int>{2} << "day" << "never" << QDate() << 0 << "weekly" << ""
+                << "Weekly";
+        QTest::addRow("monthly on the day is the old monthly")
+                << tuesday << "month" << 1 << none << none << "day" << "never" << QDate() << 0 << "monthly" << ""
+                << "Monthly";
+        QTest::addRow("monthly on the second Tuesday")
+                << tuesday << "month" << 1 << none << none << "weekday" << "never" << QDate() << 0 << "custom"
+                << "FREQ=MONTHLY;BYDAY=2TU" << "Monthly on the second Tuesday";
+        QTest::addRow("monthly on the 31st keeps its day")
+                << QDate(2025, 3, 31) << "month" << 1 << none << none << "day" << "never" << QDate() << 0 << "monthly"
+                << "FREQ=MONTHLY;BYMONTHDAY=31" << "Monthly on day 31";
+        QTest::addRow("monthly on the last Monday")
+                << QDate(2025, 3, 31) << "month" << 3 << none << none << "last" << "never" << QDate() << 0 << "custom"
+                << "FREQ=MONTHLY;INTERVAL=3;BYDAY=-1MO" << "Every 3 months on the last Monday";
+        QTest::addRow("daily, five times") << tuesday << "day" << 1 << none << none << "day" << "after" << QDate() << 5
+                                           << "daily" << "FREQ=DAILY;COUNT=5" << "Daily · 5 times left";
+        QTest::addRow("yearly from 29 February") << QDate(2028, 2, 29) << "year" << 1 << none << none << "day" << "never"
+                                                 << QDate() << 0 << "yearly" << "FREQ=YEARLY;BYMONTHDAY=29" << "Yearly";
+    }
+    void repeatSettingsStore()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, unit);
+        QFETCH(int, interval);
+        QFETCH(QList<int>, weekdaysOn);
+        QFETCH(QList<int>, weekdaysOff);
+        QFETCH(QString, monthlyBy);
+        QFETCH(QString, ends);
+        QFETCH(QDate, until);
+        QFETCH(int, count);
+        QFETCH(QString, recurrence);
+        QFETCH(QString, repeat);
+        QFETCH(QString, summary);
+
+        StoreFixture f;
+        f.load();
+        ReminderEditor editor;
+        editor.setStore(&f.store);
+        editor.setItemTitle(QStringLiteral("Class"));
+        editor.pickDate(day);
+        editor.setRepeatUnit(unit);
+        editor.setRepeatInterval(interval);
+        for (int weekday : weekdaysOn)
+            editor.setWeekday(weekday, true);
+        for (int weekday : weekdaysOff)
+            editor.setWeekday(weekday, false);
+        editor.setMonthlyBy(monthlyBy);
+        editor.setRepeatEnds(ends);
+        if (until.isValid())
+            editor.pickUntil(QVariant(until));
+        if (count)
+            editor.setRepeatCount(count);
+        QCOMPARE(editor.repeatSummaryText(), summary);
+        QCOMPARE(editor.recurrence(), recurrence);
+
+        QVERIFY(editor.save());
+        const OrbitraReminder saved = f.store.reminders().value(0);
+        QCOMPARE(saved.recurrence, recurrence);
+        QCOMPARE(saved.repeat, repeat);
+
+        // Opened again, the editor shows the same repeat.
+        ReminderEditor again;
+        again.setStore(&f.store);
+        again.setExisting(saved);
+        QCOMPARE(again.repeatUnit(), unit);
+        QCOMPARE(again.repeatSummaryText(), summary);
+    }
+
+    // An item's repeat left alone is saved as it was read, even an old text this version
+    // does not know, and a rule's count as it stands.
+    void untouchedRepeatIsKept_data()
+    {
+        QTest::addColumn<QString>("recurrence");
+        QTest::addColumn<QString>("repeat");
+        QTest::addRow("unknown old text") << "hourly" << "";
+        QTest::addRow("rule with a count") << "weekly" << "FREQ=WEEKLY;COUNT=3";
+        QTest::addRow("rule this version cannot read") << "custom" << "FREQ=WEEKLY;BYSETPOS=2";
+    }
+    void untouchedRepeatIsKept()
+    {
+        QFETCH(QString, recurrence);
+        QFETCH(QString, repeat);
+        StoreFixture f;
+        OrbitraReminder old = stored("r1", false);
+        old.recurrence = recurrence;
+        old.repeat = repeat;
+        StoreData data;
+        data.reminders = {old};
+        f.load(data);
+        ReminderEditor editor;
+        editor.setStore(&f.store);
+        editor.setExisting(reminderValue(old));
+        editor.setItemTitle(QStringLiteral("Renamed"));
+        QVERIFY(editor.save());
+        QTRY_COMPARE(f.store.reminders()[0].title, QStringLiteral("Renamed"));
+        QCOMPARE(f.store.reminders()[0].recurrence, recurrence);
+        QCOMPARE(f.store.reminders()[0].repeat, repeat);
+    }
+
+    // Typed times set the time; a text that is no time, or an end not after the start, holds
+    // the save with a line under its field.
+    void typedTimesAndEnd_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");  // empty: no end
+        QTest::addColumn<QString>("errorField");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("stored");  // when–end, HH:mm
+
+        QTest::addRow("typed start") << "930" << "" << "" << "" << "09:30";
+        QTest::addRow("typed start and end") << "9.30" << "10:45" << "" << "" << "09:30–10:45";
+        QTest::addRow("evening in words") << "7pm" << "2115" << "" << "" << "19:00–21:15";
+        QTest::addRow("start not a time") << "25" << "" << "time" << "Hours go from 0 to 23" << "";
+        QTest::addRow("end not a time") << "9" << "later" << "end" << "Not a time: type it like 9:30, 0930 or 9pm" << "";
+        QTest::addRow("end before the start") << "21:00" << "9pm" << "end" << "Ends before it starts: give a later time"
+                                              << "";
+    }
+    void typedTimesAndEnd()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, errorField);
+        QFETCH(QString, error);
+        QFETCH(QString, stored);
+
+        StoreFixture f;
+        f.load();
+        ReminderEditor editor;
+        editor.setStore(&f.store);
+        editor.setItemTitle(QStringLiteral("Meeting"));
+        editor.setTimeInput(start);
+        if (!end.isEmpty()) {
+            editor.setHasEnd(true);
+            editor.setEndTimeInput(end);
+        }
+        QCOMPARE(editor.save(), errorField.isEmpty());
+        QCOMPARE(editor.errorField(), errorField);
+        if (!errorField.isEmpty()) {
+            QCOMPARE(editor.errorFor(errorField), error);
+            QVERIFY(f.store.reminders().isEmpty());
+            return;
+        }
+        const OrbitraReminder saved = f.store.reminders().value(0);
+        QString shown = saved.when.toQDateTime().toString(QStringLiteral("HH:mm"));
+        if (saved.end)
+            shown += QStringLiteral("–") + saved.end->toQDateTime().toString(QStringLiteral("HH:mm"));
+        QCOMPARE(shown, stored);
+        QCOMPARE(saved.when.date(), QDate(2025, 3, 6));
+    }
+
+    // An item read with an end after midnight keeps it through an edit.
+    void overnightEndIsKept()
+    {
+        StoreFixture f;
+        OrbitraReminder late = stored("r1", false);
+        late.when = DateTime(QDate(2025, 3, 7), 22);
+        late.end = DateTime(QDate(2025, 3, 8), 1, 30);
+        StoreData data;
+        data.reminders = {late};
+        f.load(data);
+        ReminderEditor editor;
+        editor.setStore(&f.store);
+        editor.setExisting(reminderValue(late));
+        QCOMPARE(editor.endTimeInput(), QStringLiteral("01:30"));
+        QCOMPARE(editor.endError(), QString());
+        editor.setItemTitle(QStringLiteral("Night shift"));
+        QVERIFY(editor.save());
+        QTRY_COMPARE(f.store.reminders()[0].title, QStringLiteral("Night shift"));
+        QCOMPARE(f.store.reminders()[0].end, late.end);
+    }
+
+    // An all-day item over several days keeps its last day; switching the end off drops it.
+    void allDayOverSeveralDays()
+    {
+        StoreFixture f;
+        f.load();
+        ReminderEditor editor;
+        editor.setStore(&f.store);
+        editor.setItemTitle(QStringLiteral("Trip"));
+        editor.setAllDay(true);
+        editor.pickDate(QDate(2025, 3, 12));
+        editor.setHasEnd(true);
+        editor.pickEndDate(QVariant(QDate(2025, 3, 10)));
+        QVERIFY(!editor.save());
+        QCOMPARE(editor.errorFor(QStringLiteral("end")), QStringLiteral("The last day is before the first"));
+        editor.pickEndDate(QVariant(QDate(2025, 3, 14)));
+        QCOMPARE(editor.endDateText(), QStringLiteral("14 March 2025"));
+        QVERIFY(editor.save());
+        const OrbitraReminder saved = f.store.reminders().value(0);
+        QCOMPARE(saved.when, DateTime(QDate(2025, 3, 12), 9));
+        QCOMPARE(saved.end, DateTime(QDate(2025, 3, 14), 9));
+    }
+
     // Switching all day off again brings back the time it had.
     void allDayHidesTheTimeWithoutForgettingIt()
     {
@@ -225,13 +450,13 @@ private slots:
         QStringList categories, repeats, warnings;
         for (const QVariant &c : editor.categoryChoices())
             categories << c.toMap().value("label").toString();
-        for (const QVariant &c : editor.recurrenceChoices())
+        for (const QVariant &c : editor.repeatUnitChoices())
             repeats << c.toMap().value("value").toString() + "=" + c.toMap().value("label").toString();
         for (const QVariant &c : editor.warningChoices())
             warnings << c.toMap().value("value").toString() + "=" + c.toMap().value("label").toString();
         QCOMPARE(categories, (QStringList{"Personal", "Appointment", "Health", "Work", "Task", "Travel", "Finance", "Other"}));
-        QCOMPARE(repeats, (QStringList{"none=Does not repeat", "daily=Daily", "weekly=Weekly",
-                                       "fortnightly=Every 2 weeks", "monthly=Monthly", "yearly=Yearly"}));
+        // Every 2 weeks is Weekly with an interval of 2.
+        QCOMPARE(repeats, (QStringList{"none=Does not repeat", "day=Daily", "week=Weekly", "month=Monthly", "year=Yearly"}));
         QCOMPARE(warnings, (QStringList{"10080=1 week", "1440=1 day", "120=2 hours", "60=1 hour", "30=30 min",
                                         "15=15 min", "0=At time"}));
         QCOMPARE(editor.warningTitle(), QStringLiteral("Alert me"));

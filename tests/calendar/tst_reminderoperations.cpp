@@ -178,6 +178,16 @@ private slots:
         QTest::addRow("monthly completed again moves on from the clamped day")
                 << DateTime(QDate(2025, 1, 20), 8) << "monthly" << DateTime(QDate(2025, 1, 31), 9) << 2
                 << DateTime(QDate(2025, 3, 28), 9) << false;
+        // Summer time starts 30 Mar 2025 and ends 26 Oct 2025: the clock time stays.
+        QTest::addRow("weekly keeps 09:00 into summer time")
+                << DateTime(QDate(2025, 3, 24), 8) << "weekly" << DateTime(QDate(2025, 3, 23), 9) << 1
+                << DateTime(QDate(2025, 3, 30), 9) << false;
+        QTest::addRow("weekly at midnight stays on its day into winter time")
+                << DateTime(QDate(2025, 10, 20), 8) << "weekly" << DateTime(QDate(2025, 10, 19), 0) << 1
+                << DateTime(QDate(2025, 10, 26), 0) << false;
+        QTest::addRow("daily keeps 23:30 across the autumn change")
+                << DateTime(QDate(2025, 10, 25), 23, 45) << "daily" << DateTime(QDate(2025, 10, 25), 23, 30) << 1
+                << DateTime(QDate(2025, 10, 26), 23, 30) << false;
         QTest::addRow("unknown recurrence stays open and does not move")
                 << now << "hourly" << DateTime(QDate(2025, 2, 1), 10) << 1 << DateTime(QDate(2025, 2, 1), 10) << false;
     }
@@ -210,6 +220,54 @@ private slots:
         QCOMPARE(f.notifications.cancelled.mid(0, 8), keysFor("c"));
         QCOMPARE(changed.count(), completions);
         QCOMPARE(f.savedPayload()["reminders"][1]["done"].get<bool>(), expectedDone);
+    }
+
+    // A stored rule moves the item, its end and its count; once the rule ends the item is done.
+    void completeFollowsTheRule_data()
+    {
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<DateTime>("when");
+        QTest::addColumn<DateTime>("expectedWhen");
+        QTest::addColumn<bool>("expectedDone");
+        QTest::addColumn<QString>("expectedRepeat");
+
+        // Now is Wednesday 5 March 2025 at 12:00.
+        QTest::addRow("weekdays") << "FREQ=WEEKLY;BYDAY=MO,FR" << DateTime(QDate(2025, 3, 3), 18)
+                                  << DateTime(QDate(2025, 3, 7), 18) << false << "FREQ=WEEKLY;BYDAY=MO,FR";
+        QTest::addRow("count goes down") << "FREQ=DAILY;COUNT=5" << DateTime(QDate(2025, 3, 5), 18)
+                                         << DateTime(QDate(2025, 3, 6), 18) << false << "FREQ=DAILY;COUNT=4";
+        QTest::addRow("last of a count is done") << "FREQ=DAILY;COUNT=1" << DateTime(QDate(2025, 3, 5), 18)
+                                                 << DateTime(QDate(2025, 3, 5), 18) << true << "FREQ=DAILY;COUNT=1";
+        QTest::addRow("past its end day is done") << "FREQ=WEEKLY;UNTIL=20250304" << DateTime(QDate(2025, 3, 1), 10)
+                                                  << DateTime(QDate(2025, 3, 1), 10) << true
+                                                  << "FREQ=WEEKLY;UNTIL=20250304";
+        QTest::addRow("the end day itself") << "FREQ=WEEKLY;UNTIL=20250308" << DateTime(QDate(2025, 3, 1), 10)
+                                            << DateTime(QDate(2025, 3, 8), 10) << false << "FREQ=WEEKLY;UNTIL=20250308";
+    }
+    void completeFollowsTheRule()
+    {
+        QFETCH(QString, repeat);
+        QFETCH(DateTime, when);
+        QFETCH(DateTime, expectedWhen);
+        QFETCH(bool, expectedDone);
+        QFETCH(QString, expectedRepeat);
+
+        StoreFixture f;
+        f.clock.set(DateTime(QDate(2025, 3, 5), 12));
+        OrbitraReminder target = item("c", when, QStringLiteral("custom"));
+        target.repeat = repeat;
+        target.end = DateTime(when.date().addDays(1), 9, 30);  // overnight
+        StoreData data;
+        data.reminders = {target};
+        f.load(data);
+
+        QCoro::waitFor(completeReminder(f.store, "c"));
+
+        const OrbitraReminder after = f.store.reminders()[0];
+        QCOMPARE(after.when, expectedWhen);
+        QCOMPARE(after.done, expectedDone);
+        QCOMPARE(after.repeat, expectedRepeat);
+        QCOMPARE(after.end, DateTime(expectedWhen.date().addDays(1), 9, 30));
     }
 
     void completeOfAMissingIdDoesNothing()

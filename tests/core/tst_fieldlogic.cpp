@@ -126,6 +126,52 @@ private slots:
     }
 
     // Lists arrive from QML as JS numbers (doubles) and leave as ints.
+    // What a typed time field takes, and the line it gives for what it refuses.
+    void typedTime_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("time");  // HH:mm, or empty when refused
+        QTest::addColumn<QString>("error");
+
+        const QString notATime = QStringLiteral("Not a time: type it like 9:30, 0930 or 9pm");
+        QTest::addRow("hour alone") << "9" << "09:00" << "";
+        QTest::addRow("midnight") << "0" << "00:00" << "";
+        QTest::addRow("three digits") << "930" << "09:30" << "";
+        QTest::addRow("four digits") << "0930" << "09:30" << "";
+        QTest::addRow("evening, four digits") << "2105" << "21:05" << "";
+        QTest::addRow("colon") << "9:30" << "09:30" << "";
+        QTest::addRow("colon, evening") << "21:05" << "21:05" << "";
+        QTest::addRow("full stop") << "9.30" << "09:30" << "";
+        QTest::addRow("spaces around") << "  21:05 " << "21:05" << "";
+        QTest::addRow("pm") << "9pm" << "21:00" << "";
+        QTest::addRow("PM with minutes and a space") << "9:45 PM" << "21:45" << "";
+        QTest::addRow("a.m.") << "7.15 a.m." << "07:15" << "";
+        QTest::addRow("noon") << "12pm" << "12:00" << "";
+        QTest::addRow("midnight as 12am") << "12am" << "00:00" << "";
+        QTest::addRow("p alone") << "6p" << "18:00" << "";
+        QTest::addRow("empty") << "   " << "" << "Enter a time, such as 9:30";
+        QTest::addRow("words") << "soon" << "" << notATime;
+        QTest::addRow("one minute digit") << "9:3" << "" << notATime;
+        QTest::addRow("five digits") << "09300" << "" << notATime;
+        QTest::addRow("two separators") << "9:30:00" << "" << notATime;
+        QTest::addRow("minus") << "-9" << "" << notATime;
+        QTest::addRow("hour 24") << "24:00" << "" << "Hours go from 0 to 23";
+        QTest::addRow("93 is no hour") << "93" << "" << "Hours go from 0 to 23";
+        QTest::addRow("minute 60") << "9:60" << "" << "Minutes go from 00 to 59";
+        QTest::addRow("13pm") << "13pm" << "" << "With am or pm, hours go from 1 to 12";
+        QTest::addRow("0am") << "0am" << "" << "With am or pm, hours go from 1 to 12";
+        QTest::addRow("am alone") << "am" << "" << notATime;
+    }
+    void typedTime()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, time);
+        QFETCH(QString, error);
+        const TypedTime parsed = parseTypedTime(typed);
+        QCOMPARE(parsed.time ? parsed.time->toString(QStringLiteral("HH:mm")) : QString(), time);
+        QCOMPARE(parsed.error, error);
+    }
+
     void toggled_data()
     {
         QTest::addColumn<QList<int>>("selected");

@@ -4,6 +4,7 @@
 #include "householdgenerator.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTest>
 
 #include <cmath>
@@ -239,6 +240,41 @@ private slots:
     // Members of the payload this version does not read (a newer version's list) are
     // written back after the budget, in their order, by both writers; a known one that is
     // null is not among them.
+    void piecesMakeTheText_data()
+    {
+        QTest::addColumn<StoreData>("data");
+        QTest::addColumn<int>("piece");
+        const StoreData household = generateHousehold(40, 3, 5, today);
+        QTest::addRow("a piece a record") << household << 1;
+        QTest::addRow("pieces of several records") << household << 4096;
+        QTest::addRow("one piece") << household << (1 << 20);
+        QTest::addRow("unknown members everywhere") << withUnknownMembers() << 64;
+        QTest::addRow("awkward texts") << [] {
+            StoreData data;
+            data.expenses = {{awkwardText(), awkwardText(), 1.5, today, awkwardText(), awkwardText()},
+                             {QStringLiteral("e2"), awkwardText(), 2, today, awkwardText(), awkwardText()}};
+            return data;
+        }() << 1;
+        QTest::addRow("nothing") << StoreData{} << 1;
+    }
+    // Written a piece at a time, the payload is byte for byte the text made at once, and each
+    // piece is whole UTF-8, as the store checks it.
+    void piecesMakeTheText()
+    {
+        QFETCH(StoreData, data);
+        QFETCH(int, piece);
+        std::string joined;
+        QString broken;
+        encodePayloadInPieces(data, [&](std::string_view text) {
+            if (broken.isEmpty() && !QByteArrayView(text.data(), qsizetype(text.size())).isValidUtf8())
+                broken = QStringLiteral("piece at %1 is not whole UTF-8").arg(joined.size());
+            joined.append(text);
+        }, size_t(piece));
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
+        const std::string whole = encodePayload(data);
+        QVERIFY2(joined == whole, firstDifference(joined, whole).constData());
+    }
+
     void unknownPayloadMembersAreKept_data()
     {
         QTest::addColumn<QByteArray>("input");
@@ -387,6 +423,20 @@ private slots:
         const QByteArray rent = R"({"id":"b1","name":"Rent","amount":900,"dueDate":"2025-03-01"})";
         QTest::addRow("household") << QByteArray::fromStdString(encodePayload(generateHousehold(60, 4, 5, today)))
                                    << true;
+        // Lists this large are each read on a thread of their own.
+        const QByteArray large = QByteArray::fromStdString(encodePayload(generateHousehold(1500, 6, 9, today)));
+        QTest::addRow("household read on several threads") << large << true;
+        QTest::addRow("a list read on a thread, then given again as null")
+                << large.chopped(1) + ",\"incomeSources\":null}" << true;
+        QTest::addRow("a list read on a thread, given again")
+                << large.chopped(1) + ",\"bills\":[" + rent + "]}" << true;
+        QTest::addRow("an unreadable record at the end of a list read on a thread")
+                << QByteArray(large).replace("\"vehicles\":[", "\"vehicles\":[{\"id\":\"v\",\"mileage\":0.5},")
+                << false;
+        QTest::addRow("an element that is not an object in a list read on a thread")
+                << QByteArray(large).replace("\"bills\":[", "\"bills\":[7,") << false;
+        QTest::addRow("a list read on a thread cut short")
+                << large.left(large.indexOf("\"documents\":") + 4000) << false;
         QTest::addRow("unknown members everywhere") << QByteArray::fromStdString(encodePayload(withUnknownMembers()))
                                                     << true;
         QTest::addRow("awkward numbers") << QByteArray::fromStdString(encodePayload(awkwardNumbers())) << true;
@@ -408,6 +458,10 @@ private slots:
                 << "{\"bills\":[" + rent + "],\"x\":1,\"bills\":null,\"x\":[-0,0,-1,18446744073709551615,1e2],"
                    "\"monthlyBudget\":null,\"monthlyBudget\":7}"
                 << true;
+        QTest::addRow("a list given again after one that is not JSON")
+                << QByteArray(R"({"bills":[{"id":"b1","name","amount":1}],"bills":[]})") << false;
+        QTest::addRow("a list given again after one with an unreadable record")
+                << "{\"bills\":[{\"id\":\"b\"}],\"bills\":[" + rent + "]}" << false;
         // A record read from the text itself meets each member once; what the tree keeps of
         // a repeated key (its first place, its last value) is the tree reader's to give.
         QTest::addRow("repeated key inside a record")
@@ -541,6 +595,37 @@ private slots:
             check(g.contributions, "contributions");
         QVERIFY(entries > 0);
         QVERIFY2(spare.isEmpty(), qPrintable(spare));
+    }
+
+    // History entries stored without an id get one as they are read, on whichever thread
+    // reads their list: no two may get the same.
+    void idsMadeWhileReadingAreDistinct()
+    {
+        StoreData data = generateHousehold(1500, 6, 9, today);
+        for (IncomeSource &source : data.incomeSources) {
+            for (IncomeReceipt &receipt : source.receipts)
+                receipt.id.clear();
+        }
+        for (SavingsGoal &goal : data.savingsGoals) {
+            for (SavingsContribution &contribution : goal.contributions)
+                contribution.id.clear();
+        }
+        QByteArray text = QByteArray::fromStdString(encodePayload(data));
+        const qsizetype blanks = text.count("\"id\":\"\",");
+        QVERIFY(blanks > 10000);
+        text.replace("\"id\":\"\",", "");
+        const StoreData read = readPayload(std::string_view(text.constData(), size_t(text.size())));
+        QSet<QString> ids;
+        for (const IncomeSource &source : read.incomeSources) {
+            for (const IncomeReceipt &receipt : source.receipts)
+                ids.insert(receipt.id);
+        }
+        for (const SavingsGoal &goal : read.savingsGoals) {
+            for (const SavingsContribution &contribution : goal.contributions)
+                ids.insert(contribution.id);
+        }
+        QVERIFY(!ids.contains(QString()));
+        QCOMPARE(ids.size(), blanks);
     }
 
     void householdReadsBack()

@@ -170,6 +170,10 @@ private slots:
             << R"({"id":"d1","name":"Passport","path":"/home/a/Documents/Orbitra Vault/passport.pdf","addedAt":"2025-01-01T10:00:00.000","category":"Identity","notes":"","tags":["travel","2024"],"favorite":true,"expiryDate":"2031-05-01T00:00:00.000","warningDays":[90,30],"managed":true,"lastOpenedAt":null})";
         QTest::addRow("reminder") << "OrbitraReminder"
             << R"({"id":"m1","title":"Dentist","when":"2025-03-05T14:30:00.000","warningMinutes":[1440,60],"done":false,"category":"Health","location":"High St","notes":"","allDay":false,"recurrence":"none"})";
+        QTest::addRow("reminder with an end and a rule") << "OrbitraReminder"
+            << R"({"id":"m2","title":"Class","when":"2025-03-05T09:00:00.000","warningMinutes":[60],"done":false,"category":"Personal","location":"","notes":"","allDay":false,"recurrence":"custom","end":"2025-03-05T10:30:00.000","repeat":"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE;UNTIL=20270630"})";
+        QTest::addRow("all-day reminder over three days") << "OrbitraReminder"
+            << R"({"id":"m3","title":"Trip","when":"2025-03-12T09:00:00.000","warningMinutes":[],"done":false,"category":"Travel","location":"","notes":"","allDay":true,"recurrence":"none","end":"2025-03-14T09:00:00.000"})";
     }
     void storedFormRoundTrips()
     {
@@ -216,6 +220,9 @@ private slots:
         QTest::addRow("reminder defaults") << "OrbitraReminder"
             << R"({"id":"m","title":"Call","when":"2025-03-05 14:30"})"
             << R"({"id":"m","title":"Call","when":"2025-03-05T14:30:00.000","warningMinutes":[60],"done":false,"category":"Personal","location":"","notes":"","allDay":false,"recurrence":"none"})";
+        QTest::addRow("reminder end that is not a date is kept as written") << "OrbitraReminder"
+            << R"({"id":"m","title":"Call","when":"2025-03-05","end":"soon","repeat":"FREQ=FORTNIGHTLY"})"
+            << R"({"id":"m","title":"Call","when":"2025-03-05T00:00:00.000","warningMinutes":[60],"done":false,"category":"Personal","location":"","notes":"","allDay":false,"recurrence":"none","repeat":"FREQ=FORTNIGHTLY","end":"soon"})";
         QTest::addRow("empty warning list stays empty") << "OrbitraReminder"
             << R"({"id":"m","title":"Call","when":"2025-03-05","warningMinutes":[]})"
             << R"({"id":"m","title":"Call","when":"2025-03-05T00:00:00.000","warningMinutes":[],"done":false,"category":"Personal","location":"","notes":"","allDay":false,"recurrence":"none"})";

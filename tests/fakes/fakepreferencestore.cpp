@@ -65,10 +65,15 @@ QCoro::Task<> FakePreferenceStore::replaceValues(QList<PreferenceValue> values)
     if (failWrites)
         throw PreferenceWriteError("disk full");
     for (const PreferenceValue &value : values) {
-        if (const bool *flag = std::get_if<bool>(&value.value))
+        if (value.encode) {
+            std::string text;
+            value.encode([&text](std::string_view piece) { text.append(piece); });
+            this->values.insert(value.key, QString::fromStdString(text));
+        } else if (const bool *flag = std::get_if<bool>(&value.value)) {
             this->values.insert(value.key, *flag);
-        else
+        } else {
             this->values.insert(value.key, QString::fromUtf8(std::get<QByteArray>(value.value)));
+        }
     }
     co_return;
 }

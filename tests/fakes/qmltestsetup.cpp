@@ -162,6 +162,7 @@ QVariant QmlTestReminders::put(const QString &id, const QVariantMap &members)
     reminder.category = members.value(QStringLiteral("category"), QStringLiteral("Personal")).toString();
     reminder.recurrence = members.value(QStringLiteral("recurrence"), QStringLiteral("none")).toString();
     reminder.allDay = members.value(QStringLiteral("allDay")).toBool();
+    reminder.repeat = members.value(QStringLiteral("repeat")).toString();
     if (members.contains(QStringLiteral("warningMinutes"))) {
         reminder.warningMinutes.clear();
         for (const QVariant &minutes : members.value(QStringLiteral("warningMinutes")).toList())
@@ -184,6 +185,9 @@ QVariantMap QmlTestReminders::stored(const QString &id) const
                 {QStringLiteral("done"), reminder.done},
                 {QStringLiteral("category"), reminder.category},
                 {QStringLiteral("recurrence"), reminder.recurrence},
+                {QStringLiteral("repeat"), reminder.repeat},
+                {QStringLiteral("end"), reminder.end ? reminder.end->toQDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm"))
+                                                     : QString()},
                 {QStringLiteral("allDay"), reminder.allDay},
                 {QStringLiteral("warningMinutes"), minutes},
                 {QStringLiteral("location"), reminder.location},

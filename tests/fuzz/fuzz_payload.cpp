@@ -20,6 +20,8 @@
 // - a date parseIso accepts whose date text (toIsoText) parseIso does not read back to
 //   the same date-time;
 // - parseMoneyInput returning a value that is not finite;
+// - a repeat rule parseRepeatText reads whose text (repeatText) does not read back to the
+//   same rule, or whose steps go backwards or do not keep the time of day;
 // - a preference file that reads, but whose written form does not read back to the same
 //   values, or that throws anything but the documented read failure.
 //
@@ -32,6 +34,7 @@
 #include "core/jsonform.h"
 #include "core/payload.h"
 #include "core/records.h"
+#include "core/repeatrule.h"
 #include "platform/preferencefile.h"
 
 #include <QBuffer>
@@ -273,6 +276,21 @@ void checkTexts(const uint8_t *data, size_t size)
     const QString typed = text.left(moneyInputLimit);
     if (const std::optional<double> amount = parseMoneyInput(typed); amount && !std::isfinite(*amount))
         fail("parseMoneyInput returned a value that is not finite", toStd(typed));
+
+    // A calendar item's repeat rule, stored as a short text: it is written back as it reads,
+    // and stepping it moves forward at the same time of day.
+    if (const std::optional<RepeatRule> rule = parseRepeatText(QStringView(text).left(200))) {
+        const std::optional<RepeatRule> again = parseRepeatText(repeatText(*rule));
+        if (!again || !(*again == *rule))
+            fail("a repeat rule does not survive its own text", toStd(text.left(200)) + " -> " + toStd(repeatText(*rule)));
+        const DateTime from(QDate(2024, 2, 29), 1, 30);
+        const DateTime next = nextStep(*rule, from);
+        if (!(from < next) || next.usecOfDay() != from.usecOfDay())
+            fail("a repeat rule's step goes backwards or moves the time", toStd(text.left(200)));
+        if (const std::optional<RepeatAdvance> far = advanceRule(*rule, from, DateTime(QDate(2030, 1, 1), 12)))
+            if (!(DateTime(QDate(2030, 1, 1), 12) < far->when))
+                fail("advanceRule stopped before its moment", toStd(text.left(200)));
+    }
 
     if (inferCategoryFromName(text).isEmpty())
         fail("inferCategoryFromName returned no category", toStd(text.left(200)));

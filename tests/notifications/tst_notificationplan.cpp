@@ -151,6 +151,40 @@ private slots:
                     << QStringList{"reminder:r:60 | Dentist | Coming up 1h before • 10:00 | 2025-03-02T09:00"};
         }
         {
+            // A repeating item whose warning has passed warns for its next occurrence, by its
+            // rule and its end; each warning finds its own occurrence.
+            const auto repeating = [](const QString &id, const DateTime &when, const QString &recurrence,
+                                      const QString &repeat) {
+                OrbitraReminder r = reminder(id, when, {1440, 60});
+                r.recurrence = recurrence;
+                r.repeat = repeat;
+                return r;
+            };
+            StoreData d;
+            d.reminders = {repeating("w", DateTime(QDate(2025, 2, 24), 10), "weekly", ""),
+                           repeating("u", DateTime(QDate(2025, 2, 26), 10), "custom", "FREQ=WEEKLY;UNTIL=20250305"),
+                           repeating("e", DateTime(QDate(2025, 2, 27), 10), "custom", "FREQ=WEEKLY;UNTIL=20250227"),
+                           repeating("c", DateTime(QDate(2025, 2, 28), 10), "custom", "FREQ=DAILY;COUNT=2"),
+                           repeating("n", DateTime(QDate(2025, 2, 27), 10), "none", "")};
+            QTest::addRow("repeating items with an end")
+                    << march1 << d << true
+                    << QStringList{"reminder:c:60 | Dentist | Coming up 1h before • 10:00 | 2025-03-01T09:00",
+                                   "reminder:w:1440 | Dentist | Coming up 1d before • 10:00 | 2025-03-02T10:00",
+                                   "reminder:w:60 | Dentist | Coming up 1h before • 10:00 | 2025-03-03T09:00",
+                                   "reminder:u:1440 | Dentist | Coming up 1d before • 10:00 | 2025-03-04T10:00",
+                                   "reminder:u:60 | Dentist | Coming up 1h before • 10:00 | 2025-03-05T09:00"};
+        }
+        {
+            // Summer time starts on 30 March: the next weekly 10:00 is still 10:00.
+            OrbitraReminder r = reminder("s", DateTime(QDate(2025, 3, 23), 10), {60});
+            r.recurrence = QStringLiteral("weekly");
+            StoreData d;
+            d.reminders = {r};
+            QTest::addRow("next occurrence after the clock change")
+                    << DateTime(QDate(2025, 3, 24), 8) << d << true
+                    << QStringList{"reminder:s:60 | Dentist | Coming up 1h before • 10:00 | 2025-03-30T09:00"};
+        }
+        {
             StoreData d;
             d.reminders = {reminder("r", DateTime(QDate(2025, 3, 2), 14, 30), {60, 60})};
             QTest::addRow("repeated offset once")

@@ -167,6 +167,10 @@ private slots:
     void unreadableDataOnAFullDiskIsNeverOverwritten();
     void textsTheWriterHoldsAreWrittenAgain_data();
     void textsTheWriterHoldsAreWrittenAgain();
+    void textsReadLeaveRoomToReadAhead();
+    void encodedTextIntoAFolderNotYetMade();
+    void replacementEncodedOnTheWriter_data();
+    void replacementEncodedOnTheWriter();
 };
 
 void TestFilePreferenceStore::missingFileOpensEmptyAndCreatesNothing()
@@ -885,7 +889,11 @@ void TestFilePreferenceStore::textsTheWriterHoldsAreWrittenAgain()
             tiny.rlim_cur = 1024;  // too small for the text
             if (how.endsWith(QLatin1String("failed")))
                 QVERIFY(setrlimit(RLIMIT_FSIZE, &tiny) == 0);
-            const QString error = writeErrorOf(store.setEncodedText(key, [bytes] { return bytes.toStdString(); }));
+            const QString error = writeErrorOf(store.setEncodedText(key, [bytes](const orbitra::TextSink &sink) {
+                const std::string_view text(bytes.constData(), size_t(bytes.size()));
+                sink(text.substr(0, 100));  // in pieces, as the payload comes
+                sink(text.substr(100));
+            }));
             setrlimit(RLIMIT_FSIZE, &previous);
             QCOMPARE(error.isEmpty(), !how.endsWith(QLatin1String("failed")));
         }
@@ -898,6 +906,110 @@ void TestFilePreferenceStore::textsTheWriterHoldsAreWrittenAgain()
     openStore(reread);
     QCOMPARE(mismatch(reread, key, text), QString());
     QCOMPARE(mismatch(reread, QStringLiteral("later"), false), QString());
+}
+
+void TestFilePreferenceStore::encodedTextIntoAFolderNotYetMade()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("new/folder/preferences.dat"));
+    const QString text = varied(3000);
+    {
+        FilePreferenceStore store(path);
+        openStore(store);
+        const QByteArray bytes = text.toUtf8();
+        QCOMPARE(writeErrorOf(store.setEncodedText(QStringLiteral("data"), [bytes](const orbitra::TextSink &sink) {
+                     sink(std::string_view(bytes.constData(), size_t(bytes.size())));
+                 })),
+                 QString());
+    }
+    FilePreferenceStore reread(path);
+    openStore(reread);
+    QCOMPARE(mismatch(reread, QStringLiteral("data"), text), QString());
+}
+
+// The payload's parser reads a little past a text's end; a text read from the file has room
+// for that, so that it is parsed where it is rather than copied first.
+void TestFilePreferenceStore::textsReadLeaveRoomToReadAhead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.dat"));
+    {
+        FilePreferenceStore earlier(path);
+        openStore(earlier);
+        QCOMPARE(writeErrorOf(earlier.setText(QStringLiteral("a"), varied(5000))), QString());
+        QCOMPARE(writeErrorOf(earlier.setText(QStringLiteral("b"), QString())), QString());
+    }
+    FilePreferenceStore store(path);
+    openStore(store);
+    for (const QString key : {QStringLiteral("a"), QStringLiteral("b")}) {
+        const std::optional<QByteArray> text = store.utf8Text(key);
+        QVERIFY(text);
+        QVERIFY2(text->capacity() - text->size() >= orbitra::readAheadBytes, qPrintable(key));
+    }
+}
+
+void TestFilePreferenceStore::replacementEncodedOnTheWriter_data()
+{
+    QTest::addColumn<QString>("outcome");
+    QTest::addRow("written") << QStringLiteral("written");
+    QTest::addRow("refused by the disk") << QStringLiteral("refused");
+    QTest::addRow("the text could not be made") << QStringLiteral("throws");
+}
+
+// Several values written as one, a text among them made on the writer as a save makes it:
+// all land, or none does and memory and every later write keep the values from before.
+void TestFilePreferenceStore::replacementEncodedOnTheWriter()
+{
+    QFETCH(QString, outcome);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.dat"));
+    const QString key = QStringLiteral("data");
+    const QString oldText = varied(4096) + QStringLiteral(" old");
+    const QString newText = varied(8192) + QStringLiteral(" new 🙂");
+    {
+        FilePreferenceStore earlier(path);
+        openStore(earlier);
+        QCOMPARE(writeErrorOf(earlier.setText(key, oldText)), QString());
+    }
+    FilePreferenceStore store(path);
+    openStore(store);
+    store.releaseText(key);  // as the records' owner does once it has read them
+
+    auto madeOn = std::make_shared<QThread *>(nullptr);
+    const QByteArray bytes = newText.toUtf8();
+    const bool fails = outcome != QLatin1String("written");
+    orbitra::TextEncoder encode = [madeOn, bytes, outcome](const orbitra::TextSink &sink) {
+        *madeOn = QThread::currentThread();
+        sink(std::string_view(bytes.constData(), size_t(bytes.size())));
+        if (outcome == QLatin1String("throws"))
+            throw std::runtime_error("no memory");
+    };
+    rlimit previous{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &previous) == 0);
+    orbitra::ignoreFileSizeSignal();
+    rlimit tiny = previous;
+    tiny.rlim_cur = 6000;  // room for the old text, not the new one
+    if (outcome == QLatin1String("refused"))
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &tiny) == 0);
+    const QString error = writeErrorOf(store.replaceValues(
+            {{key, QByteArray(), encode}, {QStringLiteral("flag"), true}}));
+    setrlimit(RLIMIT_FSIZE, &previous);
+
+    QCOMPARE(error.isEmpty(), !fails);
+    QVERIFY(*madeOn);
+    QVERIFY(*madeOn != QThread::currentThread());
+    const QString expected = fails ? oldText : newText;
+    const QVariant flag = fails ? QVariant() : QVariant(true);
+    QCOMPARE(mismatch(store, key, expected), QString());
+    QCOMPARE(mismatch(store, QStringLiteral("flag"), flag), QString());
+    QCOMPARE(writeErrorOf(store.setFlag(QStringLiteral("later"), true)), QString());
+    QCOMPARE(mismatch(store, key, expected), QString());
+
+    FilePreferenceStore reread(path);
+    openStore(reread);
+    QCOMPARE(mismatch(reread, key, expected), QString());
+    QCOMPARE(mismatch(reread, QStringLiteral("flag"), flag), QString());
+    QCOMPARE(mismatch(reread, QStringLiteral("later"), true), QString());
 }
 
 #include "tst_filepreferencestore.moc"

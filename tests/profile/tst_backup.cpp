@@ -234,6 +234,15 @@ void TestBackup::archiveRoundTrip()
                                          QStringLiteral("Salary"), {QStringLiteral("FIT-2"), {}}}}}};
     data.extra = Json{{"statementPayees", {{"categories", {{"tesco stores", "Food & Dining"}}}}}};
     data.monthlyBudget = 1200;
+    // A calendar item's end and rule cross in the archive and load again as they were.
+    OrbitraReminder classes;
+    classes.id = QStringLiteral("m1");
+    classes.title = QStringLiteral("Swimming");
+    classes.when = DateTime(QDate(2025, 3, 5), 18, 30);
+    classes.end = DateTime(QDate(2025, 3, 5), 19, 15);
+    classes.recurrence = QStringLiteral("custom");
+    classes.repeat = QStringLiteral("FREQ=WEEKLY;BYDAY=MO,WE;COUNT=12");
+    data.reminders = {classes};
     data.documents = {document(QStringLiteral("d1"), source.write(QStringLiteral("Documents/Orbitra/Documents/old1.PDF"), pdf), true),
                       document(QStringLiteral("d2"), source.write(QStringLiteral("Documents/Orbitra/Documents/noext"), photo), true),
                       document(QStringLiteral("d3"), source.vault() + QStringLiteral("/gone.pdf"), true),
@@ -279,6 +288,7 @@ void TestBackup::archiveRoundTrip()
     QCOMPARE(target.store.expenses(), data.expenses);
     QCOMPARE(target.store.incomeSources(), data.incomeSources);
     QCOMPARE(target.store.data().extra, data.extra);
+    QCOMPARE(target.store.reminders(), QList<OrbitraReminder>{classes});
     QVERIFY(target.store.darkMode());
     QVERIFY(QString::fromStdString(target.saved()).contains(QStringLiteral("Rent")));
 }

@@ -155,5 +155,101 @@ Item {
             compare(stored.done, true)
             compare(stored.title, "Renew")
         }
-    }
+    
+        // The repeat editor by keyboard: weekly, every 2 weeks on Monday and the item's own
+        // Thursday, ending after 12 times; typed start and end times.
+        function test_6_repeatEditorByKeyboard() {
+            const dialog = open()
+            typeText("Swimming")
+            const time = inDialog(dialog, "timeRowFieldInput")
+            time.forceActiveFocus(Qt.TabFocusReason)
+            time.selectAll()
+            typeText("630pm")
+            compare(dialog.editor.hour, 18)
+            compare(dialog.editor.minute, 30)
+            const endBox = inDialog(dialog, "endBox")
+            endBox.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            verify(inDialog(dialog, "endRow").visible)
+            const end = inDialog(dialog, "endRowFieldInput")
+            end.forceActiveFocus(Qt.TabFocusReason)
+            end.selectAll()
+            typeText("7.15pm")
+
+            compare(inDialog(dialog, "repeatEditor").visible, false)
+            const repeats = inDialog(dialog, "repeatsField").box
+            repeats.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            compare(dialog.editor.repeatUnit, "week")
+            verify(inDialog(dialog, "repeatEditor").visible)
+            compare(inDialog(dialog, "repeatSummary").text, "Weekly")
+
+            const interval = inDialog(dialog, "intervalBox")
+            interval.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Up)
+            compare(inDialog(dialog, "intervalUnit").text, "weeks")
+
+            // Tomorrow is a Thursday: its box starts checked.
+            const monday = inDialog(dialog, "weekday1")
+            const thursday = inDialog(dialog, "weekday4")
+            compare(monday.Accessible.role, Accessible.CheckBox)
+            compare(monday.Accessible.name, "Monday")
+            verify(thursday.checked)
+            verify(!monday.checked)
+            verify(interval.nextItemInFocusChain(true) === monday || interval.contentItem.nextItemInFocusChain(true) === monday,
+                   "Tab goes from the interval to Monday")
+            compare(monday.nextItemInFocusChain(true), inDialog(dialog, "weekday2"))
+            monday.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            verify(monday.checked)
+            compare(inDialog(dialog, "repeatSummary").text, "Every 2 weeks on Mon, Thu")
+
+            const after = inDialog(dialog, "endsAfter")
+            compare(after.Accessible.role, Accessible.RadioButton)
+            after.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            const count = inDialog(dialog, "countBox")
+            count.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Up)
+            keyClick(Qt.Key_Up)
+            compare(inDialog(dialog, "repeatSummary").text, "Every 2 weeks on Mon, Thu · 12 times left")
+
+            mouseClick(inDialog(dialog, "saveButton"))
+            closed(dialog)
+            tryVerify(() => testReminders.ids().length === 1, 2000, "stored")
+            const stored = testReminders.stored(testReminders.ids()[0])
+            compare(stored.when, "2025-03-06T18:30")
+            compare(stored.end, "2025-03-06T19:15")
+            compare(stored.recurrence, "custom")
+            compare(stored.repeat, "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,TH;COUNT=12")
+        }
+
+        // A typed time that is no time says why under the field once it is left, and the main
+        // button keeps the dialog open until it is mended.
+        function test_7_typedTimeRefusedWithAReason() {
+            const dialog = open()
+            typeText("Call")
+            const time = inDialog(dialog, "timeRowFieldInput")
+            time.forceActiveFocus(Qt.TabFocusReason)
+            time.selectAll()
+            typeText("25")
+            const error = inDialog(dialog, "timeRowError")
+            compare(error.text, "")  // not while typing
+            keyClick(Qt.Key_Tab)
+            compare(error.text, "Hours go from 0 to 23")
+            compare(error.Accessible.role, Accessible.AlertMessage)
+            mouseClick(inDialog(dialog, "saveButton"))
+            wait(50)
+            verify(dialog.opened)
+            compare(testReminders.ids(), [])
+            time.forceActiveFocus(Qt.TabFocusReason)
+            time.selectAll()
+            typeText("2105")
+            keyClick(Qt.Key_Return)
+            closed(dialog)
+            tryVerify(() => testReminders.ids().length === 1, 2000, "stored")
+            compare(testReminders.stored(testReminders.ids()[0]).when, "2025-03-06T21:05")
+        }
+}
 }

@@ -73,6 +73,16 @@ void addPictureItems(QQuickWindow *window)
         item("shot-review", "Quarterly review", DateTime(today.addDays(-12), 10), "Work", "", "none", true),
     };
     items[2].allDay = true;
+    // An end time and a repeat of the kind people set.
+    items[0].end = DateTime(today.addDays(2), 15, 15);
+    items[0].recurrence = QStringLiteral("custom");
+    items[0].repeat = QStringLiteral("FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE;UNTIL=")
+                      + today.addMonths(4).toString(QStringLiteral("yyyyMMdd"));
+    items[1].end = DateTime(today.addDays(2), 10, 30);
+    OrbitraReminder trip = item("shot-trip", "Edinburgh trip", DateTime(today.addDays(9), 9), "Travel");
+    trip.allDay = true;
+    trip.end = DateTime(today.addDays(11), 9);
+    items.append(trip);
     for (const OrbitraReminder &r : items)
         runInBackground(upsertReminder(*store, r), QStringLiteral("picture calendar item"));
     settle(150);
@@ -114,7 +124,8 @@ std::function<void(QQuickWindow *)> selectDay(int daysFromToday, qreal scroll)
 
 // The dentist's item (timed, repeating, with a location: every row of the form) opened as a
 // tap on its card opens it.
-std::function<void(QQuickWindow *)> editItem(bool toEnd)
+// scrollTo: nothing (the top), "end" (the bottom) or the objectName of a row to scroll to.
+std::function<void(QQuickWindow *)> editItem(const char *scrollTo)
 {
     return [=](QQuickWindow *window) {
         addPictureItems(window);
@@ -132,12 +143,20 @@ std::function<void(QQuickWindow *)> editItem(bool toEnd)
             openDialog = dialog.value<QObject *>();
         }
         settle(300);
-        if (!toEnd || !openDialog)
+        if (!scrollTo || !openDialog)
             return;
+        const bool toEnd = QLatin1String(scrollTo) == QLatin1String("end");
         if (auto *scroll = openDialog->findChild<QQuickItem *>(QStringLiteral("dialogScroll"))) {
-            const qreal most = scroll->property("contentHeight").toReal() - scroll->height();
-            scroll->setProperty("contentY", std::max<qreal>(0, most));
+            const qreal most = std::max<qreal>(0, scroll->property("contentHeight").toReal() - scroll->height());
+            qreal y = most;
+            auto *row = openDialog->findChild<QQuickItem *>(QString::fromLatin1(scrollTo));
+            auto *content = scroll->property("contentItem").value<QQuickItem *>();
+            if (!toEnd && row && content)
+                y = std::min(most, row->mapToItem(content, QPointF(0, 0)).y() - 8);
+            scroll->setProperty("contentY", y);
         }
+        if (!toEnd)
+            return;
         // Keyboard focus as Tab leaves it, on the all-day row.
         if (auto *row = openDialog->findChild<QQuickItem *>(QStringLiteral("allDayRow")))
             row->forceActiveFocus(Qt::TabFocusReason);
@@ -200,7 +219,9 @@ QList<Shot> calendarShots()
              openDialog = dialog.value<QObject *>();
          },
          closeAll},
-        {QStringLiteral("calendar-item-edit"), editItem(false), closeAll},
-        {QStringLiteral("calendar-item-edit-end"), editItem(true), closeAll},
+        {QStringLiteral("calendar-item-edit"), editItem(nullptr), closeAll},
+        {QStringLiteral("calendar-item-times"), editItem("dateRow"), closeAll},
+        {QStringLiteral("calendar-item-repeat"), editItem("repeatsField"), closeAll},
+        {QStringLiteral("calendar-item-edit-end"), editItem("end"), closeAll},
     };
 }

@@ -326,7 +326,7 @@ QList<Shot> documentShots()
              const QDir folder(sourceFolder());
              QDir().mkpath(folder.filePath(QStringLiteral("Scans 2024")));
              QVariantList urls;
-             for (const QString name : {QStringLiteral("Car insurance renewal.pdf"), QStringLiteral("Payslip March 2025.pdf"),
+             for (const QString &name : {QStringLiteral("Car insurance renewal.pdf"), QStringLiteral("Payslip March 2025.pdf"),
                                         QStringLiteral("Boiler service receipt.png"), QStringLiteral("Passport scan.jpg")}) {
                  QFile file(folder.filePath(name));
                  if (file.open(QIODevice::WriteOnly))
