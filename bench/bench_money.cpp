@@ -3,6 +3,8 @@
 //   - the page model's full recompute, against one pass that sums every money record and
 //     history entry of the month (the least any screen of these figures must read);
 //   - moneyActivities(14), against one pass that reads the date of every money movement;
+//   - the category limits' figures (13 limits), the note of their warnings that runs before
+//     every save, and the 90-day cash-flow forecast, each against the same one summing pass;
 //   - a keystroke in the filter of the whole list of expenses (10,000 rows), against one pass
 //     of the same substring test over the same rows' texts held in a plain list;
 //   - the money CSV's UTF-8 bytes for about 100,000 rows, against writing the same bytes to a
@@ -19,7 +21,11 @@
 #include "core/listquery.h"
 #include "core/payload.h"
 #include "core/store.h"
+#include "money/budgetmodels.h"
+#include "money/cashflowforecast.h"
+#include "money/categorybudgets.h"
 #include "money/moneyactivity.h"
+#include "money/moneyeditors.h"
 #include "money/moneypagemodel.h"
 #include "notifications/notificationservice.h"
 #include "platform/preferencestore.h"
@@ -226,6 +232,47 @@ int main(int argc, char **argv)
     const double newest = medianMs(runs, [&] { sink = sink + bareNewestPass(store.data()).date().day(); });
     const double activities = medianMs(runs, [&] { sink = sink + moneyActivities(store.data(), 14).size(); });
     line("moneyActivities(14)", activities, "one pass reading every date", newest, 3.0);
+
+    // A limit on every spending category: what the Money page's bars, Home's line and the
+    // note before each save read, and the forecast that the Money page's card makes.
+    {
+        StoreData limited = store.data();
+        for (const QString &category : moneyCategories())
+            limited.categoryBudgets.append({.category = category, .limit = 100, .warned80At = {}, .warned100At = {}});
+        const DateTime now = clock.now();
+        const double figures = medianMs(runs, [&] { sink = sink + categoryBudgetFigures(limited, now).size(); });
+        line("category budget figures", figures, "one pass summing the month", bare, 3.0);
+        const double noting = medianMs(runs, [&] {
+            StoreData copy = limited;
+            sink = sink + (noteCategoryBudgetWarnings(copy, now) ? 1 : 0);
+        });
+        line("note of budget warnings", noting, "one pass summing the month", bare, 3.0);
+        const double forecast = medianMs(runs, [&] { sink = sink + cashFlowForecast(limited, now, 90).lowest; });
+        line("cash-flow forecast 90 days", forecast, "one pass summing the month", bare, 3.0);
+        const double card = medianMs(runs, [&] { sink = sink + cashFlowForecast(limited, now, 30).lowest; });
+        line("cash-flow forecast 30 days", card, "one pass summing the month", bare, 3.0);
+    }
+    // The forecast's view model as the full view makes it (90 days: the line's balances and
+    // a row of texts per bill and payday), and as the Money page's card makes it.
+    {
+        CashFlowForecastModel full;
+        full.setDays(90);
+        full.setStore(&store);
+        const double view = medianMs(runs, [&] { full.recompute(); });
+        line("forecast view model 90 d", view, "one pass summing the month", bare, 3.0);
+        const double shown = medianMs(runs, [&] {
+            full.recompute();
+            for (int i = 0; i < std::min(full.events().count(), 20); ++i)
+                sink = sink + full.events().row(i).name.size();
+        });
+        line("the same + 20 rows' texts", shown, "one pass summing the month", bare, 3.0);
+        std::printf("%-26s %9lld events\n", "", static_cast<long long>(full.events().count()));
+        CashFlowForecastModel summary;
+        summary.setSummaryOnly(true);
+        summary.setStore(&store);
+        const double cardModel = medianMs(runs, [&] { summary.recompute(); });
+        line("forecast card model 30 d", cardModel, "one pass summing the month", bare, 3.0);
+    }
 
     // CSV over a household of about 100,000 movements, so that every movement is a row (the
     // CSV stops at the newest 100,000). Beside it: writing the same bytes to a file, which is

@@ -108,6 +108,23 @@ public:
         return result;
     }
 
+    // A list of records that is optional beside the rest: one that cannot be read (not a
+    // list, an element that is not a readable record) gives no records and is kept as it was
+    // written, like an unreadable optional date.
+    template <typename Record>
+    QList<Record> keptRecords(const char *key) const
+    {
+        const auto *found = member(key);
+        if (!found || found->second.is_null())
+            return {};
+        try {
+            return records<Record>(key);
+        } catch (const RecordError &) {
+            keep(found);
+            return {};
+        }
+    }
+
     const Json *find(const char *key) const;  // nullptr when missing or null
     [[noreturn]] void fail(const char *key, const char *problem) const;
 

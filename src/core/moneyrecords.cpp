@@ -4,6 +4,8 @@
 #include "core/payload.h"
 #include "core/records.h"
 
+#include <cmath>
+
 namespace orbitra {
 
 bool billOverdue(const Bill &bill, const DateTime &now)
@@ -443,6 +445,50 @@ SavingsGoal SavingsGoal::fromJson(const Json &object)
 void readRecord(const ScannedReader &r, SavingsGoal &out)
 {
     out = readSavingsGoal(r);
+}
+
+namespace {
+
+struct CategoryBudgetFields {
+    // The warning moments are written only once there are any, so that a limit alone is
+    // two members.
+    template <typename Writer>
+    static void write(const CategoryBudget &b, Writer &w)
+    {
+        w.field("category", b.category);
+        w.field("limit", b.limit);
+        if (b.warned80At)
+            w.field("warned80At", b.warned80At);
+        if (b.warned100At)
+            w.field("warned100At", b.warned100At);
+    }
+};
+
+}  // namespace
+
+Json CategoryBudget::toJson() const
+{
+    return jsonTreeOf<CategoryBudgetFields>(*this);
+}
+
+void appendJson(std::string &out, const CategoryBudget &b)
+{
+    appendJsonTextOf<CategoryBudgetFields>(out, b);
+}
+
+CategoryBudget CategoryBudget::fromJson(const Json &object)
+{
+    const FieldReader r(object, "CategoryBudget");
+    CategoryBudget b;
+    b.category = r.requiredText("category");
+    b.limit = r.requiredAmount("limit");
+    // A limit of nothing has no share to be past.
+    if (!(b.limit > 0) || !std::isfinite(b.limit))
+        r.fail("limit", "is not above zero");
+    b.warned80At = r.optionalDate("warned80At");
+    b.warned100At = r.optionalDate("warned100At");
+    b.extra = r.unreadMembers();
+    return b;
 }
 
 }  // namespace orbitra

@@ -24,6 +24,8 @@ public:
     virtual QCoro::Task<> cancelNotifications(const Vehicle &vehicle) = 0;
     virtual QCoro::Task<> cancelNotifications(const OrbitraDocument &document) = 0;
     virtual QCoro::Task<> cancelNotifications(const OrbitraReminder &reminder) = 0;
+    // Every warning of a category's limit, for its limit is about to change or go.
+    virtual QCoro::Task<> cancelNotifications(const CategoryBudget &budget) = 0;
     virtual QCoro::Task<> cancelAll() = 0;
     // Answers whether the user let Orbitra notify.
     virtual QCoro::Task<bool> requestPermissions() = 0;

@@ -36,6 +36,16 @@ double budgetOf(const FieldReader &r)
     return value->get<double>();
 }
 
+// The payload's own values beside the lists, then the members this version does not read.
+// Category limits that cannot be read are kept as they were written (with the unread
+// members) rather than taking the records with them.
+void readSettings(const FieldReader &r, StoreData &data)
+{
+    data.monthlyBudget = budgetOf(r);
+    data.categoryBudgets = r.keptRecords<CategoryBudget>("categoryBudgets");
+    data.extra = r.unreadMembers();
+}
+
 // Stored data nests five levels deep; anything far deeper is not ours and would only
 // cost stack further on.
 constexpr int maxDepth = 64;
@@ -52,6 +62,8 @@ struct StoredFields {
         w.field("incomeSources", data.incomeSources);
         w.field("savingsGoals", data.savingsGoals);
         w.field("monthlyBudget", data.monthlyBudget);
+        if (!data.categoryBudgets.isEmpty())
+            w.field("categoryBudgets", data.categoryBudgets);
     }
 };
 
@@ -195,9 +207,8 @@ public:
             if (state.kind == ListState::Kind::Other && !state.other.is_null())
                 r.fail(listKeys[list], "not a list");  // the wording records() has
         }
-        m_data.monthlyBudget = budgetOf(r);
         // The lists' keys never reach `rest`, and would never be unread members anyway.
-        m_data.extra = r.unreadMembers();
+        readSettings(r, m_data);
         return std::move(m_data);
     }
 
@@ -706,8 +717,7 @@ private:
             });
         }
         const FieldReader r(rest, "Payload");
-        data.monthlyBudget = budgetOf(r);
-        data.extra = r.unreadMembers();
+        readSettings(r, data);
         return data;
     }
 
@@ -854,8 +864,7 @@ StoreData readPayloadObject(const Json &payload)
     data.expenses = r.records<DailyExpense>("expenses");
     data.incomeSources = r.records<IncomeSource>("incomeSources");
     data.savingsGoals = r.records<SavingsGoal>("savingsGoals");
-    data.monthlyBudget = budgetOf(r);
-    data.extra = r.unreadMembers();
+    readSettings(r, data);
     return data;
 }
 

@@ -26,6 +26,9 @@ struct StoreData {
     QList<IncomeSource> incomeSources;
     QList<SavingsGoal> savingsGoals;
     double monthlyBudget = 0;
+    // The spending limits of some categories, in the order they were set; written only when
+    // there are any, so a payload without them reads and writes as before.
+    QList<CategoryBudget> categoryBudgets;
     Json extra{};
 
     friend bool operator==(const StoreData &, const StoreData &) = default;
@@ -56,6 +59,7 @@ void appendJson(std::string &out, const ServiceEntry &record);
 void appendJson(std::string &out, const Vehicle &record);
 void appendJson(std::string &out, const OrbitraDocument &record);
 void appendJson(std::string &out, const OrbitraReminder &record);
+void appendJson(std::string &out, const CategoryBudget &record);
 
 // Reads a whole payload; any fault (not JSON, not an object, a list that is not an array,
 // an element that is not an object, an unreadable record, a budget that is not a number,

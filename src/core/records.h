@@ -174,6 +174,22 @@ struct SavingsGoal {
     friend bool operator==(const SavingsGoal &, const SavingsGoal &) = default;
 };
 
+// A monthly spending limit for one category. The two moments say when this month's spending
+// was first seen past 80% and past all of the limit while notifications were on: each warning
+// is given once, and a moment from an earlier month counts for nothing.
+struct CategoryBudget {
+    QString category;
+    double limit = 0;
+    std::optional<DateTime> warned80At;
+    std::optional<DateTime> warned100At;
+
+    Json extra{};  // see above
+
+    Json toJson() const;
+    static CategoryBudget fromJson(const Json &object);
+    friend bool operator==(const CategoryBudget &, const CategoryBudget &) = default;
+};
+
 struct ServiceEntry {
     QString id;
     DateTime date;

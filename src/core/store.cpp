@@ -144,10 +144,12 @@ QCoro::Task<> OrbitraStore::commit(Replan replan)
     // The write is queued before the screens rebuild, which can take a while for a large
     // household, so that the change reaches the disk as soon as it can; its text is made on
     // the writer, so the screens need not wait for it either.
+    const bool warned = m_onceWarnings && m_notificationsEnabled && m_planner->canPlan()
+                        && m_onceWarnings(m_data, m_clock->now());
     QCoro::Task<> saving = save();
     emit changed();
     co_await std::move(saving);
-    if (replan == Replan::Yes)
+    if (replan == Replan::Yes || warned)
         co_await syncNotifications();
 }
 
@@ -176,12 +178,14 @@ struct OrbitraStore::DataChange {
             touched;
     double budgetBefore = 0;
     double budgetAfter = 0;
+    // The category limits before and after, when the change moved them.
+    std::optional<std::pair<QList<CategoryBudget>, QList<CategoryBudget>>> limits;
     // The payload's other members (what imports learn lives there), when the change moved them.
     std::optional<std::pair<Json, Json>> extra;
 
     bool isEmpty() const
     {
-        return budgetBefore == budgetAfter && !extra
+        return budgetBefore == budgetAfter && !limits && !extra
                && std::apply([](const auto &...lists) { return (lists.isEmpty() && ...); }, touched);
     }
 };
@@ -240,6 +244,8 @@ QCoro::Task<> OrbitraStore::changeData(std::function<void(StoreData &)> edit, Re
                        touchedRecords(before.savingsGoals, m_data.savingsGoals)};
     change->budgetBefore = before.monthlyBudget;
     change->budgetAfter = m_data.monthlyBudget;
+    if (before.categoryBudgets != m_data.categoryBudgets)
+        change->limits = std::pair(before.categoryBudgets, m_data.categoryBudgets);
     if (before.extra != m_data.extra)
         change->extra = std::pair(before.extra, m_data.extra);
     if (!change->isEmpty() && !step->isEmpty()) {
@@ -331,6 +337,14 @@ QCoro::Task<> OrbitraStore::putData(std::shared_ptr<const DataChange> change, bo
     co_await vehicles;
     QCoro::Task<> incomes = cancelCurrent(std::get<Touched<IncomeSource>>(change->touched));
     co_await incomes;
+    if (change->limits) {
+        // A limit that changes or goes takes its warnings along, as when the user changes it.
+        const QList<CategoryBudget> &target = toBefore ? change->limits->first : change->limits->second;
+        const QList<CategoryBudget> current = m_data.categoryBudgets;
+        QCoro::Task<> cancelling = cancelLimitWarnings(current, target);
+        co_await cancelling;
+        planned = true;
+    }
     // Applied only after the last wait, all at once, by id: a change that landed meanwhile is
     // not undone with it, nor a record brought back over it.
     std::apply(
@@ -341,6 +355,8 @@ QCoro::Task<> OrbitraStore::putData(std::shared_ptr<const DataChange> change, bo
             change->touched);
     if (change->budgetBefore != change->budgetAfter)
         m_data.monthlyBudget = toBefore ? change->budgetBefore : change->budgetAfter;
+    if (change->limits)
+        m_data.categoryBudgets = toBefore ? change->limits->first : change->limits->second;
     if (change->extra)
         m_data.extra = toBefore ? change->extra->first : change->extra->second;
     co_await commit(planned ? Replan::Yes : Replan::No);
@@ -350,6 +366,16 @@ QCoro::Task<> OrbitraStore::putBudget(double value)
 {
     m_data.monthlyBudget = value;
     co_await commit(Replan::No);
+}
+
+QCoro::Task<> OrbitraStore::cancelLimitWarnings(QList<CategoryBudget> from, QList<CategoryBudget> to)
+{
+    for (const CategoryBudget &old : from) {
+        if (!to.contains(old)) {
+            QCoro::Task<> cancelling = m_planner->cancelNotifications(old);
+            co_await std::move(cancelling);
+        }
+    }
 }
 
 UndoHistory &OrbitraStore::history()

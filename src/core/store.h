@@ -85,6 +85,7 @@ public:
     const QList<IncomeSource> &incomeSources() const { return m_data.incomeSources; }
     const QList<SavingsGoal> &savingsGoals() const { return m_data.savingsGoals; }
     double monthlyBudget() const { return m_data.monthlyBudget; }
+    const QList<CategoryBudget> &categoryBudgets() const { return m_data.categoryBudgets; }
     bool darkMode() const { return m_darkMode; }
     bool notificationsEnabled() const { return m_notificationsEnabled; }
     bool readScans() const { return m_readScans; }
@@ -131,9 +132,9 @@ public:
     // and re-plans even when there is none.
     template <typename Record>
     QCoro::Task<std::optional<Record>> deleteRecord(QString id, Replan replan, IfMissing missing);
-    // Changes any of the data at once (a statement's import, the budget), then commits: one
+    // Changes any of the data at once (a statement's import, the budget, the category limits), then commits: one
     // save, one re-plan. Named by step, it is one step of the history that puts back just the
-    // records it added, changed or removed and the budget, so that a later change to another
+    // records it added, changed or removed, the budget and the limits, so that a later change to another
     // record stays; with an empty name it records no step (its caller recorded one of its own);
     // without a name (a reset) it cannot be undone, and it clears the history.
     // With Replan::Yes the old versions of the planned records it changed are cancelled first.
@@ -153,6 +154,13 @@ public:
     // What undo and redo of a named changeData commit: each record it touched back to how it
     // was before (or after) it, and the budget. Recorded in no history.
     QCoro::Task<> putData(std::shared_ptr<const DataChange> change, bool before);
+
+    // Warnings given once rather than at a moment of a record (a category's spending past a
+    // share of its limit): before each save while notifications are on, note() marks in the
+    // data what it now warns of, so that no later plan, after a restart either, gives it
+    // again, and answers whether it marked anything, which re-plans.
+    using OnceWarnings = std::function<bool(StoreData &data, const DateTime &now)>;
+    void setOnceWarnings(OnceWarnings note) { m_onceWarnings = std::move(note); }
 
     // Writes a restore's records and settings in one write (throws PreferenceWriteError; nothing
     // changes then), and then puts them in memory and announces.
@@ -181,6 +189,8 @@ private:
                     qsizetype position);
     // The end of every change: save, announce, then re-plan when the change can move warnings.
     QCoro::Task<> commit(Replan replan);
+    // Cancels the warnings of each limit in from that is not in to.
+    QCoro::Task<> cancelLimitWarnings(QList<CategoryBudget> from, QList<CategoryBudget> to);
     // Every write of the preferences goes through here, so that a failure is shown until a
     // later write succeeds, whoever started it.
     QCoro::Task<> persist(QCoro::Task<> write);
@@ -188,6 +198,7 @@ private:
     void setSaveError(const QString &error);
 
     NotificationPlanner *m_planner;
+    OnceWarnings m_onceWarnings;
     PreferenceStore *m_prefs;
     const Clock *m_clock;
 

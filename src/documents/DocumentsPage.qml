@@ -25,6 +25,12 @@ PageFrame {
         return DocumentDialogs.showDocumentEditorDialog(page, page.store, document, newDocument)
     }
 
+    function reviewInbox() {
+        if (pageModel.inbox)
+            return Dialogs.open("DocumentInboxReview.qml", page, { inbox: pageModel.inbox })
+        return null
+    }
+
     function addDocument() {
         opener.importDocument()
     }
@@ -85,6 +91,46 @@ PageFrame {
         icon: "lock"
         title: "Orbitra Vault"
         message: "New uploads are copied into Orbitra's private app storage. They stay local on this device and are not uploaded to a cloud service."
+    }
+
+    // Files that arrived in the inbox folder, offered for the vault.
+    Card {
+        id: inboxOffer
+        objectName: "inboxOffer"
+        readonly property string offer: pageModel.inbox ? pageModel.inbox.offerText : ""
+        Layout.fillWidth: true
+        visible: offer.length > 0
+        implicitHeight: inboxRow.implicitHeight + 24
+        tappable: visible
+        Accessible.name: offer + ". Review"
+        onTapped: page.reviewInbox()
+
+        RowLayout {
+            id: inboxRow
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.margins: 16
+            spacing: 12
+
+            Icon { name: "move_to_inbox"; color: Style.primary }
+
+            Text {
+                Layout.fillWidth: true
+                text: inboxOffer.offer + " · Review"
+                color: Style.text
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+            }
+
+            Icon { name: "chevron_right"; color: Style.textMuted }
+        }
+    }
+
+    Connections {
+        target: pageModel.inbox
+        function onMessage(text) { Messages.show(text, page) }
     }
 
     // A copy into the vault under way (a large file takes a while).

@@ -4,6 +4,7 @@
 #include "core/records.h"
 #include "core/rowsmodel.h"
 #include "core/storefollower.h"
+#include "documents/documentinbox.h"
 #include "documents/documentvault.h"
 
 #include <QObject>
@@ -66,6 +67,8 @@ class DocumentsPageModel : public StoreFollower {
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     // The store's vault, for the progress of copies under way; null without a store.
     Q_PROPERTY(orbitra::DocumentVault *vault READ vault NOTIFY storeChanged)
+    // The store's inbox folder, for its offer; null without a store.
+    Q_PROPERTY(orbitra::DocumentInbox *inbox READ inbox NOTIFY storeChanged)
 
 public:
     explicit DocumentsPageModel(QObject *parent = nullptr);
@@ -91,6 +94,7 @@ public:
     QString emptyIcon() const;
     QString emptyText() const;
     DocumentVault *vault() const { return store() ? &DocumentVault::of(*store()) : nullptr; }
+    DocumentInbox *inbox() const { return store() ? &DocumentInbox::of(*store()) : nullptr; }
 
     void recompute() override;
 

@@ -75,6 +75,51 @@ KeptFile keptFile(const QString &path, const QString &aside, bool asideWhileDone
             .asideWhileDone = asideWhileDone};
 }
 
+// An intake's copy: while its step is undone it goes back to returnTo when that place is free
+// and on the same disk, else aside as an import's copy does. Only the file that left comes back.
+KeptFile returningFile(const QString &path, const QString &aside, const QString &returnTo)
+{
+    struct Returned {
+        bool there = false;
+        qint64 size = -1;
+        qint64 modified = -1;
+    };
+    auto returned = std::make_shared<Returned>();
+    const auto stateOf = [](const QString &file, struct stat &st) {
+        return ::lstat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    KeptFile kept = keptFile(path, aside, false);
+    return {.putBack =
+                    [path, returnTo, returned, stateOf, back = kept.putBack] {
+                        struct stat st {};
+                        if (returned->there && stateOf(returnTo, st) && st.st_size == returned->size
+                            && qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == returned->modified
+                            && !QFileInfo::exists(path)
+                            && ::rename(QFile::encodeName(returnTo).constData(), QFile::encodeName(path).constData()) == 0) {
+                            returned->there = false;
+                            syncFolder(QFileInfo(returnTo).absolutePath());
+                            syncFolder(QFileInfo(path).absolutePath());
+                            return;
+                        }
+                        returned->there = false;
+                        back();
+                    },
+            .setAside =
+                    [path, returnTo, returned, stateOf, aside = kept.setAside] {
+                        struct stat st {};
+                        if (!returnTo.isEmpty() && stateOf(path, st) && !QFileInfo::exists(returnTo)
+                            && ::rename(QFile::encodeName(path).constData(), QFile::encodeName(returnTo).constData()) == 0) {
+                            *returned = {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+                            syncFolder(QFileInfo(path).absolutePath());
+                            syncFolder(QFileInfo(returnTo).absolutePath());
+                            return;
+                        }
+                        aside();
+                    },
+            .discard = kept.discard,
+            .asideWhileDone = false};
+}
+
 }  // namespace
 
 DocumentVault::DocumentVault(OrbitraStore &store) : QObject(&store), m_store(store)
@@ -274,6 +319,80 @@ QCoro::Task<QList<OrbitraDocument>> DocumentVault::importDocuments(QList<Import>
         // The records stay in the list, and the failure shows in saveError, as for one import.
     }
     co_return made;
+}
+
+namespace {
+
+// Undo and redo of an intake: each record taken away or put back where it was.
+QCoro::Task<> putDocuments(OrbitraStore &store, QList<OrbitraDocument> documents, QList<qsizetype> positions,
+                           bool present)
+{
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const OrbitraDocument &document = documents[i];
+        QCoro::Task<> putting = store.putRecord<OrbitraDocument>(
+                document.id, present ? std::optional(document) : std::nullopt, positions[i]);
+        co_await std::move(putting);
+    }
+}
+
+}  // namespace
+
+QCoro::Task<QList<IntakeOutcome>> DocumentVault::importDocuments(QList<DocumentIntake> files, QString step,
+                                                                 std::function<QString(const QString &)> keep)
+{
+    QList<IntakeOutcome> outcomes;
+    QList<OrbitraDocument> made;
+    QStringList returnTo;
+    for (const DocumentIntake &file : std::as_const(files)) {
+        QString path;
+        try {
+            QCoro::Task<QString> copying = copyIntoDocumentVault(file.source);
+            path = co_await std::move(copying);
+        } catch (const DocumentFileError &error) {
+            outcomes.append({std::nullopt, error.message()});
+            continue;
+        }
+        if (const QString why = keep ? keep(file.source) : QString(); !why.isEmpty()) {
+            removeVaultFile(path);
+            outcomes.append({std::nullopt, why});
+            continue;
+        }
+        OrbitraDocument document;
+        document.id = newId(m_store.clock());
+        document.name = file.name;
+        document.path = path;
+        document.addedAt = m_store.clock().now();
+        document.category = inferDocumentCategory(file.name);
+        document.warningDays = {30, 7, 0};
+        document.managed = true;
+        indexDocumentText(document.id, path);
+        made.append(document);
+        returnTo.append(file.returnTo);
+        outcomes.append({document, {}});
+    }
+    if (made.isEmpty())
+        co_return outcomes;
+
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < made.size(); ++i)
+        positions.append(m_store.documents().size() + i);
+    QList<KeptFile> kept;
+    for (qsizetype i = 0; i < made.size(); ++i)
+        if (const QString aside = asidePathFor(made[i].path); !aside.isEmpty())
+            kept.append(returningFile(made[i].path, aside, returnTo[i]));
+    const auto put = [made, positions](bool present) {
+        return [made, positions, present](OrbitraStore &store) -> QCoro::Task<> {
+            QCoro::Task<> putting = putDocuments(store, made, positions, present);
+            return putting;
+        };
+    };
+    // Recorded by hand, with the files: the one change below adds every record and records
+    // no step of its own.
+    m_store.history().record({.text = step, .recordId = {}, .undo = put(false), .redo = put(true), .files = kept});
+    std::function<void(StoreData &)> add = [made](StoreData &data) { data.documents.append(made); };
+    QCoro::Task<> adding = m_store.changeData(add, Replan::No, QString());
+    co_await std::move(adding);
+    co_return outcomes;
 }
 
 QCoro::Task<> DocumentVault::moveDocumentIntoVault(QString id)

@@ -8,12 +8,28 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
 namespace orbitra {
 
 class OrbitraStore;
+
+// One file of several brought in together: the document's name and the file it copies.
+struct DocumentIntake {
+    QString name;
+    QString source;
+    // Where the vault copy goes while the intake is undone (the source, once it has been
+    // removed): the user's file is back where it was. Empty, or when it cannot move there: kept
+    // aside for undo as an import's copy is.
+    QString returnTo = {};
+};
+// What became of one: the new record, or why its file was not copied in.
+struct IntakeOutcome {
+    std::optional<OrbitraDocument> document;
+    QString error;
+};
 
 // The vault folder: the documents folder + /Orbitra/Documents; empty when the desktop has no
 // documents folder (every operation that needs the vault then fails).
@@ -50,6 +66,12 @@ public:
     };
     QCoro::Task<QList<OrbitraDocument>> importDocuments(QList<Import> files);
     QCoro::Task<> moveDocumentIntoVault(QString id);
+    // Several files at once, each copied as importDocument copies one; keep, when given, is
+    // asked after each copy whether the source is still the file that was meant (false drops
+    // the copy, with its reason). Every record made is added in one change, one step named
+    // step. A failed save is thrown (the records stay in the list, as for every change).
+    QCoro::Task<QList<IntakeOutcome>> importDocuments(QList<DocumentIntake> files, QString step,
+                                                      std::function<QString(const QString &source)> keep = {});
     QCoro::Task<> replaceDocumentFile(QString id, QString source);
     // A failed save is thrown to the caller, as for every record operation.
     QCoro::Task<> deleteDocument(QString id);

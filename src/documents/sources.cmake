@@ -6,6 +6,7 @@ orbitra_sources(documents
     documenteditor.cpp
     documentfiles.cpp
     documentimport.cpp
+    documentinbox.cpp
     documentspagemodel.cpp
     documenttextfile.cpp
     documenttextindex.cpp
@@ -19,6 +20,7 @@ orbitra_sources(documents
     DocumentDropReviewDialog.qml
     DocumentEditorDialog.qml
     DocumentFormField.qml
+    DocumentInboxReview.qml
     DocumentOpener.qml
     DocumentThumbnail.qml
     DocumentVaultCard.qml

@@ -83,6 +83,31 @@ Card {
             value: card.summary.progress || 0
         }
 
+        // The categories past their monthly limit, named: a word, not a colour alone.
+        RowLayout {
+            objectName: "overBudget"
+            visible: !!card.summary.overBudget
+            Layout.fillWidth: true
+            spacing: 6
+            Accessible.role: Accessible.StaticText
+            Accessible.name: card.summary.overBudget || ""
+
+            Icon {
+                name: "warning"
+                size: 18
+                color: Style.error
+            }
+
+            Text {
+                Layout.fillWidth: true
+                text: card.summary.overBudget || ""
+                color: Style.error
+                font.pixelSize: 14
+                font.bold: true
+                wrapMode: Text.WordWrap
+            }
+        }
+
         Flow {
             visible: !!card.summary.hasData
             Layout.fillWidth: true

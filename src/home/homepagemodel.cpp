@@ -8,6 +8,7 @@
 #include "core/store.h"
 #include "documents/documentfiles.h"
 #include "documents/documentvalue.h"
+#include "money/categorybudgets.h"
 #include "money/moneycards.h"
 #include "money/moneyfigures.h"
 #include "vehicles/vehicledeadlines.h"
@@ -276,7 +277,8 @@ void HomePageModel::recompute()
                       {QStringLiteral("hasBudget"), hasBudget},
                       {QStringLiteral("headline"), summaryHeadline},
                       {QStringLiteral("progress"), hasBudget ? std::clamp((spent + saved) / budget, 0.0, 1.0) : 0.0},
-                      {QStringLiteral("values"), values}};
+                      {QStringLiteral("values"), values},
+                      {QStringLiteral("overBudget"), overBudgetLine(categoriesOverBudget(s.data(), now))}};
 
     // The vehicle that needs looking at first.
     const QList<Vehicle> &vehicles = s.vehicles();

@@ -3,7 +3,9 @@
 #include "core/clock.h"
 #include "core/diagnostics.h"
 #include "core/store.h"
+#include "money/categorybudgets.h"
 #include "core/theme.h"
+#include "documents/documentinbox.h"
 #include "documents/documenttextindex.h"
 #include "documents/thumbnailservice.h"
 #include "notifications/notificationservice.h"
@@ -94,6 +96,7 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
 
     // 6–7. The store, re-planning through the notification service, loaded; then the plan.
     m_store = new OrbitraStore(m_notifications, m_preferences.get(), m_clock, this);
+    m_store->setOnceWarnings(noteCategoryBudgetWarnings);
     QString rootFile = QStringLiteral("qrc:/qt/qml/Orbitra/Main.qml");
     QVariantMap properties{{QStringLiteral("store"), QVariant::fromValue(m_store)},
                            {QStringLiteral("security"), QVariant::fromValue(m_security)},
@@ -116,6 +119,8 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
         DocumentTextIndex &texts = DocumentTextIndex::shared();
         texts.setReadScans(m_store->readScans());
         connect(m_store, &OrbitraStore::changed, &texts, [store = m_store, &texts] { texts.setReadScans(store->readScans()); });
+        // What arrived in the inbox folder while Orbitra was closed is offered now.
+        DocumentInbox::of(*m_store).start();
     }
 
     // 8. The root, hidden until the host shows it.

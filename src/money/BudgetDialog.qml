@@ -3,7 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orbitra
 
-// Sets or clears the monthly budget. What it shows is read when it opens and stays put.
+// Sets or clears the monthly budget, and the categories' monthly limits under it. What it
+// shows is read when it opens and stays put. Saving checks both first; each that changed is
+// then its own step to undo.
 DialogFrame {
     id: dialog
     objectName: "budgetDialog"
@@ -20,11 +22,32 @@ DialogFrame {
         store: dialog.store
     }
 
+    CategoryBudgetEditor {
+        id: limits
+        store: dialog.store
+    }
+    readonly property alias limits: limits
+
+    // The monthly budget as the dialog opened with it: left as it was (empty too) while only
+    // limits change, it is not saved again.
+    property string loadedAmount
+    Component.onCompleted: loadedAmount = editor.amountText
+
     function save() {
-        if (editor.save())
-            dialog.close()
-        else
+        const monthly = editor.amountText !== dialog.loadedAmount || !limits.differs
+        if (monthly && !editor.valid) {
+            editor.save()
             dialog.focusField(editor.errorField)
+        } else if (!limits.valid) {
+            limits.save()
+            dialog.focusField(limits.errorField)
+        } else {
+            if (monthly)
+                editor.save()
+            if (limits.differs)
+                limits.save()
+            dialog.close()
+        }
     }
 
     onOpened: amountField.focusInput()
@@ -64,6 +87,25 @@ DialogFrame {
             wrapMode: Text.WordWrap
         }
 
+        SectionTitle {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            text: "Category budgets"
+        }
+
+        Text {
+            Layout.fillWidth: true
+            text: "Optional: a monthly limit for any category. Leave a field empty for no limit."
+            color: Style.textMuted
+            font.pixelSize: 14
+            wrapMode: Text.WordWrap
+        }
+
+        CategoryLimitFields {
+            Layout.fillWidth: true
+            editor: limits
+        }
+
         actions: [
             DialogButton {
                 objectName: "clearButton"
@@ -71,6 +113,9 @@ DialogFrame {
                 text: "Clear budget"
                 onClicked: {
                     editor.clear()
+                    // Limits typed before it are kept when they read.
+                    if (limits.differs && limits.valid)
+                        limits.save()
                     dialog.close()
                 }
             },

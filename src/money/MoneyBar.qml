@@ -10,6 +10,7 @@ Rectangle {
     readonly property string percentText: Math.round(Math.max(0, Math.min(1, value)) * 100) + "%"
     // What the bar measures, for a screen reader: "Monthly budget used, 29%".
     property string label
+    property color fillColor: Style.primary
 
     implicitHeight: 10
     radius: height / 2
@@ -23,6 +24,6 @@ Rectangle {
         radius: parent.radius
         width: parent.width * Math.max(0, Math.min(1, bar.value))
         visible: width > 0
-        color: Style.primary
+        color: bar.fillColor
     }
 }

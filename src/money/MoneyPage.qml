@@ -28,7 +28,8 @@ PageFrame {
             return StatementDialogs.startImport(page, page.store)
         const files = {
             expense: "ExpenseDialog.qml", income: "IncomeDialog.qml", bill: "BillDialog.qml",
-            goal: "SavingsGoalDialog.qml", contribution: "ContributionDialog.qml", budget: "BudgetDialog.qml"
+            goal: "SavingsGoalDialog.qml", contribution: "ContributionDialog.qml", budget: "BudgetDialog.qml",
+            categoryBudgets: "CategoryBudgetDialog.qml", forecast: "CashFlowForecastDialog.qml"
         }
         const properties = { store: page.store }
         if (id !== undefined && id !== null)
@@ -44,6 +45,18 @@ PageFrame {
     // The review of a statement the readers have read (a StatementAccount), over this page.
     function openStatementReview(account) {
         return StatementDialogs.showReview(page, page.store, account)
+    }
+
+    CategoryBudgetsModel {
+        id: categoryBudgets
+        store: page.store
+    }
+
+    CashFlowForecastModel {
+        id: forecastSummary
+        store: page.store
+        days: 30
+        summaryOnly: true
     }
 
     // A vehicle's maintenance job was chosen in the history; the shell opens its editor.
@@ -154,6 +167,7 @@ PageFrame {
         property string text
         property string buttonText
         property string buttonName
+        property string buttonIcon: "add"
         property string trailing
         signal buttonClicked()
         Layout.fillWidth: true
@@ -170,7 +184,7 @@ PageFrame {
             objectName: header.buttonName
             visible: header.buttonText.length > 0
             text: header.buttonText
-            iconName: "add"
+            iconName: header.buttonIcon
             font.pixelSize: 13
             implicitHeight: 34
             leftPadding: 12
@@ -270,6 +284,53 @@ PageFrame {
             objectName: "cashFlowCard"
             Layout.fillWidth: true
             figures: money.cashFlow
+        }
+    }
+
+    // 3b. The forecast, opening in full
+    Section {
+        SectionTitle { Layout.fillWidth: true; text: "Cash-flow forecast" }
+        Card {
+            objectName: "forecastCard"
+            Layout.fillWidth: true
+            implicitHeight: forecastRow.implicitHeight + 32
+            tappable: true
+            Accessible.name: "Cash-flow forecast. Next 30 days. " + forecastSummary.lowestText + ". "
+                             + forecastSummary.eventsSummary + ". Opens the full forecast"
+            onTapped: page.openDialog("forecast")
+            RowLayout {
+                id: forecastRow
+                anchors.fill: parent
+                anchors.margins: 16
+                spacing: 12
+                Icon { name: "show_chart"; size: 24 }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Text {
+                        text: "Next 30 days"
+                        color: Style.textMuted
+                        font.pixelSize: 13
+                    }
+                    Text {
+                        objectName: "forecastLowest"
+                        Layout.fillWidth: true
+                        text: forecastSummary.lowestText
+                        color: forecastSummary.lowestBelowZero ? Style.error : Style.text
+                        font.pixelSize: 16
+                        font.bold: true
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: forecastSummary.eventsSummary
+                        color: Style.textMuted
+                        font.pixelSize: 13
+                        elide: Text.ElideRight
+                    }
+                }
+                Icon { name: "chevron_right"; size: 24 }
+            }
         }
     }
 
@@ -386,6 +447,44 @@ PageFrame {
         CategoryCard {
             objectName: "spendingCard"
             rows: money.spendingCategories
+        }
+    }
+
+    // 8b. Category limits this month
+    Section {
+        visible: !categoryBudgets.empty
+        Header {
+            objectName: "categoryBudgetsHeader"
+            text: "Category budgets"
+            buttonText: "Edit"
+            buttonName: "editCategoryBudgets"
+            buttonIcon: "edit"
+            onButtonClicked: page.openDialog("categoryBudgets")
+        }
+        Card {
+            objectName: "categoryBudgetsCard"
+            Layout.fillWidth: true
+            implicitHeight: budgetColumn.implicitHeight + 40
+            ColumnLayout {
+                id: budgetColumn
+                anchors.fill: parent
+                anchors.margins: 20
+                spacing: 16
+                Repeater {
+                    model: categoryBudgets.rows
+                    delegate: CategoryBudgetRow {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        category: modelData.category
+                        icon: modelData.icon
+                        spentText: modelData.spentText
+                        leftText: modelData.leftText
+                        share: modelData.share
+                        over: modelData.over
+                        accessibleText: modelData.accessibleText
+                    }
+                }
+            }
         }
     }
 

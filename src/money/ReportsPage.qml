@@ -360,12 +360,94 @@ PageFrame {
         }
     }
 
-    // Room for the sections that build on these reports (a category's budget set from here,
-    // the cash-flow forecast): they go in this column, after the charts above.
+    // What builds on these reports: this month's category limits, set from here too, and the
+    // cash-flow forecast.
+    CategoryBudgetsModel {
+        id: limits
+        store: page.store
+    }
+
     ColumnLayout {
         objectName: "reportsFurtherSections"
         Layout.fillWidth: true
         spacing: 16
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+
+            SectionTitle {
+                Layout.fillWidth: true
+                text: "Category budgets"
+            }
+
+            IconButton {
+                objectName: "reportsCategoryBudgetsButton"
+                iconName: "edit"
+                label: "Set category limits"
+                onClicked: Dialogs.open("CategoryBudgetDialog.qml", this, {store: page.store})
+            }
+        }
+
+        Card {
+            objectName: "reportsCategoryBudgets"
+            Layout.fillWidth: true
+            implicitHeight: limitColumn.implicitHeight + 40
+
+            ColumnLayout {
+                id: limitColumn
+                anchors.fill: parent
+                anchors.margins: 20
+                spacing: 16
+
+                Text {
+                    Layout.fillWidth: true
+                    visible: limits.empty
+                    text: "No category has a monthly limit yet. Set one to see what is left of it each month."
+                    color: Style.textMuted
+                    font.pixelSize: 14
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+
+                Repeater {
+                    model: limits.rows
+                    delegate: CategoryBudgetRow {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        category: modelData.category
+                        icon: modelData.icon
+                        spentText: modelData.spentText
+                        leftText: modelData.leftText
+                        share: modelData.share
+                        over: modelData.over
+                        accessibleText: modelData.accessibleText
+                    }
+                }
+            }
+        }
+
+        SectionTitle {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            text: "Cash-flow forecast"
+        }
+
+        Card {
+            objectName: "reportsForecast"
+            Layout.fillWidth: true
+            implicitHeight: forecast.implicitHeight + 40
+
+            CashFlowForecast {
+                id: forecast
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 20
+                store: page.store
+            }
+        }
     }
 
     Connections {

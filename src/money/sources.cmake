@@ -1,6 +1,10 @@
 # Bills, income, expenses, savings goals and the budget: operations, figures, editors and screens.
 orbitra_sources(money
   CPP
+    budgetmodels.cpp
+    cashflowforecast.cpp
+    categorybudgeteditor.cpp
+    categorybudgets.cpp
     moneyactivity.cpp
     moneycards.cpp
     moneyeditors.cpp
@@ -24,6 +28,11 @@ orbitra_sources(money
     BudgetDialog.qml
     BudgetProgressCard.qml
     CashFlowCard.qml
+    CashFlowForecast.qml
+    CashFlowForecastDialog.qml
+    CategoryBudgetDialog.qml
+    CategoryBudgetRow.qml
+    CategoryLimitFields.qml
     CategorySpendRow.qml
     ContributionDialog.qml
     ExpenseDialog.qml

@@ -163,6 +163,29 @@ void planNotifications(const StoreData &data, qint64 nowUsec, NotificationBatch 
                          payload, at);
         });
     }
+
+    for (const CategoryBudget &budget : data.categoryBudgets) {
+        const QString payload = QStringLiteral("budget:") + budget.category;
+        const auto warn = [&](const std::optional<DateTime> &seen, int percent, const QString &title,
+                              const QString &body) {
+            // Past all of it at once: the one warning says so.
+            if (!seen || (percent == 80 && budget.warned100At == seen))
+                return;
+            const qint64 at = seen->toUsecSinceEpoch() + categoryBudgetWarningDelayUsec;
+            if (at > nowUsec)
+                out.schedule(categoryBudgetNotificationKey(budget, *seen, percent), title, body, payload, at);
+        };
+        warn(budget.warned80At, 80, budget.category + QStringLiteral(" budget is 80% spent"),
+             QStringLiteral("80% of your ") + money(budget.limit) + QStringLiteral(" monthly limit is spent."));
+        warn(budget.warned100At, 100, budget.category + QStringLiteral(" budget is spent"),
+             QStringLiteral("All of your ") + money(budget.limit) + QStringLiteral(" monthly limit is spent."));
+    }
+}
+
+QString categoryBudgetNotificationKey(const CategoryBudget &budget, const DateTime &month, int percent)
+{
+    return QStringLiteral("budget:") + budget.category + QLatin1Char(':') + month.date().toString(u"yyyy-MM")
+           + QLatin1Char(':') + QString::number(percent);
 }
 
 namespace {
@@ -252,6 +275,11 @@ QCoro::Task<> OrbitraNotificationService::cancelNotifications(const Vehicle &veh
 QCoro::Task<> OrbitraNotificationService::cancelNotifications(const OrbitraDocument &document)
 {
     return apply(recordCancel(documentNotificationKeys(document), QStringLiteral("document:") + document.id));
+}
+
+QCoro::Task<> OrbitraNotificationService::cancelNotifications(const CategoryBudget &budget)
+{
+    return apply(recordCancel({}, QStringLiteral("budget:") + budget.category));
 }
 
 QCoro::Task<> OrbitraNotificationService::cancelNotifications(const OrbitraReminder &reminder)

@@ -101,6 +101,7 @@ public:
     QCoro::Task<> cancelNotifications(const Vehicle &vehicle) override;
     QCoro::Task<> cancelNotifications(const OrbitraDocument &document) override;
     QCoro::Task<> cancelNotifications(const OrbitraReminder &reminder) override;
+    QCoro::Task<> cancelNotifications(const CategoryBudget &budget) override;
 
 private:
     NotificationFacility *m_facility = nullptr;

@@ -323,7 +323,8 @@ QCoro::Task<std::optional<QStringList>> PortalFileDialogs::ask(FileDialogQuestio
         QCoro::Task<std::optional<QStringList>> asking = call(QStringLiteral("SaveFile"), question.title, options);
         co_return co_await std::move(asking);
     }
-    QVariantMap options{{QStringLiteral("multiple"), false}, {QStringLiteral("directory"), false}};
+    const bool folder = question.kind == FileDialogQuestion::Kind::Folder;
+    QVariantMap options{{QStringLiteral("multiple"), false}, {QStringLiteral("directory"), folder}};
     const PortalFilter filter = filterFor(question.extensions);
     if (!filter.rules.isEmpty()) {
         options.insert(QStringLiteral("filters"), QVariant::fromValue(QList<PortalFilter>{filter}));
@@ -440,6 +441,25 @@ QCoro::Task<std::optional<QStringList>> FirstAvailableFileDialogs::ask(FileDialo
     } catch (const FileDialogUnavailable &error) {
         throw FileDialogUnavailable(firstReason + QStringLiteral("; ") + error.description());
     }
+}
+
+QCoro::Task<std::optional<QString>> FileDialogs::chooseFolder(QString title)
+{
+    Q_UNUSED(title);
+    throw FileDialogError(QStringLiteral("this desktop offers no folder dialog"));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> UriFileDialogs::chooseFolder(QString title)
+{
+    QCoro::Task<std::optional<QStringList>> asking = ask({FileDialogQuestion::Kind::Folder, std::move(title), {}, {}});
+    const std::optional<QStringList> uris = co_await std::move(asking);
+    if (!uris || uris->isEmpty())
+        co_return std::nullopt;
+    const ChosenPath chosen = localPathOfChosenUri(uris->constFirst());
+    if (chosen.path.isEmpty())
+        throw FileDialogError(chosen.error);
+    co_return chosen.path;
 }
 
 FileDialogs *fileDialogs()

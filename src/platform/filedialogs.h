@@ -57,11 +57,15 @@ public:
     // answers the chosen local path, or nothing when cancelled. Nothing is written. Throws
     // FileDialogError as chooseFileToSave does.
     virtual QCoro::Task<std::optional<QString>> chooseSaveLocation(QString title, QString suggestedName) = 0;
+
+    // An existing folder: its local path, or nothing when cancelled. Throws FileDialogError
+    // as chooseSaveLocation does; dialogs without a folder picker refuse with a description.
+    virtual QCoro::Task<std::optional<QString>> chooseFolder(QString title);
 };
 
 // One question put to a dialog that answers with URIs.
 struct FileDialogQuestion {
-    enum class Kind { Open, Save } kind = Kind::Open;
+    enum class Kind { Open, Save, Folder } kind = Kind::Open;
     QString title;
     QStringList extensions;  // Open: the file types offered, without dots; none offers all
     QString suggestedName;   // Save: the name offered
@@ -80,6 +84,7 @@ public:
     QCoro::Task<std::optional<QString>> chooseFileToSave(QString title, QString suggestedName,
                                                          QByteArray bytes) override;
     QCoro::Task<std::optional<QString>> chooseSaveLocation(QString title, QString suggestedName) override;
+    QCoro::Task<std::optional<QString>> chooseFolder(QString title) override;
 };
 
 // Asks the first dialog and, only where it cannot be shown, the second. A cancel or a choice

@@ -596,7 +596,7 @@ void FilePreferenceStore::releaseText(const QString &key)
     // The writer keeps the bytes only when the file does not hold them (read from the older file).
     QFuture<void> handing = QtConcurrent::run(&m_pool, [disk = m_disk, key, bytes = std::move(bytes)] {
         if (!disk->placed.contains(key))
-            disk->unwritten.insert(key, {bytes, {}});
+            disk->unwritten.insert(key, {bytes, {}, {}});
     });
     Q_UNUSED(handing)
 }

@@ -96,8 +96,10 @@ QCoro::Task<std::optional<QStringList>> QuickFileDialogs::ask(FileDialogQuestion
     if (!folders.isReady())
         throw FileDialogUnavailable(QStringLiteral("Qt's file dialog is not installed: ") + folders.errorString().trimmed());
 
+    const bool folderDialog = question.kind == FileDialogQuestion::Kind::Folder;
     QQmlComponent component(engine);
-    component.setData("import QtQuick.Dialogs\nFileDialog {}\n", QUrl());
+    component.setData(folderDialog ? "import QtQuick.Dialogs\nFolderDialog {}\n" : "import QtQuick.Dialogs\nFileDialog {}\n",
+                      QUrl());
     // Kept as a child of the window, so that it goes with it.
     QPointer<QObject> dialog = component.create();
     if (!dialog)
@@ -113,7 +115,9 @@ QCoro::Task<std::optional<QStringList>> QuickFileDialogs::ask(FileDialogQuestion
     if (!question.title.isEmpty())
         dialog->setProperty("title", question.title);
     dialog->setProperty("currentFolder", folder);
-    if (question.kind == FileDialogQuestion::Kind::Save) {
+    if (folderDialog) {
+        // A folder dialog has no file mode or filters.
+    } else if (question.kind == FileDialogQuestion::Kind::Save) {
         dialog->setProperty("fileMode", saveFileMode);
         dialog->setProperty("selectedFile", QUrl::fromLocalFile(folder.toLocalFile() + QLatin1Char('/')
                                                                  + question.suggestedName));
@@ -137,7 +141,7 @@ QCoro::Task<std::optional<QStringList>> QuickFileDialogs::ask(FileDialogQuestion
         co_await qCoro(&end, &DialogEnd::ended);
     if (!*end.accepted || !dialog)
         co_return std::nullopt;
-    QUrl chosen = dialog->property("selectedFile").toUrl();
+    QUrl chosen = dialog->property(folderDialog ? "selectedFolder" : "selectedFile").toUrl();
     // Qt 6.4's drawn dialog answers a typed save name as a bare path, without "file:".
     if (chosen.scheme().isEmpty() && chosen.host().isEmpty() && chosen.path().startsWith(QLatin1Char('/')))
         chosen.setScheme(QStringLiteral("file"));

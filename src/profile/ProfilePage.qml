@@ -34,6 +34,11 @@ PageFrame {
     }
 
     Connections {
+        target: model.inbox
+        function onMessage(text) { Messages.show(text, page) }
+    }
+
+    Connections {
         target: page.security
         function onDeviceUnlockAnswered(enabled, done) {
             if (enabled && !done)
@@ -272,6 +277,26 @@ PageFrame {
                 chevron: true
                 enabled: !model.busy
                 onClicked: model.chooseBackupToRestore(page)
+            }
+
+            ProfileRow {
+                id: inboxRow
+                objectName: "inboxFolderRow"
+                divided: true
+                iconName: "move_to_inbox"
+                title: "Inbox folder"
+                subtitle: model.inbox ? model.inbox.folderText : "Not set"
+                chevron: !clearInbox.visible
+                onClicked: model.inbox.chooseFolder()
+
+                IconButton {
+                    id: clearInbox
+                    objectName: "clearInboxButton"
+                    visible: model.inbox !== null && model.inbox.folder.length > 0
+                    iconName: "close"
+                    label: "Clear inbox folder"
+                    onClicked: model.inbox.clearFolder()
+                }
             }
 
             ProfileRow {

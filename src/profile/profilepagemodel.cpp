@@ -224,6 +224,11 @@ int ProfilePageModel::reminders() const { return m_store ? int(m_store->reminder
 int ProfilePageModel::vehicles() const { return m_store ? int(m_store->vehicles().size()) : 0; }
 int ProfilePageModel::documents() const { return m_store ? int(m_store->documents().size()) : 0; }
 
+DocumentInbox *ProfilePageModel::inbox() const
+{
+    return m_store ? &DocumentInbox::of(*m_store) : nullptr;
+}
+
 QString ProfilePageModel::versionLine() const
 {
     return QStringLiteral("Orbitra • Qt V2.9.1");

@@ -2,6 +2,7 @@
 
 #include "core/datetime.h"
 #include "core/fileexport.h"
+#include "documents/documentinbox.h"
 #include "notifications/notificationservice.h"
 #include "security/securityservice.h"
 
@@ -43,6 +44,8 @@ class ProfilePageModel : public FileExport {
     Q_PROPERTY(int vehicles READ vehicles NOTIFY countsChanged)
     Q_PROPERTY(int documents READ documents NOTIFY countsChanged)
     Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
+    // This device's inbox folder (the "Inbox folder" row); null without a store.
+    Q_PROPERTY(orbitra::DocumentInbox *inbox READ inbox NOTIFY storeChanged)
     // What the backup or restore under way is doing ("Creating backup…"), and how far (0 to
     // 1; below 0 while unknown).
     Q_PROPERTY(QString activity READ activity NOTIFY activityChanged)
@@ -61,6 +64,7 @@ public:
     int vehicles() const;
     int documents() const;
     QString versionLine() const;
+    DocumentInbox *inbox() const;
     QString activity() const { return m_activity; }
     double progress() const { return m_progress; }
 

@@ -4,6 +4,7 @@
 #include "profile/resetoperations.h"
 
 #include "core/store.h"
+#include "documents/documentinbox.h"
 #include "documents/documentvault.h"
 #include "security/securityservice.h"
 
@@ -32,7 +33,11 @@ QCoro::Task<> factoryReset(OrbitraStore &store, OrbitraSecurityService *security
     std::function<void()> removeFiles = [&vault, documents] { vault.removeManagedFiles(documents); };
     // The app lock goes before the screens hear of the reset, so that onboarding never shows
     // over a lock still in force.
-    std::function<QCoro::Task<>()> clearLock = [security]() -> QCoro::Task<> {
+    // The inbox folder is a setting of this device like the others, and goes with them.
+    DocumentInbox *inbox = &DocumentInbox::of(store);
+    std::function<QCoro::Task<>()> clearLock = [security, inbox]() -> QCoro::Task<> {
+        QCoro::Task<> clearing = inbox->setFolder(QString());
+        co_await std::move(clearing);
         if (security)
             co_await security->clearForFactoryReset();
     };

@@ -48,4 +48,13 @@ QCoro::Task<std::optional<QString>> FakeFileDialogs::chooseSaveLocation(QString 
     co_return reply.value;
 }
 
+QCoro::Task<std::optional<QString>> FakeFileDialogs::chooseFolder(QString title)
+{
+    folderCalls.append(title);
+    const Reply reply = co_await next(folderReplies);
+    if (reply.kind != Reply::Kind::Choose)
+        co_return std::nullopt;
+    co_return reply.value;
+}
+
 }  // namespace orbitra::test

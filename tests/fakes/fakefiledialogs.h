@@ -35,6 +35,8 @@ public:
     // Taken from the front, one per call; when empty the user cancels.
     QList<Reply> openReplies;
     QList<Reply> saveReplies;
+    QList<Reply> folderReplies;
+    QStringList folderCalls;  // their titles
     QList<OpenCall> openCalls;
     QList<SaveCall> saveCalls;
     // Runs while a dialog is open, before it answers: the user may switch screens meanwhile.
@@ -46,6 +48,8 @@ public:
                                                          QByteArray bytes) override;
     // Recorded in saveCalls with no bytes; answers from saveReplies.
     QCoro::Task<std::optional<QString>> chooseSaveLocation(QString title, QString suggestedName) override;
+
+    QCoro::Task<std::optional<QString>> chooseFolder(QString title) override;
 
 private:
     QCoro::Task<Reply> next(QList<Reply> &replies);

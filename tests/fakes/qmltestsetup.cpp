@@ -8,6 +8,7 @@
 #include "core/theme.h"
 #include "fakes/fakepreferencestore.h"
 #include "documents/documentvalue.h"
+#include "documents/documentinbox.h"
 #include "documents/documentvault.h"
 #include "fakes/testsupport.h"
 #include "notifications/notificationservice.h"
@@ -118,6 +119,32 @@ QVariant QmlTestDocuments::put(const QString &id, const QVariantMap &members)
     }
     QCoro::waitFor(DocumentVault::of(*m_store).updateDocument(document));
     return documentValue(document);
+}
+
+QString QmlTestDocuments::inboxFile(const QString &name, const QString &content)
+{
+    DocumentInbox &inbox = DocumentInbox::of(*m_store);
+    const QString folder = m_home.filePath(QStringLiteral("Inbox"));
+    if (inbox.folder() != folder) {
+        QDir().mkpath(folder);
+        inbox.setStabilityWindow(0);
+        QCoro::waitFor(inbox.setFolder(folder));
+    }
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(content.toUtf8());
+    file.close();
+    inbox.scan();
+    return path;
+}
+
+void QmlTestDocuments::emptyInbox()
+{
+    QDir(m_home.filePath(QStringLiteral("Inbox"))).removeRecursively();
+    QDir().mkpath(m_home.filePath(QStringLiteral("Inbox")));
+    DocumentInbox::of(*m_store).scan();
 }
 
 QVariantMap QmlTestDocuments::stored(const QString &id) const

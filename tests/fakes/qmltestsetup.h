@@ -40,6 +40,10 @@ public:
     Q_INVOKABLE QVariant put(const QString &id, const QVariantMap &members);
     // The stored record's members as above, plus path and managed; empty when there is none.
     Q_INVOKABLE QVariantMap stored(const QString &id) const;
+    // Writes a file in the store's inbox folder (set on first use, with no wait for files to
+    // rest) and lets the inbox look; answers its path. emptyInbox removes every file there.
+    Q_INVOKABLE QString inboxFile(const QString &name, const QString &content);
+    Q_INVOKABLE void emptyInbox();
 
 private:
     OrbitraStore *m_store;

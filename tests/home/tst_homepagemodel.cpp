@@ -198,13 +198,25 @@ void TestHomePageModel::moneyFigures_data()
     QTest::addColumn<bool>("hasBudget");
     QTest::addColumn<QString>("headline");
     QTest::addColumn<double>("progress");
+    QTest::addColumn<QString>("overBudget");
 
-    QTest::addRow("empty: the set-up form") << StoreData{} << "—" << false << false << "£0.00 spent this month" << 0.0;
+    QTest::addRow("empty: the set-up form") << StoreData{} << "—" << false << false << "£0.00 spent this month" << 0.0
+                                            << "";
 
     StoreData spending;
     spending.expenses = {{.id = QStringLiteral("e1"), .amount = 12.5, .date = at(3, 10)}};
     QTest::addRow("spending without income or budget")
-        << spending << "—" << true << false << "£12.50 spent this month" << 0.0;
+        << spending << "—" << true << false << "£12.50 spent this month" << 0.0 << "";
+
+    // Named in the order the limits were set; one spent exactly to its limit is not over.
+    StoreData limited = spending;
+    limited.expenses.append({.id = QStringLiteral("e2"), .amount = 30, .date = at(3, 11), .category = QStringLiteral("Food & Dining")});
+    limited.expenses.append({.id = QStringLiteral("e3"), .amount = 5, .date = at(3, 12), .category = QStringLiteral("Shopping")});
+    limited.categoryBudgets = {{.category = QStringLiteral("Food & Dining"), .limit = 20},
+                               {.category = QStringLiteral("Shopping"), .limit = 5},
+                               {.category = QStringLiteral("Other"), .limit = 12}};
+    QTest::addRow("categories over their limits")
+        << limited << "—" << true << false << "£47.50 spent this month" << 0.0 << "Over budget: Food & Dining, Other";
 
     StoreData full = spending;
     full.expenses[0].amount = 700;
@@ -212,12 +224,12 @@ void TestHomePageModel::moneyFigures_data()
     full.savingsGoals = {{.id = QStringLiteral("g1"), .targetAmount = 2000, .currentAmount = 400,
                           .contributions = {{.id = QStringLiteral("c1"), .date = at(2, 9), .amount = 400}}}};
     QTest::addRow("budget overspent with savings: bar held full")
-        << full << "-£100.00" << true << true << "-£100.00 cash left this month" << 1.0;
+        << full << "-£100.00" << true << true << "-£100.00 cash left this month" << 1.0 << "";
 
     StoreData negative = spending;
     negative.monthlyBudget = -50;
     QTest::addRow("a negative budget is no budget")
-        << negative << "—" << true << false << "£12.50 spent this month" << 0.0;
+        << negative << "—" << true << false << "£12.50 spent this month" << 0.0 << "";
 }
 
 void TestHomePageModel::moneyFigures()
@@ -228,6 +240,7 @@ void TestHomePageModel::moneyFigures()
     QFETCH(bool, hasBudget);
     QFETCH(QString, headline);
     QFETCH(double, progress);
+    QFETCH(QString, overBudget);
     Home home(data);
 
     QCOMPARE(home.list(home.model.moneyStrip(), "label"), (QStringList{"Cash left this month", "Income", "Spent", "Saved"}));
@@ -237,6 +250,7 @@ void TestHomePageModel::moneyFigures()
     QCOMPARE(summary.value(QStringLiteral("hasBudget")).toBool(), hasBudget);
     QCOMPARE(summary.value(QStringLiteral("headline")).toString(), headline);
     QCOMPARE(summary.value(QStringLiteral("progress")).toDouble(), progress);
+    QCOMPARE(summary.value(QStringLiteral("overBudget")).toString(), overBudget);
     QCOMPARE(home.list(summary.value(QStringLiteral("values")).toList(), "label").contains(QStringLiteral("Budget")),
              hasBudget);
 }

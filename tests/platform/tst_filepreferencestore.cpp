@@ -941,7 +941,7 @@ void TestFilePreferenceStore::textsReadLeaveRoomToReadAhead()
     }
     FilePreferenceStore store(path);
     openStore(store);
-    for (const QString key : {QStringLiteral("a"), QStringLiteral("b")}) {
+    for (const QString &key : {QStringLiteral("a"), QStringLiteral("b")}) {
         const std::optional<QByteArray> text = store.utf8Text(key);
         QVERIFY(text);
         QVERIFY2(text->capacity() - text->size() >= orbitra::readAheadBytes, qPrintable(key));

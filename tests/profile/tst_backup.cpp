@@ -243,6 +243,8 @@ void TestBackup::archiveRoundTrip()
     classes.recurrence = QStringLiteral("custom");
     classes.repeat = QStringLiteral("FREQ=WEEKLY;BYDAY=MO,WE;COUNT=12");
     data.reminders = {classes};
+    data.categoryBudgets = {{.category = QStringLiteral("Food & Dining"), .limit = 250,
+                             .warned80At = DateTime(QDate(2025, 3, 2), 9), .warned100At = {}}};
     data.documents = {document(QStringLiteral("d1"), source.write(QStringLiteral("Documents/Orbitra/Documents/old1.PDF"), pdf), true),
                       document(QStringLiteral("d2"), source.write(QStringLiteral("Documents/Orbitra/Documents/noext"), photo), true),
                       document(QStringLiteral("d3"), source.vault() + QStringLiteral("/gone.pdf"), true),
@@ -289,6 +291,7 @@ void TestBackup::archiveRoundTrip()
     QCOMPARE(target.store.incomeSources(), data.incomeSources);
     QCOMPARE(target.store.data().extra, data.extra);
     QCOMPARE(target.store.reminders(), QList<OrbitraReminder>{classes});
+    QCOMPARE(target.store.categoryBudgets(), data.categoryBudgets);
     QVERIFY(target.store.darkMode());
     QVERIFY(QString::fromStdString(target.saved()).contains(QStringLiteral("Rent")));
 }

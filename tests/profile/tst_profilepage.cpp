@@ -184,6 +184,39 @@ private slots:
         QVERIFY(QFile::exists(run.policy));
     }
 
+    // The inbox folder is chosen in the desktop's folder dialog and cleared beside it; a file
+    // already in the chosen folder is offered on the Documents tab once it has rested.
+    void inboxFolderRow()
+    {
+        Run run;
+        const QString scans = run.home.filePath(QStringLiteral("Scans"));
+        QDir().mkpath(scans);
+        QFile file(scans + QStringLiteral("/boiler service.pdf"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4 service") > 0);
+        file.close();
+        QQuickItem *row = run.item(QStringLiteral("inboxFolderRow"));
+        QCOMPARE(row->property("subtitle").toString(), QStringLiteral("Not set"));
+        QVERIFY(!run.item(QStringLiteral("clearInboxButton"))->isVisible());
+
+        run.dialogs.folderReplies = {test::FakeFileDialogs::Reply::choose(scans)};
+        run.click(QStringLiteral("inboxFolderRow"));
+        QTRY_COMPARE(row->property("subtitle").toString(), scans);
+        QCOMPARE(run.dialogs.folderCalls, QStringList{QStringLiteral("Choose an inbox folder")});
+        QTRY_COMPARE(run.message(), QStringLiteral("Inbox folder set"));
+
+        run.item(QStringLiteral("shell"))->setProperty("index", 4);
+        QTRY_VERIFY(run.item(QStringLiteral("inboxOffer")) && run.item(QStringLiteral("inboxOffer"))->isVisible());
+        QCOMPARE(run.item(QStringLiteral("inboxOffer"))->property("offer").toString(),
+                 QStringLiteral("1 new file in your inbox"));
+
+        run.item(QStringLiteral("shell"))->setProperty("index", 5);
+        QTRY_VERIFY(run.item(QStringLiteral("clearInboxButton"))->isVisible());
+        run.click(QStringLiteral("clearInboxButton"));
+        QTRY_COMPARE(row->property("subtitle").toString(), QStringLiteral("Not set"));
+        QVERIFY(!run.item(QStringLiteral("inboxOffer"))->isVisible());
+        QVERIFY(QFile::exists(file.fileName()));
+    }
+
     // Refused permission (no notification service here) leaves the switch off with the message; granted shows the zone and
     // the two rows that only make sense while notifications are on.
     void notificationsSwitch()

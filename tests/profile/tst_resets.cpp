@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/payload.h"
 #include "core/store.h"
+#include "documents/documentinbox.h"
 #include "fakes/fakepreferencestore.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
@@ -97,6 +98,8 @@ private slots:
         QVERIFY(h.security.lockEnabled());
         QCOMPARE(h.security.failedTries(), 1);
         const QHash<QString, QString> keyringBefore = h.keyring.values;
+        const QString inbox = h.home.filePath(QStringLiteral("Inbox"));
+        QCoro::waitFor(DocumentInbox::of(h.store).setFolder(inbox));
 
         QCoro::waitFor(factory ? factoryReset(h.store, &h.security) : reset(h.store));
 
@@ -118,6 +121,7 @@ private slots:
             QVERIFY(h.store.onboardingComplete());
             QCOMPARE(stored(prefkeys::darkMode), QVariant(true));
             QCOMPARE(stored(prefkeys::onboardingComplete), QVariant(true));
+            QCOMPARE(stored(prefkeys::inboxFolder), QVariant(inbox));
             // Saved empty, not removed.
             const StoreData saved = readPayload(stored(prefkeys::data).toString().toStdString());
             QVERIFY(saved.bills.isEmpty() && saved.documents.isEmpty());
@@ -130,8 +134,9 @@ private slots:
             QVERIFY(!h.store.notificationsEnabled());
             QVERIFY(!h.store.onboardingComplete());
             for (const char *key : {prefkeys::data, prefkeys::darkMode, prefkeys::notificationsEnabled,
-                                    prefkeys::onboardingComplete})
+                                    prefkeys::onboardingComplete, prefkeys::inboxFolder})
                 QVERIFY2(!h.prefs.values.contains(QString::fromLatin1(key)), key);
+            QCOMPARE(DocumentInbox::of(h.store).folder(), QString());
             // The PIN, the lock and device-unlock flags and the count of wrong tries.
             QVERIFY(!h.security.lockEnabled());
             QVERIFY(!h.security.pin());

@@ -139,6 +139,87 @@ Item {
             verify(!money.hasBudget)
         }
 
+        // The limit field of one category in a dialog.
+        function limitField(item, label) {
+            if (item.objectName === "limitField" && item.label === label)
+                return item
+            const children = item.children || []
+            for (let i = 0; i < children.length; ++i) {
+                const found = limitField(children[i], label)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        // A limit typed in the budget dialog is read by the amount rules: a slip is refused
+        // under its field, which takes the focus; once it reads, Save sets that one limit as
+        // one step to undo, the monthly budget stays unset, and the page shows the category
+        // with its bar.
+        function test_budgetDialogSetsACategoryLimit() {
+            const page = makePage()
+            verify(!findChild(page, "categoryBudgetsCard").visible)
+            mouseClick(findChild(page, "budgetButton"))
+            tryVerify(() => dialogNamed("budgetDialog") !== null)
+            const dialog = dialogNamed("budgetDialog")
+            tryCompare(dialog, "opened", true)
+            const field = limitField(dialog.contentItem, "Food & Dining (£)")
+            verify(field !== null)
+            compare(field.input.text, "")
+
+            field.focusInput()
+            type("12,5")
+            keyClick(Qt.Key_Return)
+            tryCompare(field, "error", "Use a point for pence and commas only between thousands, like 1,250.50")
+            verify(field.input.activeFocus)
+            verify(dialogNamed("budgetDialog") !== null)
+
+            field.input.selectAll()
+            type("150")
+            compare(field.error, "")
+            mouseClick(findChild(dialog, "confirmButton"))
+            tryVerify(() => dialogNamed("budgetDialog") === null)
+            compare(testStore.monthlyBudget, 0)
+            compare(testStore.history.undoText, "Category budgets changed")
+
+            const card = findChild(page, "categoryBudgetsCard")
+            tryVerify(() => card.visible)
+            compare(findChild(card, "budgetSpent").text, "£0.00 of £150.00")
+            compare(findChild(card, "budgetLeft").text, "£150.00 left")
+
+            // The dialog shows the limit it has; undo takes it away again.
+            mouseClick(findChild(page, "budgetButton"))
+            tryVerify(() => dialogNamed("budgetDialog") !== null)
+            tryCompare(dialogNamed("budgetDialog"), "opened", true)
+            compare(limitField(dialogNamed("budgetDialog").contentItem, "Food & Dining (£)").input.text, "150.00")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => dialogNamed("budgetDialog") === null)
+            testStore.history.undo()
+            tryVerify(() => !card.visible)
+        }
+
+        // The forecast card opens the whole forecast, whose chooser redraws it for 60 days and
+        // whose figures a screen reader hears from the chart.
+        function test_forecastCardOpensTheForecast() {
+            const page = makePage()
+            const card = findChild(page, "forecastCard")
+            compare(findChild(card, "forecastLowest").text, "Lowest: £0.00 on 5 Mar")
+            reveal(page, card)
+            mouseClick(card)
+            tryVerify(() => dialogNamed("forecastDialog") !== null)
+            const dialog = dialogNamed("forecastDialog")
+            tryCompare(dialog, "opened", true)
+            const forecast = findChild(dialog.contentItem, "cashFlowForecast")
+            compare(forecast.days, 30)
+            compare(forecast.model.balances.length, 31)
+            mouseClick(findChild(dialog.contentItem, "days60"))
+            compare(forecast.days, 60)
+            compare(forecast.model.balances.length, 61)
+            verify(forecast.model.accessibleText.startsWith("Cash-flow forecast for the next 60 days. "))
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => dialogNamed("forecastDialog") === null)
+        }
+
         function test_statCardsFlowByWidth() {
             const page = makePage()
             const stats = findChild(page, "statCards")

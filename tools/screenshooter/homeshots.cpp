@@ -3,9 +3,17 @@
 
 #include "shots.h"
 
+#include "core/clock.h"
+#include "core/store.h"
+#include "core/undohistory.h"
+#include "money/categorybudgets.h"
+
+#include <QCoroTask>
 #include <QMetaObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+using namespace orbitra;
 
 namespace {
 
@@ -21,6 +29,11 @@ std::function<void(QQuickWindow *)> scrolledTo(qreal y)
     return [y](QQuickWindow *window) { scrollPageTo(homePage(window), y); };
 }
 
+OrbitraStore *storeOf(QQuickItem *page)
+{
+    return page ? qobject_cast<OrbitraStore *>(page->property("store").value<QObject *>()) : nullptr;
+}
+
 }  // namespace
 
 QList<Shot> homeShots()
@@ -28,6 +41,29 @@ QList<Shot> homeShots()
     return {
         {QStringLiteral("home-page"), scrolledTo(0)},
         {QStringLiteral("home-cards"), scrolledTo(100000)},
+        // The money card naming a category past its limit: an expense and a limit under it,
+        // undone afterwards.
+        {QStringLiteral("home-over-budget"),
+         [](QQuickWindow *window) {
+             QQuickItem *page = homePage(window);
+             OrbitraStore *store = storeOf(page);
+             auto *card = page ? page->findChild<QQuickItem *>(QStringLiteral("moneySummary")) : nullptr;
+             if (!store || !card)
+                 return;
+             const DailyExpense trainers{QStringLiteral("shot-home"), QStringLiteral("Trainers"), 54.99,
+                                         store->clock().now(), QStringLiteral("Shopping"), {}};
+             QCoro::waitFor(store->upsertRecord(trainers, Replan::No));
+             QCoro::waitFor(setCategoryBudgets(*store, {{QStringLiteral("Shopping"), 50}}));
+             settle(200);
+             scrollPageTo(page, card->mapToItem(page, {0, 0}).y() - 200);
+         },
+         [](QQuickWindow *window) {
+             if (OrbitraStore *store = storeOf(homePage(window)))
+                 for (int step = 0; step < 2; ++step)
+                     QCoro::waitFor(UndoHistory::of(*store).undoLast());
+             scrollPageTo(homePage(window), 0);
+             settle(200);
+         }},
         {QStringLiteral("home-quick-add"),
          [](QQuickWindow *window) {
              scrollPageTo(homePage(window), 0);

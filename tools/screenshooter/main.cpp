@@ -224,6 +224,7 @@ int main(int argc, char *argv[])
     tabs += statementShots();
     tabs += vehicleShots();
     tabs += documentShots();
+    tabs += inboxShots();
     tabs += calendarShots();
     tabs += searchShots();
     tabs += reportShots();

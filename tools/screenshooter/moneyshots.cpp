@@ -3,9 +3,13 @@
 
 #include "shots.h"
 
+#include "core/clock.h"
 #include "core/store.h"
 #include "core/undohistory.h"
+#include "money/categorybudgets.h"
+#include "money/moneyfigures.h"
 
+#include <QCoroTask>
 #include <QFile>
 #include <QMetaObject>
 #include <QPointer>
@@ -15,6 +19,8 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace orbitra;
@@ -221,6 +227,59 @@ Shot statementMappingShot(const QString &name)
             }};
 }
 
+// The same picture with three expenses this month and limits on their categories: one past
+// its limit, one near it and one well within; taking the picture down undoes them all.
+Shot withLimits(Shot shot)
+{
+    const auto take = shot.prepare;
+    const auto after = shot.finish;
+    shot.prepare = [take](QQuickWindow *window) {
+        OrbitraStore *store = storeOf(moneyPage(window));
+        if (!store)
+            return;
+        // The sample is pictured early in the month: a few days' spending first.
+        const DateTime now = store->clock().now();
+        const QList<DailyExpense> spent = {
+                {QStringLiteral("shot-1"), QStringLiteral("Weekly shop"), 86.4, now, QStringLiteral("Food & Dining"), {}},
+                {QStringLiteral("shot-2"), QStringLiteral("Trainers"), 54.99, now, QStringLiteral("Shopping"), {}},
+                {QStringLiteral("shot-3"), QStringLiteral("Cinema"), 18.5, now, QStringLiteral("Entertainment"), {}}};
+        for (const DailyExpense &expense : spent)
+            QCoro::waitFor(store->upsertRecord(expense, Replan::No));
+        QCoro::waitFor(setCategoryBudgets(*store, {{QStringLiteral("Food & Dining"), 100},
+                                                   {QStringLiteral("Shopping"), 50},
+                                                   {QStringLiteral("Entertainment"), 60}}));
+        settle(200);
+        take(window);
+    };
+    shot.finish = [after](QQuickWindow *window) {
+        if (after)
+            after(window);
+        if (OrbitraStore *store = storeOf(moneyPage(window)))
+            for (int step = 0; step < 4; ++step)
+                QCoro::waitFor(UndoHistory::of(*store).undoLast());
+        settle(200);
+    };
+    return shot;
+}
+
+// The page scrolled to the named item.
+Shot sectionShot(const QString &name, const char *item)
+{
+    return {name,
+            [item](QQuickWindow *window) {
+                QQuickItem *page = moneyPage(window);
+                auto *flick = page ? page->findChild<QQuickItem *>(QStringLiteral("pageFlickable")) : nullptr;
+                auto *target = page ? page->findChild<QQuickItem *>(QLatin1String(item)) : nullptr;
+                if (!flick || !target)
+                    return;
+                settle(100);
+                const double y = target->mapToItem(flick->property("contentItem").value<QQuickItem *>(), {0, 0}).y();
+                const double room = flick->property("contentHeight").toDouble() - flick->height();
+                flick->setProperty("contentY", std::clamp(y - 120, 0.0, std::max(0.0, room)));
+            },
+            [](QQuickWindow *window) { scrollTo(window, 0); }};
+}
+
 }  // namespace
 
 QList<Shot> moneyShots()
@@ -289,6 +348,12 @@ QList<Shot> moneyShots()
     shots.append(dialogShot(QStringLiteral("money-dialog-goal-edit"), QStringLiteral("goal"), true));
     shots.append(dialogShot(QStringLiteral("money-dialog-contribution"), QStringLiteral("contribution"), true));
     shots.append(dialogShot(QStringLiteral("money-dialog-budget"), QStringLiteral("budget"), false));
+    shots.append(withLimits(sectionShot(QStringLiteral("money-category-budgets"), "categoryBudgetsCard")));
+    shots.append(withLimits(sectionShot(QStringLiteral("money-forecast-card"), "forecastCard")));
+    shots.append(withLimits(dialogShot(QStringLiteral("money-dialog-budget-limits"), QStringLiteral("budget"), false)));
+    shots.append(withLimits(dialogShot(QStringLiteral("money-dialog-category-budgets"),
+                                       QStringLiteral("categoryBudgets"), false)));
+    shots.append(dialogShot(QStringLiteral("money-dialog-forecast"), QStringLiteral("forecast"), false));
     shots.append(dialogShot(QStringLiteral("money-dialog-bill-refused"), QStringLiteral("bill"), false,
                             {{"amountText", QStringLiteral("twelve")}}, true));
     shots.append(dialogShot(QStringLiteral("money-dialog-contribution-refused"), QStringLiteral("contribution"), true,

@@ -48,6 +48,8 @@ QList<Shot> reportShots()
          closeReports},
         {QStringLiteral("reports-trend"), [](QQuickWindow *window) { showSection(reportsPage(window), "trendSection"); },
          closeReports},
+        {QStringLiteral("reports-budgets"),
+         [](QQuickWindow *window) { showSection(reportsPage(window), "reportsFurtherSections"); }, closeReports},
         {QStringLiteral("reports-table"),
          [](QQuickWindow *window) {
              QQuickItem *page = reportsPage(window);

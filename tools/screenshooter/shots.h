@@ -28,6 +28,8 @@ QList<Shot> moneyShots();
 QList<Shot> statementShots();
 QList<Shot> vehicleShots();
 QList<Shot> documentShots();
+// The inbox folder's offer and review, over files written at run time.
+QList<Shot> inboxShots();
 QList<Shot> calendarShots();
 // The search screen, mounted over the window.
 QList<Shot> searchShots();
