@@ -37,6 +37,11 @@ PageFrame {
         return Dialogs.open(files[kind], page, properties)
     }
 
+    // Reads the statement file at `url` (a file: URL) and goes on to its review.
+    function importStatement(url) {
+        return StatementDialogs.startImport(page, page.store, url)
+    }
+
     // The review of a statement the readers have read (a StatementAccount), over this page.
     function openStatementReview(account) {
         return StatementDialogs.showReview(page, page.store, account)
@@ -81,7 +86,7 @@ PageFrame {
         onDropped: drop => {
             if (drop.hasUrls && drop.urls.length > 0) {
                 drop.accept(Qt.CopyAction)
-                StatementDialogs.startImport(page, page.store, drop.urls[0])
+                page.importStatement(drop.urls[0])
             }
         }
     }

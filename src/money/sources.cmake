@@ -15,9 +15,14 @@ orbitra_sources(money
     moneyreports.cpp
     moneyrowsmodel.cpp
     reportspagemodel.cpp
+    statementcsv.cpp
     statementimport.cpp
+    statementimportflow.cpp
     statementmatch.cpp
+    statementofx.cpp
+    statementqif.cpp
     statementreview.cpp
+    statementvalues.cpp
   QML
     BillDialog.qml
     BudgetDialog.qml
@@ -44,5 +49,9 @@ orbitra_sources(money
     ReportsPage.qml
     SavingsGoalCard.qml
     SavingsGoalDialog.qml
+    StatementChoiceDialog.qml
     StatementDialogs.qml
+    StatementImportFlow.qml
+    StatementMappingDialog.qml
+    StatementProgressDialog.qml
     StatementReviewDialog.qml)

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 // One bank statement as the readers hand it over: what the review matches against the
@@ -23,3 +24,6 @@ struct StatementAccount {
     QString format; // "OFX", "QFX", "QIF" or "CSV"
     QList<StatementLine> lines;
 };
+
+// Carried in a QVariant through QML, from the readers' flow to the review.
+Q_DECLARE_METATYPE(StatementAccount)

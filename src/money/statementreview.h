@@ -13,8 +13,6 @@
 #include <atomic>
 #include <memory>
 
-Q_DECLARE_METATYPE(StatementAccount)
-
 namespace orbitra {
 
 class OrbitraStore;

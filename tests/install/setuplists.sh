@@ -62,7 +62,7 @@ done
 
 # The libraries' headers that the sources include come with the list (build is part of run):
 # a library added to the build but not to set-up builds here and fails on a fresh machine.
-for header in simdjson.h nlohmann/json.hpp zip.h sodium.h security/pam_appl.h tesseract/baseapi.h libical/ical.h; do
+for header in simdjson.h nlohmann/json.hpp zip.h sodium.h security/pam_appl.h tesseract/baseapi.h libical/ical.h libofx/libofx.h csv.h; do
   grep -rqE "#include [<\"]$header[>\"]" "$source_dir/src" || fail "no source includes $header any more"
   package=$(dpkg -S "/usr/include/$header" 2>/dev/null | head -1 | sed 's/:.*//') || true
   [ -n "$package" ] || { fail "no installed package holds /usr/include/$header"; continue; }

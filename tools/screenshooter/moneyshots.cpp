@@ -10,10 +10,13 @@
 #include "money/moneyfigures.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QMetaObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
@@ -183,6 +186,47 @@ Shot undoShot(const QString &name, bool focused)
             }};
 }
 
+// The columns screen of a CSV statement, as a UK bank exports one: a preamble, paid-out and
+// paid-in columns, dates that fit both orders and a name in Windows-1252, so that each of its
+// questions shows.
+Shot statementMappingShot(const QString &name)
+{
+    auto folder = std::make_shared<QTemporaryDir>();
+    auto flow = std::make_shared<QPointer<QObject>>();
+    return {name,
+            [folder, flow](QQuickWindow *window) {
+                QQuickItem *page = moneyPage(window);
+                if (!page)
+                    return;
+                scrollTo(window, 0);
+                const QString path = folder->filePath(QStringLiteral("FlexAccount_2024-02.csv"));
+                QFile file(path);
+                if (!file.open(QIODevice::WriteOnly))
+                    return;
+                file.write("\"Account Name:\",\"FlexAccount ****1234\"\n\"Account Balance:\",\"\xA3" "1,006.80\"\n\n"
+                           "\"Date\",\"Transaction type\",\"Description\",\"Paid out\",\"Paid in\",\"Balance\"\n"
+                           "\"03/02/2024\",\"Contactless\",\"Caf\xE9 Rouge\",\"\xA3" "3.20\",\"\",\"\xA3" "996.80\"\n"
+                           "\"04/02/2024\",\"Bank credit\",\"REFUND AMAZON\",\"\",\"\xA3" "10.00\",\"\xA3" "1,006.80\"\n"
+                           "\"05/02/2024\",\"Direct debit\",\"COUNCIL TAX\",\"\xA3" "120.00\",\"\",\"\xA3" "886.80\"\n"
+                           "\"06/02/2024\",\"Card payment\",\"TESCO STORES 2041\",\"\xA3" "42.17\",\"\",\"\xA3" "844.63\"\n"
+                           "\"07/02/2024\",\"Transfer\",\"J SMITH RENT SHARE\",\"\",\"\xA3" "400.00\",\"\xA3" "1,244.63\"\n"
+                           "\"08/02/2024\",\"Contactless\",\"Pret A Manger\",\"\xA3" "4.50\",\"\",\"\xA3" "1,240.13\"\n");
+                file.close();
+                QVariant started;
+                QMetaObject::invokeMethod(page, "importStatement", Q_RETURN_ARG(QVariant, started),
+                                          Q_ARG(QVariant, QUrl::fromLocalFile(path)));
+                *flow = started.value<QObject *>();
+                for (int i = 0; i < 40 && *flow && !(*flow)->property("dialog").value<QObject *>(); ++i)
+                    settle(50);
+                settle(300);
+            },
+            [flow](QQuickWindow *) {
+                if (QObject *dialog = *flow ? (*flow)->property("dialog").value<QObject *>() : nullptr)
+                    QMetaObject::invokeMethod(dialog, "close");
+                settle(200);
+            }};
+}
+
 // The same picture with three expenses this month and limits on their categories: one past
 // its limit, one near it and one well within; taking the picture down undoes them all.
 Shot withLimits(Shot shot)
@@ -323,5 +367,6 @@ QList<Shot> moneyShots()
                            {{"amountText", QStringLiteral("0")}}));
     shots.append(undoShot(QStringLiteral("money-undo"), false));
     shots.append(undoShot(QStringLiteral("money-undo-focus"), true));
+    shots.append(statementMappingShot(QStringLiteral("money-statement-columns")));
     return shots;
 }
