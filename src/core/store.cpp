@@ -462,7 +462,7 @@ QCoro::Task<> OrbitraStore::eraseStoredValues(std::function<void()> afterRecords
     m_onboardingComplete = false;
     try {
         for (const char *name : {prefkeys::data, prefkeys::darkMode, prefkeys::notificationsEnabled,
-                                 prefkeys::readScans, prefkeys::onboardingComplete}) {
+                                 prefkeys::readScans, prefkeys::statementCsvMappings, prefkeys::onboardingComplete}) {
             co_await persist(m_prefs->remove(key(name)));
             if (name == prefkeys::data && afterRecords)
                 afterRecords();

@@ -25,6 +25,8 @@ inline constexpr char notificationsEnabled[] = "orbitra_notifications_enabled";
 inline constexpr char onboardingComplete[] = "orbitra_onboarding_complete_v1";
 // Whether photos and scanned PDFs are read for their words (on unless switched off).
 inline constexpr char readScans[] = "orbitra_read_scans";
+// The columns chosen for bank statements in CSV, by header row: a convenience of this device.
+inline constexpr char statementCsvMappings[] = "orbitra_statement_csv_mappings";
 inline constexpr char data[] = "orbitra_data_v1";
 // The identifier of the last restore, written with its records: what tells the next start
 // that a restore cut short had reached its commit point.

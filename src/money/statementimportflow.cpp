@@ -233,7 +233,7 @@ QStringList StatementImport::accountLabels() const
 
 QString StatementImport::mappingsKey()
 {
-    return QStringLiteral("orbitra_statement_csv_mappings");
+    return QString::fromLatin1(prefkeys::statementCsvMappings);
 }
 
 void StatementImport::start(QQuickItem *page)

@@ -100,6 +100,8 @@ private slots:
         const QHash<QString, QString> keyringBefore = h.keyring.values;
         const QString inbox = h.home.filePath(QStringLiteral("Inbox"));
         QCoro::waitFor(DocumentInbox::of(h.store).setFolder(inbox));
+        QCoro::waitFor(h.prefs.setText(QString::fromLatin1(prefkeys::statementCsvMappings), QStringLiteral("[]")));
+        QCoro::waitFor(h.prefs.setFlag(QString::fromLatin1(prefkeys::readScans), false));
 
         QCoro::waitFor(factory ? factoryReset(h.store, &h.security) : reset(h.store));
 
@@ -134,7 +136,8 @@ private slots:
             QVERIFY(!h.store.notificationsEnabled());
             QVERIFY(!h.store.onboardingComplete());
             for (const char *key : {prefkeys::data, prefkeys::darkMode, prefkeys::notificationsEnabled,
-                                    prefkeys::onboardingComplete, prefkeys::inboxFolder})
+                                    prefkeys::onboardingComplete, prefkeys::inboxFolder, prefkeys::readScans,
+                                    prefkeys::statementCsvMappings})
                 QVERIFY2(!h.prefs.values.contains(QString::fromLatin1(key)), key);
             QCOMPARE(DocumentInbox::of(h.store).folder(), QString());
             // The PIN, the lock and device-unlock flags and the count of wrong tries.
