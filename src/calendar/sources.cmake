@@ -4,6 +4,7 @@ orbitra_sources(calendar
     calendarentries.cpp
     calendarexport.cpp
     calendarimport.cpp
+    calendarimportplan.cpp
     calendarpagemodel.cpp
     calendarperiodmodel.cpp
     icalendar.cpp
