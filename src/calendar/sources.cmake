@@ -5,6 +5,7 @@ orbitra_sources(calendar
     calendarexport.cpp
     calendarimport.cpp
     calendarimportplan.cpp
+    calendarimportreview.cpp
     calendarpagemodel.cpp
     calendarperiodmodel.cpp
     icalendar.cpp
@@ -15,6 +16,7 @@ orbitra_sources(calendar
     CalendarDayCell.qml
     CalendarDialogs.qml
     CalendarEntryOpener.qml
+    CalendarImportDialog.qml
     CalendarPage.qml
     CalendarTimeBlock.qml
     CalendarTimeGrid.qml
