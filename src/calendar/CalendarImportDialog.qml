@@ -13,6 +13,7 @@ DialogFrame {
     id: dialog
     objectName: "calendarImportDialog"
 
+    // Kept by the page that read the file; it may go first when the window closes.
     required property CalendarImportReview review
 
     title: "Import calendar"
@@ -52,7 +53,7 @@ DialogFrame {
             objectName: "importHeading"
             Layout.fillWidth: true
             visible: text.length > 0
-            text: [dialog.review.fileName, dialog.review.dateRange].filter(t => t.length > 0).join(" · ")
+            text: [dialog.review?.fileName ?? "", dialog.review?.dateRange ?? ""].filter(t => t.length > 0).join(" · ")
             color: Style.textMuted
             font.pixelSize: 14
             elide: Text.ElideRight
@@ -61,7 +62,7 @@ DialogFrame {
         Text {
             objectName: "importSummary"
             Layout.fillWidth: true
-            text: dialog.review.summary
+            text: dialog.review?.summary ?? ""
             color: Style.text
             font.pixelSize: 15
             font.weight: Font.DemiBold
@@ -77,7 +78,7 @@ DialogFrame {
             Layout.fillHeight: true
             Layout.minimumHeight: 160
             clip: true
-            model: dialog.review.rows
+            model: dialog.review?.rows ?? null
             activeFocusOnTab: true
             keyNavigationEnabled: true
             highlightMoveDuration: 0
@@ -99,7 +100,7 @@ DialogFrame {
         ColumnLayout {
             objectName: "leftOut"
             Layout.fillWidth: true
-            visible: dialog.review.leftOut.length > 0
+            visible: (dialog.review?.leftOut.length ?? 0) > 0
             spacing: 4
 
             Text {
@@ -112,7 +113,7 @@ DialogFrame {
             }
             Repeater {
                 // A few lines; the rest are counted in the summary.
-                model: dialog.review.leftOut.slice(0, 5)
+                model: dialog.review?.leftOut.slice(0, 5) ?? []
                 delegate: Text {
                     required property string modelData
                     Layout.fillWidth: true
@@ -135,9 +136,9 @@ DialogFrame {
             }
             DialogButton {
                 objectName: "addButton"
-                text: dialog.review.addText
+                text: dialog.review?.addText ?? ""
                 filled: true
-                enabled: !dialog.review.busy && dialog.review.addCount > 0
+                enabled: dialog.review !== null && !dialog.review.busy && dialog.review.addCount > 0
                 onClicked: dialog.review.addAll()
             }
         }

@@ -74,8 +74,9 @@ public:
     // failed("Could not import calendar: <name>: <reason>") follows, and a refused file
     // changes nothing.
     Q_INVOKABLE void loadFile(const QString &path, const QString &name);
-    // The same over bytes already read, for tests and a dropped file.
+    // The same over bytes already read, or text.
     void loadBytes(QByteArray bytes, const QString &name);
+    Q_INVOKABLE void loadText(const QString &text, const QString &name) { loadBytes(text.toUtf8(), name); }
 
     Q_INVOKABLE void setIncluded(int row, bool included);
     // Adds every ticked row as one change; finished(count) or failed(message) follows.
