@@ -53,6 +53,7 @@ PageFrame {
     // Reads and plans a chosen .ics file; its review opens once it is planned.
     CalendarImportReview {
         id: importer
+        objectName: "calendarImporter"
         store: page.store
         onPlanned: Dialogs.open("CalendarImportDialog.qml", page, { review: importer })
         onFailed: message => Messages.show(message, page)
