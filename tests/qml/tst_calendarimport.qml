@@ -93,10 +93,33 @@ Item {
             compare(testReminders.ids(), ["r1"])
         }
 
-        function test_refusedFileSaysWhyAndChangesNothing() {
-            review.loadText("not a calendar", "notes.ics")
+        // The picker's file is read off the window's thread, as text passed in is.
+        function test_chosenFileIsRead() {
+            testDocuments.chooseNext(testDocuments.makeFile("club.ics", root.file))
+            review.chooseFile()
+            plannedSpy.wait()
+            compare(review.fileName, "club.ics")
+            compare(review.summary, "2 new · 1 already in your calendar · 1 left out")
+            compare(review.addCount, 2)
+        }
+
+        function test_refusedFileSaysWhyAndChangesNothing_data() {
+            return [
+                { tag: "not a calendar", text: "not a calendar", path: "", reason: "" },
+                { tag: "no such file", text: "", path: "/nonexistent/gone.ics", reason: "gone.ics: the file was not found" },
+            ]
+        }
+        function test_refusedFileSaysWhyAndChangesNothing(data) {
+            if (data.path.length > 0) {
+                testDocuments.chooseNext(data.path)
+                review.chooseFile()
+            } else {
+                review.loadText(data.text, "notes.ics")
+            }
             failedSpy.wait()
-            verify(failedSpy.signalArguments[0][0].startsWith("Could not import calendar: notes.ics: "))
+            const message = failedSpy.signalArguments[0][0]
+            verify(message.startsWith("Could not import calendar: " + (data.path.length > 0 ? "" : "notes.ics: ")), message)
+            verify(message.endsWith(data.reason), message)
             compare(plannedSpy.count, 0)
             compare(testReminders.ids(), ["r1"])
         }
