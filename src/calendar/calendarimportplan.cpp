@@ -27,7 +27,7 @@ quint8 weekdayBit(int day)
 }
 
 // The nearest rule the calendar holds; `exact` turns false where it differs from the file's.
-RepeatRule ruleOf(const CalendarFileRepeat &repeat, const QTimeZone &zone, bool allDay, bool &exact)
+RepeatRule ruleOf(const CalendarFileRepeat &repeat, const QTimeZone &zone, bool allDay, int startMonth, bool &exact)
 {
     RepeatRule rule;
     exact = !repeat.simplified;
@@ -66,7 +66,8 @@ RepeatRule ruleOf(const CalendarFileRepeat &repeat, const QTimeZone &zone, bool 
             exact = false;
         }
     }
-    if (!repeat.months.isEmpty() && (rule.unit != RepeatRule::Unit::Year || repeat.months.size() > 1))
+    // A yearly rule keeps the start's month; any other month list it cannot follow.
+    if (!repeat.months.isEmpty() && (rule.unit != RepeatRule::Unit::Year || repeat.months != QList<int>{startMonth}))
         exact = false;
     if (repeat.count > 0) {
         rule.count = std::min(repeat.count, RepeatRule::maxCount);
@@ -77,9 +78,13 @@ RepeatRule ruleOf(const CalendarFileRepeat &repeat, const QTimeZone &zone, bool 
     return rule;
 }
 
-QString matchKey(const QString &title, const DateTime &when)
+// Title and start to the second; an all-day item by its day alone, whatever time it holds.
+QString matchKey(const QString &title, const DateTime &when, bool allDay)
 {
-    return title.trimmed().toCaseFolded() + QChar(0x1f)
+    const QString folded = title.trimmed().toCaseFolded() + QChar(0x1f);
+    if (allDay)
+        return folded + when.date().toString(Qt::ISODate);
+    return folded
            + DateTime::fromWallClock(when.date(), when.usecOfDay() / DateTime::usecPerSecond * DateTime::usecPerSecond)
                      .toIsoText();
 }
@@ -151,7 +156,7 @@ CalendarImportRow calendarImportRow(const CalendarFileEvent &event, const QTimeZ
     item.done = event.done;
     if (event.repeat) {
         bool exact = true;
-        const RepeatRule rule = ruleOf(*event.repeat, userZone, event.allDay, exact);
+        const RepeatRule rule = ruleOf(*event.repeat, userZone, event.allDay, item.when.date().month(), exact);
         item.repeat = repeatText(rule);
         item.recurrence = recurrenceOfRule(rule);
         if (!exact)
@@ -178,7 +183,7 @@ CalendarImportPlan planCalendarImport(const CalendarFileRead &read, const StoreD
     QSet<QString> seen;  // title and start of every item, and of every row so far
     seen.reserve(data.reminders.size() + read.events.size());
     for (const OrbitraReminder &reminder : data.reminders)
-        seen.insert(matchKey(reminder.title, reminder.when));
+        seen.insert(matchKey(reminder.title, reminder.when, reminder.allDay));
     QSet<QString> seenUids;
     plan.rows.reserve(read.events.size());
     for (const CalendarFileEvent &event : read.events) {
@@ -196,7 +201,7 @@ CalendarImportPlan planCalendarImport(const CalendarFileRead &read, const StoreD
             there = seenUids.contains(event.uid) || there;
             seenUids.insert(event.uid);
         }
-        const QString key = matchKey(row.item.title, row.item.when);
+        const QString key = matchKey(row.item.title, row.item.when, row.item.allDay);
         there = seen.contains(key) || there;
         seen.insert(key);
         row.fate = there ? CalendarImportFate::AlreadyThere : CalendarImportFate::New;

@@ -64,7 +64,7 @@ StoreData household()
                         .when = DateTime(QDate(2027, 3, 12), 19, 0), .recurrence = QStringLiteral("custom"),
                         .repeat = QStringLiteral("FREQ=MONTHLY;BYDAY=2FR")},
         OrbitraReminder{.id = QStringLiteral("r3"), .title = QStringLiteral("Holiday"),
-                        .when = DateTime(QDate(2027, 8, 2)), .allDay = true, .end = DateTime(QDate(2027, 8, 9))},
+                        .when = DateTime(QDate(2027, 8, 2), 9, 0), .allDay = true, .end = DateTime(QDate(2027, 8, 9))},
     };
     data.bills = {Bill{.id = QStringLiteral("b1"), .name = QStringLiteral("Rent"), .amount = 950,
                        .dueDate = DateTime(QDate(2027, 3, 31)), .recurrence = QStringLiteral("monthly")}};
@@ -180,6 +180,8 @@ private slots:
                                   << "FREQ=MONTHLY;BYMONTHDAY=15" << none;
         QTest::addRow("yearly in its month") << QByteArray("FREQ=YEARLY;BYMONTH=3") << QByteArray() << "FREQ=YEARLY"
                                              << none;
+        QTest::addRow("yearly in another month") << QByteArray("FREQ=YEARLY;BYMONTH=6") << QByteArray() << "FREQ=YEARLY"
+                                                 << simplified("FREQ=YEARLY;BYMONTH=6");
         QTest::addRow("several month days") << QByteArray("FREQ=MONTHLY;BYMONTHDAY=1,15") << QByteArray()
                                             << "FREQ=MONTHLY;BYMONTHDAY=1"
                                             << simplified("FREQ=MONTHLY;BYMONTHDAY=1,15");
@@ -250,7 +252,9 @@ private slots:
         QTest::addRow("done item: same title any case, same start")
                 << vevent("x@elsewhere", "  dENTIST ", at("20270310T093000")) << there;
         QTest::addRow("same title, another start") << vevent("y@elsewhere", "Dentist", at("20270310T103000")) << fresh;
-        QTest::addRow("all-day item") << vevent("z@elsewhere", "holiday", "DTSTART;VALUE=DATE:20270802\n") << there;
+        QTest::addRow("all-day item, by its day") << vevent("z@elsewhere", "holiday", "DTSTART;VALUE=DATE:20270802\n") << there;
+        QTest::addRow("timed at an all-day item's time")
+                << vevent("t@elsewhere", "Holiday", at("20270802T090000")) << fresh;
         QTest::addRow("new") << vevent("n@elsewhere", "Swimming", at("20270310T093000")) << fresh;
     }
     void fates()
