@@ -1,6 +1,7 @@
 // Reading an .ics file of 10,000 events (the export of a generated household with 10,000
 // items of each kind, so with repeats, alarms and a VTIMEZONE) beside libical parsing the same
-// bytes alone, same run. Goal: within 3x of libical's parse.
+// bytes alone, same run; and reading and planning it against that household (every row then
+// found there already). Goal: each within 3x of libical's parse.
 //   bench_calendarimport [--runs N]
 
 #include "benchsupport.h"
@@ -8,6 +9,7 @@
 
 #include "calendar/calendarentries.h"
 #include "calendar/calendarimport.h"
+#include "calendar/calendarimportplan.h"
 #include "calendar/icalendar.h"
 #include "core/payload.h"
 
@@ -45,7 +47,16 @@ int main(int argc, char *argv[])
         events = result.events.size();
         sink = events;
     });
-    std::printf("%lld events, %.1f MB, median of %d runs\n", qint64(events), file.size() / 1e6, runs);
+    const StoreData data = loaded.store.data();
+    int already = 0;
+    const double planned = medianMs(runs, [&] {
+        const CalendarImportPlan plan = planCalendarImport(readCalendarFile(file, zone), data, zone);
+        already = plan.alreadyCount;
+        sink = plan.rows.size();
+    });
+    std::printf("%lld events, %.1f MB, median of %d runs; %d already there\n", qint64(events), file.size() / 1e6,
+                runs, already);
     report("readCalendarFile", read, "libical's parse alone", bare, 3);
+    report("read and plan against the household", planned, "libical's parse alone", bare, 3);
     return 0;
 }

@@ -50,6 +50,19 @@ PageFrame {
         onMessage: (text, source) => Messages.show(text, source)
     }
 
+    // Reads and plans a chosen .ics file; its review opens once it is planned.
+    CalendarImportReview {
+        id: importer
+        objectName: "calendarImporter"
+        store: page.store
+        onPlanned: Dialogs.open("CalendarImportDialog.qml", page, { review: importer })
+        onFailed: message => Messages.show(message, page)
+    }
+
+    function importCalendar() {
+        importer.chooseFile()
+    }
+
     CalendarEntryOpener {
         id: entries
         store: page.store
@@ -72,6 +85,13 @@ PageFrame {
             label: "Export calendar (.ics)"
             enabled: !exporter.busy
             onClicked: exporter.exportCalendar(page.store, page)
+        },
+        IconButton {
+            objectName: "importCalendarButton"
+            iconName: "upload"
+            label: "Import calendar (.ics)"
+            enabled: !importer.busy
+            onClicked: page.importCalendar()
         },
         IconButton {
             objectName: "todayButton"

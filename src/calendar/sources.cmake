@@ -4,6 +4,8 @@ orbitra_sources(calendar
     calendarentries.cpp
     calendarexport.cpp
     calendarimport.cpp
+    calendarimportplan.cpp
+    calendarimportreview.cpp
     calendarpagemodel.cpp
     calendarperiodmodel.cpp
     icalendar.cpp
@@ -14,6 +16,7 @@ orbitra_sources(calendar
     CalendarDayCell.qml
     CalendarDialogs.qml
     CalendarEntryOpener.qml
+    CalendarImportDialog.qml
     CalendarPage.qml
     CalendarTimeBlock.qml
     CalendarTimeGrid.qml

@@ -26,6 +26,7 @@ Item {
             return null
         switch (key) {
         case "calendar": return CalendarDialogs.showReminderDialog(quickAdd, quickAdd.store, null)
+        case "calendarFile": calendarFile.chooseFile(); return null
         case "expense": return openDialog("ExpenseDialog.qml")
         case "bill": return openDialog("BillDialog.qml")
         case "income": return openDialog("IncomeDialog.qml")
@@ -40,6 +41,14 @@ Item {
     QuickAddSheet {
         id: sheet
         onClosedWith: choice => quickAdd.follow(choice)
+    }
+
+    // The chosen .ics file is read and planned first; its review opens once it is.
+    CalendarImportReview {
+        id: calendarFile
+        store: quickAdd.store
+        onPlanned: Dialogs.open("CalendarImportDialog.qml", quickAdd, { review: calendarFile })
+        onFailed: message => Messages.show(message, quickAdd)
     }
 
     DocumentOpener {

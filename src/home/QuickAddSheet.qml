@@ -11,6 +11,7 @@ BottomSheet {
 
     readonly property var tiles: [
         { icon: "event", title: "Appointment or task", subtitle: "Add something to your calendar", key: "calendar" },
+        { icon: "upload", title: "Calendar file", subtitle: "Import events from an .ics file", key: "calendarFile" },
         { icon: "shopping_cart", title: "Expense", subtitle: "Record everyday spending", key: "expense" },
         { icon: "receipt_long", title: "Bill or subscription", subtitle: "Track a payment or renewal", key: "bill" },
         { icon: "payments", title: "Income or payday", subtitle: "Add salary or another income source", key: "income" },

@@ -163,6 +163,45 @@ std::function<void(QQuickWindow *)> editItem(const char *scrollTo)
     };
 }
 
+// A club's calendar file over the picture household: the dentist's visit is there already, one
+// repeat is simplified, one event has no date.
+void importFile(QQuickWindow *window)
+{
+    addPictureItems(window);
+    OrbitraStore *store = storeOf(window);
+    QQuickItem *page = calendarPage(window);
+    QObject *importer = page ? page->findChild<QObject *>(QStringLiteral("calendarImporter")) : nullptr;
+    if (!store || !importer)
+        return;
+    const QDate today = store->clock().now().date();
+    const auto day = [&](int days) { return today.addDays(days).toString(QStringLiteral("yyyyMMdd")); };
+    const auto at = [&](int days, const char *time) { return QLatin1Char(':') + day(days) + QLatin1String(time); };
+    QStringList lines{QStringLiteral("BEGIN:VCALENDAR"), QStringLiteral("VERSION:2.0"), QStringLiteral("PRODID:-//Club//EN")};
+    const auto event = [&](const QString &uid, const QString &summary, const QString &start, const QStringList &more) {
+        lines << QStringLiteral("BEGIN:VEVENT") << QStringLiteral("UID:") + uid << QStringLiteral("SUMMARY:") + summary;
+        if (!start.isEmpty())
+            lines << QStringLiteral("DTSTART") + start;  // ":…" or ";VALUE=DATE:…"
+        lines << more << QStringLiteral("END:VEVENT");
+    };
+    event(QStringLiteral("d@club"), QStringLiteral("Dentist check-up"), at(2, "T143000"), {});
+    event(QStringLiteral("s@club"), QStringLiteral("Swimming lesson"), at(1, "T070000"),
+          {QStringLiteral("DTEND:") + day(1) + QStringLiteral("T080000"), QStringLiteral("RRULE:FREQ=WEEKLY;BYDAY=TU,TH"),
+           QStringLiteral("LOCATION:Leisure centre")});
+    event(QStringLiteral("q@club"), QStringLiteral("Quiz night"), at(4, "T200000"),
+          {QStringLiteral("RRULE:FREQ=MONTHLY;BYMONTHDAY=1,15"), QStringLiteral("EXDATE:") + day(18) + QStringLiteral("T200000")});
+    event(QStringLiteral("f@club"), QStringLiteral("Summer fair"), QStringLiteral(";VALUE=DATE:") + day(20),
+          {QStringLiteral("DTEND;VALUE=DATE:") + day(23)});
+    event(QStringLiteral("a@club"), QStringLiteral("AGM"), at(30, "T190000"),
+          {QStringLiteral("BEGIN:VALARM"), QStringLiteral("ACTION:DISPLAY"), QStringLiteral("TRIGGER:-PT1H"),
+           QStringLiteral("DESCRIPTION:AGM"), QStringLiteral("END:VALARM")});
+    event(QStringLiteral("x@club"), QStringLiteral("Date to be confirmed"), {}, {});
+    lines << QStringLiteral("END:VCALENDAR") << QString();
+    QMetaObject::invokeMethod(importer, "loadText", Q_ARG(QString, lines.join(QStringLiteral("\r\n"))),
+                              Q_ARG(QString, QStringLiteral("swimming-club.ics")));
+    settle(400);
+    openDialog = window->findChild<QObject *>(QStringLiteral("calendarImportDialog"));
+}
+
 }  // namespace
 
 QList<Shot> calendarShots()
@@ -223,5 +262,6 @@ QList<Shot> calendarShots()
         {QStringLiteral("calendar-item-times"), editItem("dateRow"), closeAll},
         {QStringLiteral("calendar-item-repeat"), editItem("repeatsField"), closeAll},
         {QStringLiteral("calendar-item-edit-end"), editItem("end"), closeAll},
+        {QStringLiteral("calendar-import"), importFile, closeAll},
     };
 }
