@@ -134,6 +134,7 @@ PageFrame {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 320
                 chartId: ReportsPageModel.Spending
+                subject: "Spending by category"
                 seriesCount: reports.spendingSeries.length
                 series: stacked
                 stackedBars: true
@@ -249,6 +250,7 @@ PageFrame {
             Layout.fillWidth: true
             Layout.preferredHeight: 320
             chartId: ReportsPageModel.Flow
+            subject: "Money in and out"
             seriesCount: 3
             series: flowBars
 
@@ -319,6 +321,7 @@ PageFrame {
             Layout.fillWidth: true
             Layout.preferredHeight: 280
             chartId: ReportsPageModel.Trend
+            subject: "A category over time"
             seriesCount: reports.categories.length > 0 ? 1 : 0
             series: trendBars
 
@@ -483,10 +486,12 @@ PageFrame {
     // A chart in the theme's colours, with a keyboard selection over its bars: Left and
     // Right move between months, Up and Down between the bars of a month, Enter or Space
     // lists the records behind the selected bar. The selection is the chart's accessible
-    // name, so a screen reader says each bar as it is reached.
+    // name after what the chart shows, so a screen reader says each bar as it is reached.
     component ReportChart: ChartView {
         id: chartView
         property int chartId
+        // What it shows, for its accessible name (ChartView's own title would draw).
+        property string subject
         property int seriesCount
         property AbstractBarSeries series
         property bool stackedBars: false
@@ -515,7 +520,8 @@ PageFrame {
         activeFocusOnTab: seriesCount > 0 && monthCount > 0
 
         Accessible.role: Accessible.Chart
-        Accessible.name: reports.describe(chartId, Math.min(selectedSeries, seriesCount - 1), selectedMonth)
+        Accessible.name: subject + " chart: "
+                         + reports.describe(chartId, Math.min(selectedSeries, seriesCount - 1), selectedMonth)
                          + (activeFocus ? ". Enter lists the records." : "")
         Accessible.focusable: true
 
@@ -591,6 +597,8 @@ PageFrame {
                 iconName: "table_rows"
                 font.pixelSize: 13
                 implicitHeight: 34
+                // Three of each on the page: the name says which chart.
+                Accessible.name: text + ": " + section.title
                 onClicked: section.showTable = !section.showTable
             }
             DialogButton {
@@ -600,6 +608,7 @@ PageFrame {
                 font.pixelSize: 13
                 implicitHeight: 34
                 enabled: !exporter.busy
+                Accessible.name: text + ": " + section.title
                 onClicked: exporter.exportTable(reports, section.chart, page)
             }
         }
@@ -631,6 +640,7 @@ PageFrame {
             objectName: section.objectName + "_table"
             Layout.fillWidth: true
             visible: section.showTable
+            title: section.title
             columns: section.columns
             rows: section.table
         }
@@ -638,11 +648,12 @@ PageFrame {
 
     component ReportTable: Card {
         id: tableCard
+        property string title
         property var columns: []
         property var rows
         implicitHeight: tableColumn.implicitHeight + 24
         Accessible.role: Accessible.Table
-        Accessible.name: "Table: " + columns.join(", ")
+        Accessible.name: "Table of " + title + ": " + columns.join(", ")
 
         ScrollView {
             anchors.fill: parent
@@ -688,6 +699,8 @@ PageFrame {
                             font.pixelSize: 13
                             topPadding: 3
                             bottomPadding: 3
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
                         Repeater {
                             model: cells
@@ -700,6 +713,8 @@ PageFrame {
                                 horizontalAlignment: Text.AlignRight
                                 topPadding: 3
                                 bottomPadding: 3
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                             }
                         }
                     }

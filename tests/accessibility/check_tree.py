@@ -177,6 +177,51 @@ else:
             if not wait_for(lambda: find(app, "alert", text) is None or None, 5):
                 fail(f"pressing {undo.name!r} did not take the message away")
 
+# Reports, opened from Money: the period chips pick one period, each chart is named by what
+# it shows and says its selected bar, and each chart's table, once shown, reads out its
+# figures; its buttons say which chart they act on.
+press(find(app, "push button", "Reports"))
+if not wait_for(lambda: find(app, "heading", "Reports"), 10):
+    fail("pressing \"Reports\" on the Money page did not show the Reports page")
+else:
+    check_controls_named(app, "Reports")
+    period = find(app, "list", "Period")
+    chips = [(c.getRoleName(), c.name) for c in period] if period is not None else []
+    if not chips or any(role != "radio button" or not name.strip() for role, name in chips):
+        fail(f"Reports: the period chips are {chips}, not named radio buttons")
+    elif [c.getState().contains(pyatspi.STATE_CHECKED) for c in period].count(True) != 1:
+        fail(f"Reports: not exactly one period chip is checked: {chips}")
+    money = re.compile(r"-?£[\d,]+\.\d\d")
+    for title in ("Spending by category", "Money in and out", "A category over time"):
+        chart = next((n for n in nodes(app) if n.getRoleName() == "chart" and n.name.startswith(title + " chart")), None)
+        if chart is None:
+            fail(f"Reports: no chart named {title!r}; the charts: {[n.name for n in nodes(app) if n.getRoleName() == 'chart']}")
+        elif not money.search(chart.name):
+            fail(f"Reports: the chart {title!r} does not say its selected bar: {chart.name!r}")
+        for label in ("Show as table", "Export as CSV"):
+            if find(app, "push button", f"{label}: {title}", only_showing=False) is None:
+                fail(f"Reports: no {label!r} button named for {title!r}")
+        toggle = find(app, "push button", f"Show as table: {title}", only_showing=False)
+        if toggle is None:
+            continue
+        press(toggle)
+        table = wait_for(lambda: next((n for n in nodes(app) if n.getRoleName() == "table"
+                                       and n.name.startswith(f"Table of {title}")), None), 10)
+        if table is None:
+            fail(f"Reports: pressing \"Show as table\" for {title!r} put no table in the tree")
+            continue
+        rows = [n for n in nodes(table) if n.getRoleName() == "table row"]
+        cells = [n.name for n in nodes(table) if n.getRoleName() == "label"]
+        if len(rows) < 2 or not all(money.search(r.name) for r in rows):
+            fail(f"Reports: the {title!r} table's rows do not read out their figures: {[r.name for r in rows]}")
+        if not any(money.fullmatch(c) for c in cells):
+            fail(f"Reports: the {title!r} table's figures are not readable text: {cells}")
+        if find(app, "push button", f"Hide table: {title}", only_showing=False) is None:
+            fail(f"Reports: once shown, the {title!r} table's button is not named \"Hide table: {title}\"")
+    press(find(app, "push button", "Back to Money"))
+    if not wait_for(lambda: find(app, "heading", "Money"), 10):
+        fail("pressing \"Back to Money\" did not close the Reports page")
+
 # Vehicles: its add button opens the vehicle dialog, a dialog to a screen reader.
 press(find(app, "page tab", "Vehicles"))
 if not wait_for(lambda: find(app, "heading", "Vehicles"), 10):
