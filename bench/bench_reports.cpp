@@ -6,7 +6,10 @@
 //   - the Reports page's first open, to its first frame, beside the Money tab's first visit,
 //     each the first thing a freshly started program does after its first frame (a process
 //     each, median of the runs), with the peak memory of each process; goal < 2x. Needs an X server (tools/bench runs it under Xvfb);
-//     without one only the figures are timed.
+//     without one only the figures are timed;
+//   - each chart drawn once its data is ready: from its series rebuilt over the model's
+//     figures of a newly chosen 12 months to the next swapped frame, beside a bare frame of
+//     the same window (the page shown, nothing changed); goal one frame.
 
 #include "benchsupport.h"
 #include "householdgenerator.h"
@@ -29,8 +32,14 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <QEventLoop>
+#include <QGraphicsScene>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <cstdio>
 #include <vector>
 
@@ -114,9 +123,11 @@ void figures(int runs)
     (void)keep;
 }
 
+void chartFrames(QQuickWindow *window, QQuickItem *shell, int runs);
+
 // In the child: the program over the household, and after its first frame either the Money
 // tab's first visit or the Reports page's first open; prints the time to the next frame.
-int runChild(QApplication &app, bool reports)
+int runChild(QApplication &app, bool reports, bool charts)
 {
     initLibrary();
     QQmlEngine engine;
@@ -125,16 +136,23 @@ int runChild(QApplication &app, bool reports)
                                                                                   DateTime(QDate::currentDate(), 9))));
     OrbitraApplication application(&engine, std::move(prefs));
     application.useSecurityPlatform(std::make_unique<MemorySecureStore>(), std::make_unique<NoDeviceAuthenticator>());
-    [](OrbitraApplication &orbitra, bool reports) -> QCoro::Task<> {
+    [](OrbitraApplication &orbitra, bool reports, bool charts) -> QCoro::Task<> {
         QQuickWindow *window = co_await orbitra.start();
         if (!window) {
             QCoreApplication::exit(1);
             co_return;
         }
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, reports] {
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, reports, charts] {
             auto *shell = window->findChild<QQuickItem *>(QStringLiteral("shell"));
             if (!shell) {
                 QCoreApplication::exit(1);
+                return;
+            }
+            if (charts) {
+                QMetaObject::invokeMethod(window, [window, shell] {
+                    chartFrames(window, shell, 15);
+                    QCoreApplication::exit(0);
+                }, Qt::QueuedConnection);
                 return;
             }
             const qint64 asked = nowNs();
@@ -150,8 +168,103 @@ int runChild(QApplication &app, bool reports)
             window->update();
         }, Qt::SingleShotConnection);
         window->show();
-    }(application, reports);
+    }(application, reports, charts);
     return app.exec();
+}
+
+// Asks the window for a frame and waits for it to be swapped; the time from start to the swap.
+double untilSwapped(QQuickWindow *window, qint64 start)
+{
+    QEventLoop loop;
+    std::atomic<qint64> swapped{0};
+    // The render thread swaps: note the time there, and end the wait on this thread.
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        swapped = nowNs();
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    }, Qt::DirectConnection);
+    window->update();
+    loop.exec();
+    QObject::disconnect(connection);
+    return double(swapped - start) / 1e6;
+}
+
+// From start, through change, to the swap of the first frame that holds the chart's new
+// picture. Qt Charts paints its scene into an image in a queued step once the scene announces
+// its change; the frame asked for after that step is the one that shows the new bars.
+double untilChartSwapped(QQuickWindow *window, QGraphicsScene *scene, qint64 start, const std::function<void()> &change)
+{
+    QEventLoop loop;
+    std::atomic<qint64> swapped{0};
+    QMetaObject::Connection frame;
+    bool painted = false;
+    const auto announced = QObject::connect(scene, &QGraphicsScene::changed, &loop, [&] {
+        if (std::exchange(painted, true))
+            return;
+        QMetaObject::invokeMethod(&loop, [&] {
+            frame = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+                swapped = nowNs();
+                QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+            }, Qt::DirectConnection);
+            window->update();
+        }, Qt::QueuedConnection);
+    });
+    change();
+    loop.exec();
+    QObject::disconnect(announced);
+    QObject::disconnect(frame);
+    return double(swapped - start) / 1e6;
+}
+
+// In the child: the Reports page open over the household; each chart's rebuild to its frame.
+void chartFrames(QQuickWindow *window, QQuickItem *shell, int runs)
+{
+    QMetaObject::invokeMethod(shell, "openReports");
+    QQuickItem *page = nullptr;
+    for (int wait = 0; wait < 200 && !page; ++wait) {
+        untilSwapped(window, nowNs());
+        page = shell->property("reportsPage").value<QQuickItem *>();
+    }
+    QObject *model = page ? page->property("model").value<QObject *>() : nullptr;
+    if (!model) {
+        std::fprintf(stderr, "bench_reports: the Reports page did not open\n");
+        std::exit(1);
+    }
+    const int periods[] = {3, 5};  // the last 12 months and last year: the same count of months
+    std::vector<double> bare;
+    for (int run = 0; run < runs; ++run)
+        bare.push_back(untilSwapped(window, nowNs()));
+    std::sort(bare.begin(), bare.end());
+    const double bareMs = bare[bare.size() / 2];
+    const char *charts[][2] = {{"spendingChart", "spending chart drawn"},
+                               {"flowChart", "money in and out chart drawn"},
+                               {"trendChart", "category chart drawn"}};
+    for (const auto &[name, what] : charts) {
+        QObject *chart = page->findChild<QObject *>(QLatin1String(name));
+        auto *scene = chart ? chart->findChild<QGraphicsScene *>() : nullptr;
+        if (!scene) {
+            std::fprintf(stderr, "bench_reports: no %s on the page\n", name);
+            std::exit(1);
+        }
+        std::vector<double> times;
+        for (int run = 0; run < runs; ++run) {
+            model->setProperty("period", periods[run % 2]);  // new figures; the page redraws
+            untilSwapped(window, nowNs());
+            const qint64 start = nowNs();
+            times.push_back(untilChartSwapped(window, scene, start, [chart] { QMetaObject::invokeMethod(chart, "rebuild"); }));
+        }
+        std::sort(times.begin(), times.end());
+        report(what, times[times.size() / 2], "a bare frame", bareMs, 0);
+    }
+    std::vector<double> whole;
+    for (int run = 0; run < runs; ++run) {
+        untilSwapped(window, nowNs());
+        const qint64 start = nowNs();
+        model->setProperty("period", periods[run % 2]);
+        whole.push_back(untilSwapped(window, start));
+    }
+    std::sort(whole.begin(), whole.end());
+    report("period change, to its frame", whole[whole.size() / 2], "a bare frame", bareMs, -1);
+    std::fflush(stdout);
 }
 
 struct Shown {
@@ -189,7 +302,7 @@ int main(int argc, char *argv[])
 {
     if (argc >= 3 && QByteArray(argv[1]) == "--child") {
         QApplication app(argc, argv);
-        return runChild(app, QByteArray(argv[2]) == "reports");
+        return runChild(app, QByteArray(argv[2]) == "reports", QByteArray(argv[2]) == "charts");
     }
     QApplication app(argc, argv);
     initLibrary();
@@ -205,5 +318,15 @@ int main(int argc, char *argv[])
     report("Reports page, first open", reports.ms, "Money tab, first visit", money.ms, 2);
     std::printf("peak RSS once shown: Reports page %.1f MB, Money tab %.1f MB   ratio %.2fx\n", reports.rssMb,
                 money.rssMb, money.rssMb > 0 ? reports.rssMb / money.rssMb : 0.0);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("charts")});
+    if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "bench_reports: the charts child failed: %s\n", child.readAllStandardError().constData());
+        return 1;
+    }
+    std::printf("%s", child.readAllStandardOutput().constData());
     return 0;
 }
