@@ -279,18 +279,32 @@ PageFrame {
             }
 
             function rebuild() {
-                flowBars.clear()
                 const all = reports.flowSeries
                 const colours = [Style.chartIncome, Style.chartSpending, Style.chartSavings]
+                // The same three sets each time: new figures go into them in place, as
+                // appending a set lays every bar of the chart out again.
+                if (flowBars.count !== all.length)
+                    flowBars.clear()
                 for (let i = 0; i < all.length; ++i) {
-                    const set = flowBars.append(all[i].label, all[i].values)
+                    let set = flowBars.at(i)
+                    if (set) {
+                        set.label = all[i].label
+                        set.values = all[i].values
+                    } else {
+                        set = flowBars.append(all[i].label, all[i].values)
+                        set.borderWidth = 0
+                    }
                     set.color = colours[i]
-                    set.borderWidth = 0
                 }
-                differenceLine.clear()
                 const values = reports.differences
-                for (let m = 0; m < values.length; ++m)
-                    differenceLine.append(m, values[m])
+                if (differenceLine.count !== values.length)
+                    differenceLine.clear()
+                for (let m = 0; m < values.length; ++m) {
+                    if (m < differenceLine.count)
+                        differenceLine.replace(m, differenceLine.at(m).y, m, values[m])
+                    else
+                        differenceLine.append(m, values[m])
+                }
             }
         }
     }

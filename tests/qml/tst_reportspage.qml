@@ -122,6 +122,28 @@ Item {
             verify(findChild(page, "spendingSection_table").visible)
         }
 
+        // The money in and out chart draws the model's figures whatever period came before it:
+        // as many months (its bars changed in place) or another count.
+        function test_flowChartFollowsThePeriod_data() {
+            return [
+                { tag: "twelve months after twelve", first: 3, then: 5 },
+                { tag: "one month after twelve", first: 3, then: 0 },
+                { tag: "twelve months after one", first: 0, then: 3 },
+            ]
+        }
+        function test_flowChartFollowsThePeriod(data) {
+            const page = pageWithExpense("42.50")
+            const bars = findChild(page, "flowChart").series
+            page.model.period = data.first
+            page.model.period = data.then
+            const all = page.model.flowSeries
+            compare(bars.count, all.length)
+            for (let i = 0; i < all.length; ++i) {
+                compare(bars.at(i).label, all[i].label)
+                compare(bars.at(i).values, all[i].values)
+            }
+        }
+
         // The period chips pick the months; a custom range starts as the months shown and
         // follows its two dates.
         function test_periodChooser() {
