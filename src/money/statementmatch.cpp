@@ -102,6 +102,17 @@ struct Matcher {
     // Records without an origin on this account, by amount in pence, for the test by amount,
     // date and name.
     std::unordered_map<qint64, std::vector<Existing>> byAmount;
+    // The category rules' answer per name (and per memo), asked once per distinct text: a
+    // statement repeats a few payees many times.
+    QHash<QString, QString> categoryOf;
+
+    const QString &inferred(const QString &text)
+    {
+        auto found = categoryOf.constFind(text);
+        if (found == categoryOf.cend())
+            found = categoryOf.insert(text, inferCategoryFromName(text));
+        return *found;
+    }
 
     Matcher(const StoreData &d, const QString &a) : data(d), account(a), learnt(learntPayees(d))
     {
@@ -259,7 +270,8 @@ struct Matcher {
                 out.category = *learntCategory;
                 out.categoryLearnt = true;
             } else {
-                out.category = lineCategory(line);
+                const QString &byName = inferred(line.name);
+                out.category = byName == QLatin1String("Other") && !line.memo.isEmpty() ? inferred(line.memo) : byName;
             }
             return out;
         }
