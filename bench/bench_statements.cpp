@@ -1,12 +1,16 @@
 // The bank statement readers over a generated 50,000-transaction statement of each kind,
 // each beside the bare library pass over the same bytes (libofx alone with callbacks that do
 // nothing, libcsv alone, a split into lines for QIF, which has no library) and the file's
-// read; then each reader's peak memory, measured in a process of its own.
+// read; then each kind read and matched against a household of 10,000 records per list,
+// beside the reader alone on the same file (goal: within 3x); then each reader's peak memory,
+// measured in a process of its own.
 //
 //   build/bench/bench_statements [--runs N] [--transactions N]
 
 #include "benchsupport.h"
+#include "householdgenerator.h"
 
+#include "money/statementmatch.h"
 #include "money/statementreaders.h"
 
 #include <QCoreApplication>
@@ -195,6 +199,26 @@ int main(int argc, char **argv)
     const CsvMapping mapping = guessCsvMapping(table).mapping;
     const double csvRows = bench::medianMs(runs, [&] { bench::sink = bench::sink + readCsvStatement(table, mapping, QStringLiteral("bank.csv")).lines.size(); });
     bench::report("CSV cells into transactions", csvRows, "libcsv alone", csvAlone, -1);
+
+    {
+        const StoreData household = generateHousehold(10000, 6, 11, DateTime(QDate(2025, 3, 5), 12));
+        const auto matchAll = [&](const QList<StatementAccount> &accounts) {
+            qsizetype lines = 0;
+            for (const StatementAccount &account : accounts)
+                lines += matchStatement(household, account).lines.size();
+            return lines;
+        };
+        const double ofxMatched = bench::medianMs(runs, [&] { bench::sink = bench::sink + matchAll(readOfxStatement(ofxBytes, QStringLiteral("bank.ofx"))); });
+        bench::report("OFX read + match (10,000/list)", ofxMatched, "OFX reader alone", ofxReader, 3);
+        const double qifMatched = bench::medianMs(runs, [&] { bench::sink = bench::sink + matchAll(readQifStatement(qifBytes, QStringLiteral("bank.qif"))); });
+        bench::report("QIF read + match (10,000/list)", qifMatched, "QIF reader alone", qifReader, 3);
+        const double csvReader = csvTable + csvRows;
+        const double csvMatched = bench::medianMs(runs, [&] {
+            const CsvTable cells = readCsvTable(csvBytes, QStringLiteral("bank.csv"));
+            bench::sink = bench::sink + matchAll({readCsvStatement(cells, mapping, QStringLiteral("bank.csv"))});
+        });
+        bench::report("CSV read + match (10,000/list)", csvMatched, "CSV reader alone", csvReader, 3);
+    }
 
     std::printf("peak memory (VmHWM) of each reader in its own process, after the file's bytes and after reading:\n");
     for (const auto &[kind, path, size] : {std::tuple{QStringLiteral("ofx"), ofx, ofxBytes.size()},

@@ -102,6 +102,17 @@ struct Matcher {
     // Records without an origin on this account, by amount in pence, for the test by amount,
     // date and name.
     std::unordered_map<qint64, std::vector<Existing>> byAmount;
+    // The category rules' answer per name (and per memo), asked once per distinct text: a
+    // statement repeats a few payees many times.
+    QHash<QString, QString> categoryOf;
+
+    const QString &inferred(const QString &text)
+    {
+        auto found = categoryOf.constFind(text);
+        if (found == categoryOf.cend())
+            found = categoryOf.insert(text, inferCategoryFromName(text));
+        return *found;
+    }
 
     Matcher(const StoreData &d, const QString &a) : data(d), account(a), learnt(learntPayees(d))
     {
@@ -205,15 +216,26 @@ struct Matcher {
         // Under each word of the line's payee: a bill named "Council tax" is paid by
         // "LBH COUNCIL TAX". A learnt payee is filed under the first word of its own key,
         // which is the line's.
+        // The words are views into the key, looked up without a copy: this runs once per line.
         const qint64 cents = centsOf(line.amount);
-        const QStringList words = key.split(QLatin1Char(' '));
-        for (qsizetype w = 0; w < words.size(); ++w)
-            if (words.indexOf(words[w]) == w)
-                index.near(words[w], cents, consider);
+        const QStringView all(key);
+        std::vector<QStringView> seen;
+        for (qsizetype start = 0; start < all.size();) {
+            qsizetype end = all.indexOf(QLatin1Char(' '), start);
+            if (end < 0)
+                end = all.size();
+            const QStringView word = all.mid(start, end - start);
+            start = end + 1;
+            if (std::find(seen.begin(), seen.end(), word) != seen.end())
+                continue;
+            seen.push_back(word);
+            index.near(QString::fromRawData(word.data(), word.size()), cents, consider);
+        }
         return best;
     }
 
-    MatchedLine match(const StatementLine &line, const QString &originId)
+    // `key` is the line's payee key, made once with its origin.
+    MatchedLine match(const StatementLine &line, const QString &originId, const QString &key)
     {
         MatchedLine out;
         out.line = line;
@@ -226,7 +248,6 @@ struct Matcher {
             out.problem = QStringLiteral("No name");
         if (out.flagged())
             return out;  // Skip until the person fixes it
-        const QString key = payeeKey(line.name);
         if (const std::optional<QString> of = duplicate(line, key, originId)) {
             out.duplicateOf = *of;
             origins.insert(originId);
@@ -249,7 +270,8 @@ struct Matcher {
                 out.category = *learntCategory;
                 out.categoryLearnt = true;
             } else {
-                out.category = lineCategory(line);
+                const QString &byName = inferred(line.name);
+                out.category = byName == QLatin1String("Other") && !line.memo.isEmpty() ? inferred(line.memo) : byName;
             }
             return out;
         }
@@ -373,11 +395,11 @@ void setLearntPayees(StoreData &data, const LearntPayees &payees)
 namespace {
 
 // What a line without the bank's id is known by: its day, amount in pence and payee.
-QString contentText(const StatementLine &line)
+QString contentText(const StatementLine &line, const QString &key)
 {
     return line.date.toString(Qt::ISODate) + QLatin1Char('|')
            + QString::number(std::isfinite(line.amount) ? std::llround(line.amount * 100) : 0) + QLatin1Char('|')
-           + payeeKey(line.name);
+           + key;
 }
 
 QString contentHash(const QString &text, int repeat)
@@ -391,7 +413,7 @@ QString contentHash(const QString &text, int repeat)
 
 QString contentOriginId(const StatementLine &line, int repeat)
 {
-    return contentHash(contentText(line), repeat);
+    return contentHash(contentText(line, payeeKey(line.name)), repeat);
 }
 
 StatementMatch matchStatement(const StoreData &data, const StatementAccount &account,
@@ -408,14 +430,17 @@ StatementMatch matchStatement(const StoreData &data, const StatementAccount &acc
 
     // Origins first, in the file's order: the nth equal line without an id is always the nth.
     QList<QString> originIds;
+    QList<QString> keys;
     originIds.reserve(total);
+    keys.reserve(total);
     QHash<QString, int> repeats;
     for (const StatementLine &line : account.lines) {
+        keys.append(payeeKey(line.name));
         if (!line.transactionId.isEmpty()) {
             originIds.append(line.transactionId);
             continue;
         }
-        const QString text = contentText(line);
+        const QString text = contentText(line, keys.back());
         originIds.append(contentHash(text, repeats[text]++));
     }
 
@@ -429,7 +454,7 @@ StatementMatch matchStatement(const StoreData &data, const StatementAccount &acc
     result.lines.resize(total);
     qsizetype done = 0;
     for (const qsizetype i : order) {
-        result.lines[i] = matcher.match(account.lines[i], originIds[i]);
+        result.lines[i] = matcher.match(account.lines[i], originIds[i], keys[i]);
         if (progress && ++done % 2048 == 0 && !progress(done, total)) {
             result.cancelled = true;
             result.lines.clear();
