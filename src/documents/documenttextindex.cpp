@@ -124,6 +124,10 @@ void DocumentTextIndex::follow(const OrbitraStore &store)
 
 void DocumentTextIndex::apply(const QList<OrbitraDocument> &documents)
 {
+    if (!m_rebuild && m_applied.isSharedWith(documents) && m_appliedWithScans == m_readScans)
+        return;
+    m_applied = documents;
+    m_appliedWithScans = m_readScans;
     QSet<QString> ids;
     for (const OrbitraDocument &document : documents) {
         ids.insert(document.id);
@@ -274,6 +278,7 @@ void DocumentTextIndex::dropScans()
 void DocumentTextIndex::reset()
 {
     dropScans();
+    m_applied.clear();
     ++m_generation;
     m_entries.clear();
     m_changedWhileReading.clear();

@@ -106,6 +106,10 @@ private:
     QSet<QString> m_changedWhileReading;
     // The documents of the last follow(), applied once the file has been read.
     std::optional<QList<OrbitraDocument>> m_followed;
+    // The documents last applied, and whether scans were read then: the same list again
+    // (every screen follows on each of its recomputes) has nothing new to apply.
+    QList<OrbitraDocument> m_applied;
+    bool m_appliedWithScans = false;
     bool m_rebuild = false;
     bool m_writeQueued = false;
     int m_pending = 0;
