@@ -214,20 +214,14 @@ QString writeAtomically(const QString &path, const QByteArray &bytes)
     return writeFileAtomically(path, {bytes});
 }
 
-// The file-type filter offering exactly these extensions ("zip", "json").
-PortalFilter filterFor(const QStringList &extensions)
+// The file-type filter offering exactly the question's extensions.
+PortalFilter filterFor(const FileDialogQuestion &question)
 {
     PortalFilter filter;
-    QStringList names;
-    for (QString extension : extensions) {
-        while (extension.startsWith(QLatin1Char('.')))
-            extension.remove(0, 1);
-        if (extension.isEmpty())
-            continue;
+    const QStringList offered = question.offeredExtensions();
+    for (const QString &extension : offered)
         filter.rules.append({0, QStringLiteral("*.") + extension});
-        names.append(extension.toUpper());
-    }
-    filter.label = names.join(QStringLiteral(", ")) + QStringLiteral(" files");
+    filter.label = FileDialogQuestion::filterLabel(offered);
     return filter;
 }
 
@@ -325,7 +319,7 @@ QCoro::Task<std::optional<QStringList>> PortalFileDialogs::ask(FileDialogQuestio
     }
     const bool folder = question.kind == FileDialogQuestion::Kind::Folder;
     QVariantMap options{{QStringLiteral("multiple"), false}, {QStringLiteral("directory"), folder}};
-    const PortalFilter filter = filterFor(question.extensions);
+    const PortalFilter filter = filterFor(question);
     if (!filter.rules.isEmpty()) {
         options.insert(QStringLiteral("filters"), QVariant::fromValue(QList<PortalFilter>{filter}));
         options.insert(QStringLiteral("current_filter"), QVariant::fromValue(filter));
@@ -480,6 +474,26 @@ void setFileDialogs(FileDialogs *dialogs)
 FileDialogs *installedFileDialogs()
 {
     return installed;
+}
+
+QStringList FileDialogQuestion::offeredExtensions() const
+{
+    QStringList offered;
+    for (QString extension : extensions) {
+        while (extension.startsWith(QLatin1Char('.')))
+            extension.remove(0, 1);
+        if (!extension.isEmpty())
+            offered.append(extension);
+    }
+    return offered;
+}
+
+QString FileDialogQuestion::filterLabel(const QStringList &offered)
+{
+    QStringList names;
+    for (const QString &extension : offered)
+        names.append(extension.toUpper());
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" files");
 }
 
 }  // namespace orbitra

@@ -69,6 +69,11 @@ struct FileDialogQuestion {
     QString title;
     QStringList extensions;  // Open: the file types offered, without dots; none offers all
     QString suggestedName;   // Save: the name offered
+
+    // The extensions offered, each without its leading dots, empty ones left out.
+    QStringList offeredExtensions() const;
+    // The filter's name as dialogs show it: "ZIP, JSON files".
+    static QString filterLabel(const QStringList &offered);
 };
 
 // A dialog that answers URIs (the portal, Qt's own). What it answers is checked, and a save

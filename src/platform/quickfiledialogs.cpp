@@ -60,21 +60,15 @@ struct DeleteLater {
     }
 };
 
-QStringList nameFiltersFor(const QStringList &extensions)
+QStringList nameFiltersFor(const FileDialogQuestion &question)
 {
-    QStringList globs;
-    QStringList names;
-    for (QString extension : extensions) {
-        while (extension.startsWith(QLatin1Char('.')))
-            extension.remove(0, 1);
-        if (extension.isEmpty())
-            continue;
-        globs.append(QStringLiteral("*.") + extension);
-        names.append(extension.toUpper());
-    }
-    if (globs.isEmpty())
+    const QStringList offered = question.offeredExtensions();
+    if (offered.isEmpty())
         return {};
-    return {names.join(QStringLiteral(", ")) + QStringLiteral(" files (") + globs.join(QLatin1Char(' '))
+    QStringList globs;
+    for (const QString &extension : offered)
+        globs.append(QStringLiteral("*.") + extension);
+    return {FileDialogQuestion::filterLabel(offered) + QStringLiteral(" (") + globs.join(QLatin1Char(' '))
             + QLatin1Char(')')};
 }
 
@@ -123,7 +117,7 @@ QCoro::Task<std::optional<QStringList>> QuickFileDialogs::ask(FileDialogQuestion
                                                                  + question.suggestedName));
     } else {
         dialog->setProperty("fileMode", openFileMode);
-        const QStringList filters = nameFiltersFor(question.extensions);
+        const QStringList filters = nameFiltersFor(question);
         if (!filters.isEmpty())
             dialog->setProperty("nameFilters", filters);
     }
