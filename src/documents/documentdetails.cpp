@@ -116,19 +116,15 @@ void DocumentActions::importDocument(QQuickItem *source)
     runInBackground(runImport(source), QStringLiteral("document import"));
 }
 
-QCoro::Task<> DocumentActions::runImport(QPointer<QQuickItem> source, std::optional<ChosenFile> given)
+template <typename Result>
+QCoro::Task<> DocumentActions::runIntake(QCoro::Task<Result> intake, std::function<void(const Result &)> done,
+                                         QPointer<QQuickItem> source)
 {
     const QPointer<DocumentActions> self(this);
-    std::optional<OrbitraDocument> document;
+    Result result{};
     QString refusal;
     try {
-        if (given) {
-            QCoro::Task<std::optional<OrbitraDocument>> importing =
-                DocumentVault::of(*m_store).importDocument(given->name, given->path);
-            document = co_await std::move(importing);
-        } else {
-            document = co_await chooseAndImportDocument(m_store, fileDialogs());
-        }
+        result = co_await std::move(intake);
     } catch (const DocumentFileError &error) {
         refusal = error.message();
     } catch (...) {
@@ -141,8 +137,23 @@ QCoro::Task<> DocumentActions::runImport(QPointer<QQuickItem> source, std::optio
     setImporting(false);
     if (!refusal.isEmpty())
         tell(documentAddFailedPrefix + refusal, source);
-    else if (document && stillShown(source))
-        emit imported(documentValue(*document), source);
+    else
+        done(result);
+}
+
+QCoro::Task<> DocumentActions::runImport(QPointer<QQuickItem> source, std::optional<ChosenFile> given)
+{
+    QCoro::Task<std::optional<OrbitraDocument>> importing =
+        given ? DocumentVault::of(*m_store).importDocument(given->name, given->path)
+              : chooseAndImportDocument(m_store, fileDialogs());
+    QCoro::Task<> running = runIntake<std::optional<OrbitraDocument>>(
+        std::move(importing),
+        [this, source](const std::optional<OrbitraDocument> &document) {
+            if (document && stillShown(source))
+                emit imported(documentValue(*document), source);
+        },
+        source);
+    co_await std::move(running);
 }
 
 void DocumentActions::dropFiles(const QList<QUrl> &urls, QQuickItem *source)
@@ -190,26 +201,17 @@ void DocumentActions::importDropped(const QStringList &paths, const QStringList 
 
 QCoro::Task<> DocumentActions::runImportDropped(QList<DocumentVault::Import> files, QPointer<QQuickItem> source)
 {
-    const QPointer<DocumentActions> self(this);
-    QString refusal;
-    qsizetype added = 0;
-    try {
-        QCoro::Task<QList<OrbitraDocument>> importing = DocumentVault::of(*m_store).importDocuments(std::move(files));
-        added = (co_await std::move(importing)).size();
-    } catch (const DocumentFileError &error) {
-        refusal = error.message();
-    } catch (...) {
-        if (self)
-            self->setImporting(false);
-        throw;
-    }
-    if (!self)
-        co_return;
-    setImporting(false);
-    if (!refusal.isEmpty())
-        tell(documentAddFailedPrefix + refusal, source);
-    else if (added > 0)
-        tell(added == 1 ? QStringLiteral("1 document added") : QStringLiteral("%1 documents added").arg(added), source);
+    QCoro::Task<QList<OrbitraDocument>> importing = DocumentVault::of(*m_store).importDocuments(std::move(files));
+    QCoro::Task<> running = runIntake<QList<OrbitraDocument>>(
+        std::move(importing),
+        [this, source](const QList<OrbitraDocument> &added) {
+            if (!added.isEmpty())
+                tell(added.size() == 1 ? QStringLiteral("1 document added")
+                                       : QStringLiteral("%1 documents added").arg(added.size()),
+                     source);
+        },
+        source);
+    co_await std::move(running);
 }
 
 QCoro::Task<> DocumentActions::runFileChange(QCoro::Task<> change, QString failurePrefix, QPointer<QQuickItem> source)

@@ -86,6 +86,11 @@ private:
     // Imports the file given, or else the one the user picks.
     QCoro::Task<> runImport(QPointer<QQuickItem> source, std::optional<ChosenFile> given = std::nullopt);
     QCoro::Task<> runImportDropped(QList<DocumentVault::Import> files, QPointer<QQuickItem> source);
+    // Awaits one intake with the importing flag up, lowers it however the intake ends, then
+    // tells its refusal or hands its result to `done`.
+    template <typename Result>
+    QCoro::Task<> runIntake(QCoro::Task<Result> intake, std::function<void(const Result &)> done,
+                            QPointer<QQuickItem> source);
     // Runs a relink or a move, telling source why a refused file was refused.
     QCoro::Task<> runFileChange(QCoro::Task<> change, QString failurePrefix, QPointer<QQuickItem> source);
     void tell(const QString &text, const QPointer<QQuickItem> &source);
