@@ -4,8 +4,11 @@
 #include "core/repeatrule.h"
 #include "core/store.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QStringList>
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -270,57 +273,121 @@ void CalendarTimeline::collect(const DateTime &from, const DateTime &until)
 {
     // Only positions and times are collected and sorted: an entry is made when it is read.
     // The lists are read through the held copies, whose records the entries point into.
+    // Each list gives one run, sorted on its own (on a worker of its own in a large
+    // household); the runs are then merged. A key's order is its place in the collection
+    // (the lists in kind order, each in its own order), so ties keep that.
     const CalendarLists &lists = *m_lists;
-    // A stretch of time holds a part of them: room for all only when all are wanted.
-    if (from.isNull() && until.isNull())
-        m_keys.reserve(size_t(lists.reminders.size() + lists.bills.size() + lists.incomeSources.size()
-                              + 4 * lists.vehicles.size() + lists.documents.size()));
-    quint32 order = 0;
-    const auto add = [&](const DateTime &when, const void *record, CalendarEntry::Source source, int deadline = 0) {
-        const quint32 at = order++;
-        if ((!from.isNull() && when < from) || (!until.isNull() && !(when < until)))
-            return;
-        m_keys.push_back({when, record, at, source, quint8(deadline)});
+    const auto keep = [&](const DateTime &when) {
+        return (from.isNull() || !(when < from)) && (until.isNull() || when < until);
     };
-    for (const OrbitraReminder &reminder : lists.reminders) {
-        if (!reminder.done)  // the Calendar screen lists completed items on their own
-            add(reminder.when, &reminder, CalendarEntry::Source::Reminder);
-    }
-    for (const Bill &bill : lists.bills) {
-        if (!bill.paid)
-            add(atTime(bill.dueDate), &bill, CalendarEntry::Source::Bill);
-    }
-    for (const IncomeSource &income : lists.incomeSources) {
-        if (income.active)
-            add(atTime(income.nextDate), &income, CalendarEntry::Source::Income);
-    }
-    for (const Vehicle &vehicle : lists.vehicles) {
-        // In the order of Vehicle::deadlines(): by the stored date, then by kind. Two on one
-        // day but at different stored times fall together at nine and keep that order.
-        int kinds[Vehicle::deadlineKindCount];
-        int count = 0;
-        for (int kind = 0; kind < Vehicle::deadlineKindCount; ++kind) {
-            if (vehicle.deadlineDate(kind))
-                kinds[count++] = kind;
-        }
-        std::stable_sort(kinds, kinds + count,
-                         [&](int a, int b) { return *vehicle.deadlineDate(a) < *vehicle.deadlineDate(b); });
-        for (int i = 0; i < count; ++i)
-            add(atTime(*vehicle.deadlineDate(kinds[i])), &vehicle, CalendarEntry::Source::Vehicle, kinds[i]);
-    }
-    for (const OrbitraDocument &document : lists.documents) {
-        if (document.expiryDate)
-            add(atTime(*document.expiryDate), &document, CalendarEntry::Source::Document);
-    }
-    // Every key differs in its place of collection, so an unstable sort keeps ties in it.
-    std::sort(m_keys.begin(), m_keys.end(), [](const Key &a, const Key &b) {
+    const auto earlier = [](const Key &a, const Key &b) {
         const qint64 dayA = a.when.date().toJulianDay(), dayB = b.when.date().toJulianDay();
         if (dayA != dayB)
             return dayA < dayB;
         if (a.when.usecOfDay() != b.when.usecOfDay())
             return a.when.usecOfDay() < b.when.usecOfDay();
         return a.order < b.order;
-    });
+    };
+    // A stretch of time holds a part of each list: room for all only when all are wanted.
+    const bool whole = from.isNull() && until.isNull();
+    constexpr int runCount = 5;
+    std::vector<Key> runs[runCount];
+    const auto collectList = [&](int run, const auto &list, quint32 firstOrder, auto dated) {
+        std::vector<Key> &keys = runs[run];
+        if (whole)
+            keys.reserve(size_t(list.size()));
+        quint32 order = firstOrder;
+        for (const auto &record : list) {
+            const std::optional<DateTime> when = dated(record);
+            const quint32 at = order++;
+            if (when && keep(*when))
+                keys.push_back({*when, &record, at, CalendarEntry::Source(run), 0});
+        }
+        std::sort(keys.begin(), keys.end(), earlier);
+    };
+    const quint32 billsFrom = quint32(lists.reminders.size());
+    const quint32 incomeFrom = billsFrom + quint32(lists.bills.size());
+    const quint32 vehiclesFrom = incomeFrom + quint32(lists.incomeSources.size());
+    const quint32 documentsFrom = vehiclesFrom + quint32(Vehicle::deadlineKindCount * lists.vehicles.size());
+    const auto collectRun = [&](int run) {
+        switch (CalendarEntry::Source(run)) {
+        case CalendarEntry::Source::Reminder:
+            // Completed items are listed on their own by the Calendar screen.
+            return collectList(run, lists.reminders, 0, [](const OrbitraReminder &r) {
+                return r.done ? std::nullopt : std::optional<DateTime>(r.when);
+            });
+        case CalendarEntry::Source::Bill:
+            return collectList(run, lists.bills, billsFrom, [](const Bill &b) {
+                return b.paid ? std::nullopt : std::optional<DateTime>(atTime(b.dueDate));
+            });
+        case CalendarEntry::Source::Income:
+            return collectList(run, lists.incomeSources, incomeFrom, [](const IncomeSource &i) {
+                return i.active ? std::optional<DateTime>(atTime(i.nextDate)) : std::nullopt;
+            });
+        case CalendarEntry::Source::Document:
+            return collectList(run, lists.documents, documentsFrom, [](const OrbitraDocument &d) {
+                return d.expiryDate ? std::optional<DateTime>(atTime(*d.expiryDate)) : std::nullopt;
+            });
+        case CalendarEntry::Source::Vehicle:
+            break;
+        }
+        std::vector<Key> &keys = runs[run];
+        if (whole)
+            keys.reserve(size_t(2 * lists.vehicles.size()));
+        quint32 order = vehiclesFrom;
+        for (const Vehicle &vehicle : lists.vehicles) {
+            // In the order of Vehicle::deadlines(): by the stored date, then by kind. Two on
+            // one day but at different stored times fall together at nine and keep that order.
+            // Sorted in place by insertion, which keeps ties: four at most, and no buffer to
+            // allocate as std::stable_sort would for each vehicle.
+            std::pair<const DateTime *, int> dated[Vehicle::deadlineKindCount];
+            int count = 0;
+            for (int kind = 0; kind < Vehicle::deadlineKindCount; ++kind) {
+                if (const std::optional<DateTime> &date = vehicle.deadlineDate(kind)) {
+                    int at = count++;
+                    for (; at > 0 && *date < *dated[at - 1].first; --at)
+                        dated[at] = dated[at - 1];
+                    dated[at] = {&*date, kind};
+                }
+            }
+            for (int i = 0; i < count; ++i) {
+                const DateTime when = atTime(*dated[i].first);
+                if (keep(when))
+                    keys.push_back(
+                        {when, &vehicle, order + quint32(i), CalendarEntry::Source::Vehicle, quint8(dated[i].second)});
+            }
+            order += Vehicle::deadlineKindCount;
+        }
+        std::sort(keys.begin(), keys.end(), earlier);
+    };
+
+    // Below this many records the workers cost more than they save.
+    constexpr qsizetype parallelFrom = 4096;
+    const qsizetype records = lists.reminders.size() + lists.bills.size() + lists.incomeSources.size()
+                              + lists.vehicles.size() + lists.documents.size();
+    if (records < parallelFrom) {
+        for (int run = 0; run < runCount; ++run)
+            collectRun(run);
+    } else {
+        // A run no worker has started yet is taken over by the waiting thread itself.
+        QList<QFuture<void>> collecting;
+        for (int run = 1; run < runCount; ++run)
+            collecting.append(QtConcurrent::run([&collectRun, run] { collectRun(run); }));
+        collectRun(0);
+        for (QFuture<void> &running : collecting)
+            running.waitForFinished();
+    }
+
+    size_t total = 0;
+    for (const std::vector<Key> &run : runs)
+        total += run.size();
+    m_keys = std::move(runs[0]);
+    m_keys.reserve(total);
+    for (int run = 1; run < runCount; ++run) {
+        const size_t merged = m_keys.size();
+        m_keys.insert(m_keys.end(), runs[run].begin(), runs[run].end());
+        std::inplace_merge(m_keys.begin(), m_keys.begin() + qsizetype(merged), m_keys.end(), earlier);
+    }
 }
 
 qsizetype CalendarTimeline::firstFrom(const DateTime &at) const

@@ -267,6 +267,56 @@ private slots:
         QCOMPARE(ids, (QStringList{"eight", "nine", "b2", "b1", "i", "v", "d", "later"}));
     }
 
+    // Many entries fall together on three days; however many, and whichever thread sorts
+    // them, they come out as a stable sort of the collection order would give them.
+    void tiesKeepOrderAtAnySize_data()
+    {
+        QTest::addColumn<int>("perList");
+        QTest::addRow("a household") << 20;
+        QTest::addRow("thousands of each kind") << 3000;
+    }
+    void tiesKeepOrderAtAnySize()
+    {
+        QFETCH(int, perList);
+        StoreData d;
+        QList<std::pair<DateTime, QString>> collected;
+        const auto day = [](int i) { return QDate(2025, 3, 5 + (i * 7) % 3); };
+        for (int i = 0; i < perList; ++i) {
+            d.reminders.append(reminder(QStringLiteral("r%1").arg(i), DateTime(day(i), 9)));
+            collected.append({DateTime(day(i), 9), d.reminders.last().id});
+        }
+        for (int i = 0; i < perList; ++i) {
+            d.bills.append(bill(QStringLiteral("b%1").arg(i), DateTime(day(i + 1), 17)));
+            collected.append({DateTime(day(i + 1), 9), d.bills.last().id});
+        }
+        for (int i = 0; i < perList; ++i) {
+            d.incomeSources.append(income(QStringLiteral("i%1").arg(i), DateTime(day(i + 2))));
+            collected.append({DateTime(day(i + 2), 9), d.incomeSources.last().id});
+        }
+        for (int i = 0; i < perList; ++i) {
+            Vehicle v = vehicle(QStringLiteral("v%1").arg(i));
+            v.motDue = DateTime(day(i), 13);
+            v.taxDue = DateTime(day(i), 8);
+            d.vehicles.append(v);
+            collected.append({DateTime(day(i), 9), v.id + QStringLiteral(" Tax")});
+            collected.append({DateTime(day(i), 9), v.id + QStringLiteral(" MOT")});
+        }
+        for (int i = 0; i < perList; ++i) {
+            d.documents.append(document(QStringLiteral("d%1").arg(i), DateTime(day(i + 1))));
+            collected.append({DateTime(day(i + 1), 9), d.documents.last().id});
+        }
+        std::stable_sort(collected.begin(), collected.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        QStringList expected;
+        for (const auto &[when, id] : collected)
+            expected << id;
+
+        QStringList ids;
+        for (const CalendarEntry &e : calendarEntries(d.reminders, d.bills, d.incomeSources, d.vehicles, d.documents))
+            ids << (e.vehicle() ? e.sourceId() + u' ' + e.deadline() : e.sourceId());
+        QCOMPARE(ids, expected);
+    }
+
     // A screen may hold entries made before a change: they keep the records, and so the
     // texts, they were made from, while entries made afterwards see the change.
     void entriesOutliveTheStoreChanging()
