@@ -187,7 +187,7 @@ void CalendarPeriodModel::recompute()
         const QList<TimedPlacement> places = placeTimedEntries(sorted);
         QVariantList timed;
         for (qsizetype k = 0; k < order.size(); ++k) {
-            QVariantMap card = day.timed[order[k]];
+            QVariantMap card = std::move(day.timed[order[k]]);  // not shared, so no copy on insert
             card.insert(QStringLiteral("startMinute"), places[k].startMinute);
             card.insert(QStringLiteral("endMinute"), places[k].endMinute);
             card.insert(QStringLiteral("column"), places[k].column);
