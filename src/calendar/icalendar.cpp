@@ -132,9 +132,11 @@ void appendDigits(std::string &out, qint64 value, int width)
 
 void appendDate(std::string &out, QDate date)
 {
-    appendDigits(out, date.year(), 4);
-    appendDigits(out, date.month(), 2);
-    appendDigits(out, date.day(), 2);
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);  // one conversion from the day number, not three
+    appendDigits(out, year, 4);
+    appendDigits(out, month, 2);
+    appendDigits(out, day, 2);
 }
 
 void appendDateTime(std::string &out, QDate date, int secondsOfDay)
