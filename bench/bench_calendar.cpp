@@ -71,6 +71,9 @@ void run(int recordsPerList, int runs, bool household, const QString &folder)
     const double bare = medianMs(runs, [&] { sink = calendarBarePass(store); });
     const double entries = medianMs(runs, [&] { sink = calendarEntries(store).size(); });
     report("calendarEntries", entries, "bare sort of dates and titles", bare, household ? 0 : 3);
+    // Where that goes: placing the entries in time order, before any is made.
+    const double placed = medianMs(runs, [&] { sink = CalendarTimeline(store).size(); });
+    std::printf("(the entries placed in time order, none made yet: %.3f ms)\n", placed);
 
     CalendarPageModel model;
     model.setStore(&store);

@@ -4,12 +4,13 @@
 #include "core/repeatrule.h"
 #include "core/store.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QStringList>
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
-#include <numeric>
-#include <vector>
 
 namespace orbitra {
 
@@ -18,7 +19,7 @@ namespace {
 const QString separator = QStringLiteral(" • ");
 
 // Compared exactly: a category typed "health" is not the Health category.
-QString reminderIcon(const QString &category)
+const QString &reminderIcon(const QString &category)
 {
     static const QString health = QStringLiteral("health_and_safety"), work = QStringLiteral("work"),
                          flight = QStringLiteral("flight"), task = QStringLiteral("task_alt"),
@@ -53,18 +54,6 @@ QString reminderSubtitle(const OrbitraReminder &reminder)
         text += repeats;
     }
     return text;
-}
-
-CalendarEntry entry(const QString &group, const QString &title, const QString &subtitle, const DateTime &when,
-                    const QString &icon)
-{
-    CalendarEntry e;
-    e.group = group;
-    e.title = title;
-    e.subtitle = subtitle;
-    e.when = when;
-    e.icon = icon;
-    return e;
 }
 
 }  // namespace
@@ -129,106 +118,321 @@ QString reminderRepeatText(const OrbitraReminder &reminder)
     return recurrenceLabel(reminder.recurrence);
 }
 
-CalendarEntry::Source CalendarEntry::source() const
+namespace {
+
+const QString &noText()
 {
-    if (reminder)
-        return Source::Reminder;
-    if (bill)
-        return Source::Bill;
-    if (income)
-        return Source::Income;
-    if (vehicle)
-        return Source::Vehicle;
-    return Source::Document;
+    static const QString empty;
+    return empty;
 }
 
-QString CalendarEntry::sourceId() const
+}  // namespace
+
+const QString &CalendarEntry::groupOf(Source source)
 {
-    if (reminder)
-        return reminder->id;
-    if (bill)
-        return bill->id;
-    if (income)
-        return income->id;
-    if (vehicle)
-        return vehicle->id;
-    return document ? document->id : QString();
+    static const QString groups[] = {QStringLiteral("Events"), QStringLiteral("Bills"), QStringLiteral("Paydays"),
+                                     QStringLiteral("Vehicles"), QStringLiteral("Documents")};
+    return groups[int(source)];
+}
+
+QString CalendarEntry::title() const
+{
+    if (!m_record)
+        return {};
+    switch (m_source) {
+    case Source::Reminder:
+        return reminder()->title;
+    case Source::Bill:
+        return bill()->name;
+    case Source::Income:
+        return income()->name;
+    case Source::Vehicle:
+        return vehicle()->displayName() + separator + Vehicle::deadlineLabel(m_deadline);
+    case Source::Document:
+        return document()->name;
+    }
+    return {};
+}
+
+QString CalendarEntry::subtitle() const
+{
+    if (!m_record)
+        return {};
+    switch (m_source) {
+    case Source::Reminder:
+        return reminderSubtitle(*reminder());
+    case Source::Bill:
+        return money(bill()->amount) + QStringLiteral(" due • ") + bill()->category;
+    case Source::Income:
+        return money(income()->amount) + QStringLiteral(" expected • ") + income()->category;
+    case Source::Vehicle:
+        return vehicle()->registration.toUpper();
+    case Source::Document:
+        return document()->category + QStringLiteral(" • document expiry");
+    }
+    return {};
+}
+
+const QString &CalendarEntry::icon() const
+{
+    static const QString bills = QStringLiteral("receipt_long"), paydays = QStringLiteral("payments"),
+                         documents = QStringLiteral("file_copy");
+    if (!m_record)
+        return noText();
+    switch (m_source) {
+    case Source::Reminder:
+        return reminderIcon(reminder()->category);
+    case Source::Bill:
+        return bills;
+    case Source::Income:
+        return paydays;
+    case Source::Vehicle:
+        return Vehicle::deadlineIcon(m_deadline);
+    case Source::Document:
+        return documents;
+    }
+    return noText();
+}
+
+const QString &CalendarEntry::deadline() const
+{
+    return m_record && m_source == Source::Vehicle ? Vehicle::deadlineLabel(m_deadline) : noText();
+}
+
+const QString &CalendarEntry::sourceId() const
+{
+    if (!m_record)
+        return noText();
+    switch (m_source) {
+    case Source::Reminder:
+        return reminder()->id;
+    case Source::Bill:
+        return bill()->id;
+    case Source::Income:
+        return income()->id;
+    case Source::Vehicle:
+        return vehicle()->id;
+    case Source::Document:
+        return document()->id;
+    }
+    return noText();
+}
+
+bool operator==(const CalendarEntry &a, const CalendarEntry &b)
+{
+    if (a.m_source != b.m_source || a.m_deadline != b.m_deadline || !(a.when == b.when)
+        || !a.m_record != !b.m_record)
+        return false;
+    if (!a.m_record || a.m_record == b.m_record)
+        return true;
+    switch (a.m_source) {
+    case CalendarEntry::Source::Reminder:
+        return *a.reminder() == *b.reminder();
+    case CalendarEntry::Source::Bill:
+        return *a.bill() == *b.bill();
+    case CalendarEntry::Source::Income:
+        return *a.income() == *b.income();
+    case CalendarEntry::Source::Vehicle:
+        return *a.vehicle() == *b.vehicle();
+    case CalendarEntry::Source::Document:
+        return *a.document() == *b.document();
+    }
+    return false;
+}
+
+CalendarTimeline::CalendarTimeline(const QList<OrbitraReminder> &reminders, const QList<Bill> &bills,
+                                   const QList<IncomeSource> &incomeSources, const QList<Vehicle> &vehicles,
+                                   const QList<OrbitraDocument> &documents)
+    : m_lists(new CalendarLists)
+{
+    m_lists->reminders = reminders;
+    m_lists->bills = bills;
+    m_lists->incomeSources = incomeSources;
+    m_lists->vehicles = vehicles;
+    m_lists->documents = documents;
+    collect({}, {});
+}
+
+CalendarTimeline::CalendarTimeline(const OrbitraStore &store)
+    : CalendarTimeline(store.reminders(), store.bills(), store.incomeSources(), store.vehicles(), store.documents())
+{
+}
+
+CalendarTimeline::CalendarTimeline(const OrbitraStore &store, const DateTime &from, const DateTime &until)
+    : m_lists(new CalendarLists)
+{
+    m_lists->reminders = store.reminders();
+    m_lists->bills = store.bills();
+    m_lists->incomeSources = store.incomeSources();
+    m_lists->vehicles = store.vehicles();
+    m_lists->documents = store.documents();
+    collect(from, until);
+}
+
+void CalendarTimeline::collect(const DateTime &from, const DateTime &until)
+{
+    // Only positions and times are collected and sorted: an entry is made when it is read.
+    // The lists are read through the held copies, whose records the entries point into.
+    // Each list gives one run, sorted on its own (on a worker of its own in a large
+    // household); the runs are then merged. A key's order is its place in the collection
+    // (the lists in kind order, each in its own order), so ties keep that.
+    const CalendarLists &lists = *m_lists;
+    const auto keep = [&](const DateTime &when) {
+        return (from.isNull() || !(when < from)) && (until.isNull() || when < until);
+    };
+    const auto earlier = [](const Key &a, const Key &b) {
+        const qint64 dayA = a.when.date().toJulianDay(), dayB = b.when.date().toJulianDay();
+        if (dayA != dayB)
+            return dayA < dayB;
+        if (a.when.usecOfDay() != b.when.usecOfDay())
+            return a.when.usecOfDay() < b.when.usecOfDay();
+        return a.order < b.order;
+    };
+    // A stretch of time holds a part of each list: room for all only when all are wanted.
+    const bool whole = from.isNull() && until.isNull();
+    constexpr int runCount = 5;
+    std::vector<Key> runs[runCount];
+    const auto collectList = [&](int run, const auto &list, quint32 firstOrder, auto dated) {
+        std::vector<Key> &keys = runs[run];
+        if (whole)
+            keys.reserve(size_t(list.size()));
+        quint32 order = firstOrder;
+        for (const auto &record : list) {
+            const std::optional<DateTime> when = dated(record);
+            const quint32 at = order++;
+            if (when && keep(*when))
+                keys.push_back({*when, &record, at, CalendarEntry::Source(run), 0});
+        }
+        std::sort(keys.begin(), keys.end(), earlier);
+    };
+    const quint32 billsFrom = quint32(lists.reminders.size());
+    const quint32 incomeFrom = billsFrom + quint32(lists.bills.size());
+    const quint32 vehiclesFrom = incomeFrom + quint32(lists.incomeSources.size());
+    const quint32 documentsFrom = vehiclesFrom + quint32(Vehicle::deadlineKindCount * lists.vehicles.size());
+    const auto collectRun = [&](int run) {
+        switch (CalendarEntry::Source(run)) {
+        case CalendarEntry::Source::Reminder:
+            // Completed items are listed on their own by the Calendar screen.
+            return collectList(run, lists.reminders, 0, [](const OrbitraReminder &r) {
+                return r.done ? std::nullopt : std::optional<DateTime>(r.when);
+            });
+        case CalendarEntry::Source::Bill:
+            return collectList(run, lists.bills, billsFrom, [](const Bill &b) {
+                return b.paid ? std::nullopt : std::optional<DateTime>(atTime(b.dueDate));
+            });
+        case CalendarEntry::Source::Income:
+            return collectList(run, lists.incomeSources, incomeFrom, [](const IncomeSource &i) {
+                return i.active ? std::optional<DateTime>(atTime(i.nextDate)) : std::nullopt;
+            });
+        case CalendarEntry::Source::Document:
+            return collectList(run, lists.documents, documentsFrom, [](const OrbitraDocument &d) {
+                return d.expiryDate ? std::optional<DateTime>(atTime(*d.expiryDate)) : std::nullopt;
+            });
+        case CalendarEntry::Source::Vehicle:
+            break;
+        }
+        std::vector<Key> &keys = runs[run];
+        if (whole)
+            keys.reserve(size_t(2 * lists.vehicles.size()));
+        quint32 order = vehiclesFrom;
+        for (const Vehicle &vehicle : lists.vehicles) {
+            // In the order of Vehicle::deadlines(): by the stored date, then by kind. Two on
+            // one day but at different stored times fall together at nine and keep that order.
+            // Sorted in place by insertion, which keeps ties: four at most, and no buffer to
+            // allocate as std::stable_sort would for each vehicle.
+            std::pair<const DateTime *, int> dated[Vehicle::deadlineKindCount];
+            int count = 0;
+            for (int kind = 0; kind < Vehicle::deadlineKindCount; ++kind) {
+                if (const std::optional<DateTime> &date = vehicle.deadlineDate(kind)) {
+                    int at = count++;
+                    for (; at > 0 && *date < *dated[at - 1].first; --at)
+                        dated[at] = dated[at - 1];
+                    dated[at] = {&*date, kind};
+                }
+            }
+            for (int i = 0; i < count; ++i) {
+                const DateTime when = atTime(*dated[i].first);
+                if (keep(when))
+                    keys.push_back(
+                        {when, &vehicle, order + quint32(i), CalendarEntry::Source::Vehicle, quint8(dated[i].second)});
+            }
+            order += Vehicle::deadlineKindCount;
+        }
+        std::sort(keys.begin(), keys.end(), earlier);
+    };
+
+    // Below this many records the workers cost more than they save.
+    constexpr qsizetype parallelFrom = 4096;
+    const qsizetype records = lists.reminders.size() + lists.bills.size() + lists.incomeSources.size()
+                              + lists.vehicles.size() + lists.documents.size();
+    if (records < parallelFrom) {
+        for (int run = 0; run < runCount; ++run)
+            collectRun(run);
+    } else {
+        // A run no worker has started yet is taken over by the waiting thread itself.
+        QList<QFuture<void>> collecting;
+        for (int run = 1; run < runCount; ++run)
+            collecting.append(QtConcurrent::run([&collectRun, run] { collectRun(run); }));
+        collectRun(0);
+        for (QFuture<void> &running : collecting)
+            running.waitForFinished();
+    }
+
+    size_t total = 0;
+    for (const std::vector<Key> &run : runs)
+        total += run.size();
+    m_keys = std::move(runs[0]);
+    m_keys.reserve(total);
+    for (int run = 1; run < runCount; ++run) {
+        const size_t merged = m_keys.size();
+        m_keys.insert(m_keys.end(), runs[run].begin(), runs[run].end());
+        std::inplace_merge(m_keys.begin(), m_keys.begin() + qsizetype(merged), m_keys.end(), earlier);
+    }
+}
+
+qsizetype CalendarTimeline::firstFrom(const DateTime &at) const
+{
+    return std::partition_point(m_keys.begin(), m_keys.end(), [&at](const Key &key) { return key.when < at; })
+           - m_keys.begin();
+}
+
+qsizetype CalendarTimeline::firstAfter(const DateTime &at) const
+{
+    return std::partition_point(m_keys.begin(), m_keys.end(), [&at](const Key &key) { return !(at < key.when); })
+           - m_keys.begin();
+}
+
+CalendarEntry CalendarTimeline::entry(qsizetype index) const
+{
+    const Key &key = m_keys[size_t(index)];
+    CalendarEntry made;
+    made.when = key.when;
+    made.m_lists = m_lists;
+    made.m_record = key.record;
+    made.m_source = key.source;
+    made.m_deadline = key.deadline;
+    return made;
+}
+
+QList<CalendarEntry> CalendarTimeline::entries(qsizetype from, qsizetype to) const
+{
+    QList<CalendarEntry> made;
+    made.reserve(std::max<qsizetype>(0, to - from));
+    for (qsizetype i = from; i < to; ++i)
+        made.append(entry(i));
+    return made;
 }
 
 QList<CalendarEntry> calendarEntries(const QList<OrbitraReminder> &reminders, const QList<Bill> &bills,
                                      const QList<IncomeSource> &incomeSources, const QList<Vehicle> &vehicles,
                                      const QList<OrbitraDocument> &documents)
 {
-    QList<CalendarEntry> entries;
-    entries.reserve(reminders.size() + bills.size() + incomeSources.size() + 4 * vehicles.size() + documents.size());
-    for (qsizetype i = 0; i < reminders.size(); ++i) {
-        const OrbitraReminder &reminder = reminders.at(i);
-        if (reminder.done)
-            continue;  // the Calendar screen lists completed items on their own
-        CalendarEntry added = entry(QStringLiteral("Events"), reminder.title, reminderSubtitle(reminder), reminder.when,
-                                    reminderIcon(reminder.category));
-        added.reminder = {reminders, i};
-        entries.append(std::move(added));
-    }
-    for (qsizetype i = 0; i < bills.size(); ++i) {
-        const Bill &bill = bills.at(i);
-        if (bill.paid)
-            continue;
-        CalendarEntry added = entry(QStringLiteral("Bills"), bill.name,
-                                    money(bill.amount) + QStringLiteral(" due • ") + bill.category, atTime(bill.dueDate),
-                                    QStringLiteral("receipt_long"));
-        added.bill = {bills, i};
-        entries.append(std::move(added));
-    }
-    for (qsizetype i = 0; i < incomeSources.size(); ++i) {
-        const IncomeSource &income = incomeSources.at(i);
-        if (!income.active)
-            continue;
-        CalendarEntry added = entry(QStringLiteral("Paydays"), income.name,
-                                    money(income.amount) + QStringLiteral(" expected • ") + income.category,
-                                    atTime(income.nextDate), QStringLiteral("payments"));
-        added.income = {incomeSources, i};
-        entries.append(std::move(added));
-    }
-    for (qsizetype i = 0; i < vehicles.size(); ++i) {
-        const Vehicle &vehicle = vehicles.at(i);
-        const QString name = vehicle.displayName() + separator;
-        const QString registration = vehicle.registration.toUpper();
-        for (const VehicleDeadline &deadline : vehicle.deadlines()) {
-            CalendarEntry added = entry(QStringLiteral("Vehicles"), name + deadline.label, registration,
-                                        atTime(deadline.date), deadline.icon);
-            added.vehicle = {vehicles, i};
-            added.deadline = deadline.label;
-            entries.append(std::move(added));
-        }
-    }
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        const OrbitraDocument &document = documents.at(i);
-        if (!document.expiryDate)
-            continue;
-        CalendarEntry added = entry(QStringLiteral("Documents"), document.name,
-                                    document.category + QStringLiteral(" • document expiry"), atTime(*document.expiryDate),
-                                    QStringLiteral("file_copy"));
-        added.document = {documents, i};
-        entries.append(std::move(added));
-    }
-    // Stable: equal times keep the order collected above. The positions are sorted rather
-    // than the entries, which would be moved many times over.
-    std::vector<qsizetype> order(entries.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&entries](qsizetype a, qsizetype b) { return entries.at(a).when < entries.at(b).when; });
-    QList<CalendarEntry> sorted;
-    sorted.reserve(entries.size());
-    for (qsizetype index : order)
-        sorted.append(std::move(entries[index]));
-    return sorted;
+    return CalendarTimeline(reminders, bills, incomeSources, vehicles, documents).entries();
 }
 
 QList<CalendarEntry> calendarEntries(const OrbitraStore &store)
 {
-    return calendarEntries(store.reminders(), store.bills(), store.incomeSources(), store.vehicles(),
-                           store.documents());
+    return CalendarTimeline(store).entries();
 }
 
 }  // namespace orbitra

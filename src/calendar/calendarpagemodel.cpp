@@ -10,6 +10,7 @@
 
 
 #include <algorithm>
+#include <array>
 
 namespace orbitra {
 
@@ -36,16 +37,16 @@ QString kindOf(CalendarEntry::Source source)
 
 QVariant recordOf(const CalendarEntry &entry)
 {
-    if (entry.reminder)
-        return reminderValue(*entry.reminder);
-    if (entry.bill)
-        return QVariant::fromValue(*entry.bill);
-    if (entry.income)
-        return QVariant::fromValue(*entry.income);
-    if (entry.vehicle)
-        return QVariant::fromValue(*entry.vehicle);
-    if (entry.document)
-        return QVariant::fromValue(*entry.document);
+    if (const OrbitraReminder *reminder = entry.reminder())
+        return reminderValue(*reminder);
+    if (const Bill *bill = entry.bill())
+        return QVariant::fromValue(*bill);
+    if (const IncomeSource *income = entry.income())
+        return QVariant::fromValue(*income);
+    if (const Vehicle *vehicle = entry.vehicle())
+        return QVariant::fromValue(*vehicle);
+    if (const OrbitraDocument *document = entry.document())
+        return QVariant::fromValue(*document);
     return {};
 }
 
@@ -53,12 +54,12 @@ QVariant recordOf(const CalendarEntry &entry)
 
 bool calendarEntryPasses(const CalendarEntry &entry, const QString &filter, const QString &query)
 {
-    if (filter != allChip && entry.group != filter)
+    if (filter != allChip && entry.group() != filter)
         return false;
     const QString needle = query.trimmed().toLower();
     if (needle.isEmpty())
         return true;
-    return (entry.title + QLatin1Char(' ') + entry.subtitle + QLatin1Char(' ') + entry.group).toLower().contains(needle);
+    return (entry.title() + QLatin1Char(' ') + entry.subtitle() + QLatin1Char(' ') + entry.group()).toLower().contains(needle);
 }
 
 MonthLayout monthLayout(QDate firstOfMonth)
@@ -83,9 +84,9 @@ QString comingUpWhen(const CalendarEntry &entry, const DateTime &now)
                                                                      : QStringLiteral("d MMM yyyy"));
     };
     QString text = dayText(entry.when.date());
-    if (!entry.reminder)
+    if (!entry.reminder())
         return text;
-    const OrbitraReminder &reminder = *entry.reminder;
+    const OrbitraReminder &reminder = *entry.reminder();
     static const QString dot = QStringLiteral(" · ");
     if (reminder.allDay && reminder.end && reminder.when.date() < reminder.end->date())
         return text + dot + QStringLiteral("until ") + dayText(reminder.end->date());
@@ -94,18 +95,21 @@ QString comingUpWhen(const CalendarEntry &entry, const DateTime &now)
 
 QVariantMap calendarCard(const CalendarEntry &entry, const DateTime &now)
 {
-    const bool openReminder = entry.reminder && !entry.reminder->done;
-    const bool overdue = (entry.group == QLatin1String("Events") && entry.when < now && openReminder)
-                         || (entry.bill && billOverdue(*entry.bill, now));
-    const bool repeats = entry.reminder && reminderRepeats(*entry.reminder);
+    const OrbitraReminder *reminder = entry.reminder();
+    const bool openReminder = reminder && !reminder->done;
+    const bool overdue = (entry.source() == CalendarEntry::Source::Reminder && entry.when < now && openReminder)
+                         || (entry.bill() && billOverdue(*entry.bill(), now));
+    const bool repeats = reminder && reminderRepeats(*reminder);
     const QString completeLabel = repeats ? QStringLiteral("Complete & advance") : QStringLiteral("Mark complete");
-    QStringList spoken{entry.title, entry.subtitle};
+    const QString title = entry.title();
+    const QString subtitle = entry.subtitle();
+    QStringList spoken{title, subtitle};
     if (overdue)
         spoken.append(QStringLiteral("Overdue"));
-    return {{QStringLiteral("group"), entry.group},
-            {QStringLiteral("title"), entry.title},
-            {QStringLiteral("subtitle"), entry.subtitle},
-            {QStringLiteral("icon"), entry.icon},
+    return {{QStringLiteral("group"), entry.group()},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("subtitle"), subtitle},
+            {QStringLiteral("icon"), entry.icon()},
             {QStringLiteral("overdue"), overdue},
             {QStringLiteral("canComplete"), openReminder},
             {QStringLiteral("completeLabel"), completeLabel},
@@ -208,20 +212,57 @@ void CalendarPageModel::recompute()
         m_startedOnStoreClock = store() != nullptr;
     }
 
-    const QList<CalendarEntry> entries = store() ? calendarEntries(*store()) : QList<CalendarEntry>();
     const DateTime startOfToday(todayDate);
     // Seven times 24 hours, not seven calendar days: a clock change shifts the end by an hour.
     const DateTime weekEnd = startOfToday.addElapsedUsecs(qint64(7) * 24 * 3600 * 1'000'000);
+    const QDate monthEnd = m_visibleMonth.addMonths(1);
     m_todayCount = 0;
     m_weekCount = 0;
-    QList<const CalendarEntry *> shown;
-    for (const CalendarEntry &entry : entries) {
-        if (entry.when.date() == todayDate)
-            ++m_todayCount;
-        if (!(entry.when < startOfToday) && entry.when < weekEnd)
-            ++m_weekCount;
-        if (calendarEntryPasses(entry, m_filter, m_query))
-            shown.append(&entry);  // already in date order
+    m_day.clear();
+    m_comingUp.clear();
+    std::array<int, 31> badges{};  // the visible month's days
+    if (store()) {
+        // The entries are in time order: each part of the screen reads only its own stretch
+        // of them, and makes (and formats) only the entries it shows or has to filter.
+        const CalendarTimeline timeline(*store());
+        const qsizetype fromToday = timeline.firstFrom(startOfToday);
+        m_todayCount = int(timeline.firstFrom(DateTime(todayDate.addDays(1))) - fromToday);
+        m_weekCount = int(timeline.firstFrom(weekEnd) - fromToday);
+
+        const bool anyGroup = m_filter == allChip;
+        const bool anyText = m_query.trimmed().isEmpty();
+        const auto shown = [&](qsizetype index, const CalendarEntry &entry) {
+            if (anyText)
+                return anyGroup || timeline.group(index) == m_filter;
+            return calendarEntryPasses(entry, m_filter, m_query);
+        };
+        const auto entryAt = [&](qsizetype index) { return anyText ? CalendarEntry() : timeline.entry(index); };
+
+        for (qsizetype i = timeline.firstFrom(DateTime(m_visibleMonth)), end = timeline.firstFrom(DateTime(monthEnd));
+             i < end; ++i) {
+            if (shown(i, entryAt(i)))
+                ++badges[size_t(timeline.when(i).date().day() - 1)];
+        }
+        for (qsizetype i = timeline.firstFrom(DateTime(m_selectedDay)),
+                       end = timeline.firstFrom(DateTime(m_selectedDay.addDays(1)));
+             i < end; ++i) {
+            const CalendarEntry entry = timeline.entry(i);
+            if (shown(i, entry))
+                m_day.append(calendarCard(entry, now));
+        }
+        for (qsizetype i = timeline.firstAfter(now); i < timeline.size() && m_comingUp.size() < calendarComingUpShown;
+             ++i) {
+            if (timeline.when(i).date() == m_selectedDay)
+                continue;  // listed as the selected day's
+            const CalendarEntry entry = timeline.entry(i);
+            if (!shown(i, entry))
+                continue;
+            QVariantMap card = calendarCard(entry, now);
+            const QString when = comingUpWhen(entry, now);
+            card.insert(QStringLiteral("when"), when);
+            card.insert(QStringLiteral("accessibleName"), when + QStringLiteral(", ") + card.value(QStringLiteral("accessibleName")).toString());
+            m_comingUp.append(card);
+        }
     }
 
     // Open reminders past their time and unpaid bills past their due day: what Home lists
@@ -241,23 +282,6 @@ void CalendarPageModel::recompute()
         }
     }
 
-    m_day.clear();
-    m_comingUp.clear();
-    QHash<QDate, int> badges;
-    for (const CalendarEntry *entry : shown) {
-        const QDate day = entry->when.date();
-        badges[day] += 1;
-        if (day == m_selectedDay)
-            m_day.append(calendarCard(*entry, now));
-        else if (now < entry->when && m_comingUp.size() < calendarComingUpShown) {
-            QVariantMap card = calendarCard(*entry, now);
-            const QString when = comingUpWhen(*entry, now);
-            card.insert(QStringLiteral("when"), when);
-            card.insert(QStringLiteral("accessibleName"), when + QStringLiteral(", ") + card.value(QStringLiteral("accessibleName")).toString());
-            m_comingUp.append(card);
-        }
-    }
-
     const MonthLayout layout = monthLayout(m_visibleMonth);
     m_cells.clear();
     for (int i = 0; i < layout.cells; ++i) {
@@ -267,7 +291,7 @@ void CalendarPageModel::recompute()
             continue;
         }
         const QDate date(m_visibleMonth.year(), m_visibleMonth.month(), day);
-        const int badge = badges.value(date);
+        const int badge = badges[size_t(day - 1)];
         QString spoken = appLocale().toString(date, QStringLiteral("dddd d MMMM"));
         if (badge > 0)
             spoken += QStringLiteral(", %1 %2").arg(badge).arg(badge == 1 ? QStringLiteral("item") : QStringLiteral("items"));

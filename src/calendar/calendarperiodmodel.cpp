@@ -57,7 +57,7 @@ QList<TimedPlacement> placeTimedEntries(const QList<std::pair<int, int>> &minute
 
 bool calendarEntryIsAllDay(const CalendarEntry &entry)
 {
-    return !entry.reminder || entry.reminder->allDay;
+    return !entry.reminder() || entry.reminder()->allDay;
 }
 
 DateTime calendarEntryEnd(const CalendarEntry &entry)
@@ -137,14 +137,10 @@ void CalendarPeriodModel::recompute()
     QList<Day> days(count);
     m_firstMinute = minutesInDay;
     if (store()) {
-        const QList<CalendarEntry> entries = calendarEntries(*store());
-        // Entries are in start order: only those starting shortly before the period can reach it.
-        const DateTime from(first.addDays(-longestSpanDays));
-        const auto begin = std::lower_bound(entries.cbegin(), entries.cend(), from,
-                                            [](const CalendarEntry &entry, const DateTime &at) { return entry.when < at; });
-        const DateTime periodEnd(last.addDays(1));
-        for (auto it = begin; it != entries.cend() && it->when < periodEnd; ++it) {
-            const CalendarEntry &entry = *it;
+        // Only entries starting shortly before the period can reach it; no other is made.
+        const CalendarTimeline timeline(*store(), DateTime(first.addDays(-longestSpanDays)), DateTime(last.addDays(1)));
+        for (qsizetype i = 0; i < timeline.size(); ++i) {
+            const CalendarEntry entry = timeline.entry(i);
             if (!calendarEntryPasses(entry, m_filter, m_query))
                 continue;
             if (calendarEntryIsAllDay(entry)) {
@@ -154,14 +150,16 @@ void CalendarPeriodModel::recompute()
                 continue;
             }
             const DateTime end = std::max(calendarEntryEnd(entry), entry.when);
-            const QString timeText = hourMinute(entry.when.hour() * 60 + entry.when.minute()) + QStringLiteral("–")
-                                     + hourMinute(end.hour() * 60 + end.minute());
+            QString timeText;  // made once the entry is seen to reach the period
             // On the wall clock, day by day: an entry past midnight goes on in the next column.
             for (QDate day = std::max(first, entry.when.date()); day <= std::min(last, end.date()); day = day.addDays(1)) {
                 const int startMinute = day == entry.when.date() ? int(entry.when.usecOfDay() / 60'000'000) : 0;
                 const int endMinute = day == end.date() ? int(end.usecOfDay() / 60'000'000) : minutesInDay;
                 if (day != entry.when.date() && endMinute == 0)
                     continue;
+                if (timeText.isEmpty())
+                    timeText = hourMinute(entry.when.hour() * 60 + entry.when.minute()) + QStringLiteral("–")
+                               + hourMinute(end.hour() * 60 + end.minute());
                 QVariantMap card = calendarCard(entry, now);
                 card.insert(QStringLiteral("timeText"), timeText);
                 card.insert(QStringLiteral("accessibleName"),
@@ -189,7 +187,7 @@ void CalendarPeriodModel::recompute()
         const QList<TimedPlacement> places = placeTimedEntries(sorted);
         QVariantList timed;
         for (qsizetype k = 0; k < order.size(); ++k) {
-            QVariantMap card = day.timed[order[k]];
+            QVariantMap card = std::move(day.timed[order[k]]);  // not shared, so no copy on insert
             card.insert(QStringLiteral("startMinute"), places[k].startMinute);
             card.insert(QStringLiteral("endMinute"), places[k].endMinute);
             card.insert(QStringLiteral("column"), places[k].column);

@@ -132,9 +132,11 @@ void appendDigits(std::string &out, qint64 value, int width)
 
 void appendDate(std::string &out, QDate date)
 {
-    appendDigits(out, date.year(), 4);
-    appendDigits(out, date.month(), 2);
-    appendDigits(out, date.day(), 2);
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);  // one conversion from the day number, not three
+    appendDigits(out, year, 4);
+    appendDigits(out, month, 2);
+    appendDigits(out, day, 2);
 }
 
 void appendDateTime(std::string &out, QDate date, int secondsOfDay)
@@ -459,21 +461,6 @@ bool representable(QDate date)
     return date.isValid() && date.year() >= 1 && date.year() <= 9999;
 }
 
-// The source record's id, by reference: the events are written on several threads at once, and
-// a copy of a text shared between records would make every thread count on the same counter.
-const QString &sourceIdOf(const CalendarEntry &entry)
-{
-    if (entry.reminder)
-        return entry.reminder->id;
-    if (entry.bill)
-        return entry.bill->id;
-    if (entry.income)
-        return entry.income->id;
-    if (entry.vehicle)
-        return entry.vehicle->id;
-    return entry.document->id;
-}
-
 // "bill-<id>@orbitra", and for a vehicle one per deadline: "vehicle-<id>-mot@orbitra".
 void appendUid(Out &out, const CalendarEntry &entry)
 {
@@ -486,13 +473,29 @@ void appendUid(Out &out, const CalendarEntry &entry)
     case CalendarEntry::Source::Vehicle: out.append("vehicle-"); break;
     case CalendarEntry::Source::Document: out.append("document-"); break;
     }
-    appendText(out, sourceIdOf(entry));
-    if (entry.vehicle) {
+    // By reference: the events are written on several threads at once, and a copy of a text
+    // shared between records would make every thread count on the same counter.
+    appendText(out, entry.sourceId());
+    if (entry.vehicle()) {
         out.push_back('-');
-        appendText(out, entry.deadline.toLower());
+        appendText(out, entry.deadline().toLower());
     }
     out.append("@orbitra");
     endLine(out, start);
+}
+
+const QString &titleOf(const CalendarEntry &entry, QString &composed)
+{
+    if (const OrbitraReminder *reminder = entry.reminder())
+        return reminder->title;
+    if (const Bill *bill = entry.bill())
+        return bill->name;
+    if (const IncomeSource *income = entry.income())
+        return income->name;
+    if (const OrbitraDocument *document = entry.document())
+        return document->name;
+    composed = entry.title();
+    return composed;
 }
 
 void appendAlarm(Out &out, const QString &title, qint64 triggerSeconds)
@@ -506,7 +509,7 @@ void appendAlarm(Out &out, const QString &title, qint64 triggerSeconds)
 void appendEvent(Out &out, const CalendarEntry &entry, std::string_view tzid, std::string_view stamp,
                  const QTimeZone &zone)
 {
-    const OrbitraReminder *reminder = entry.reminder ? &*entry.reminder : nullptr;
+    const OrbitraReminder *reminder = entry.reminder();
     const bool timed = reminder && !reminder->allDay;
     const QDate day = entry.when.date();
 
@@ -539,7 +542,10 @@ void appendEvent(Out &out, const CalendarEntry &entry, std::string_view tzid, st
         }
         out.append("TRANSP:TRANSPARENT\r\n");
     }
-    appendTextLine(out, "SUMMARY", entry.title);
+    // The record's own text where the title is just that (see appendUid).
+    QString composed;
+    const QString &title = titleOf(entry, composed);
+    appendTextLine(out, "SUMMARY", title);
 
     // Views and pointers, not copies (see sourceIdOf).
     QStringView recurrence;
@@ -555,19 +561,19 @@ void appendEvent(Out &out, const CalendarEntry &entry, std::string_view tzid, st
         for (int minutes : reminder->warningMinutes)
             warnings.push_back(qint64(minutes) * 60);
     } else {
-        if (!entry.subtitle.isEmpty())
-            appendTextLine(out, "DESCRIPTION", entry.subtitle);
+        if (const QString description = entry.subtitle(); !description.isEmpty())
+            appendTextLine(out, "DESCRIPTION", description);
         const QList<int> *days = nullptr;
-        if (entry.bill) {
-            recurrence = entry.bill->recurrence;
-            days = &entry.bill->warningDays;
-        } else if (entry.income) {
-            recurrence = entry.income->recurrence;
-            days = &entry.income->warningDays;
-        } else if (entry.vehicle) {
-            days = &entry.vehicle->warningDays;
-        } else if (entry.document) {
-            days = &entry.document->warningDays;
+        if (const Bill *bill = entry.bill()) {
+            recurrence = bill->recurrence;
+            days = &bill->warningDays;
+        } else if (const IncomeSource *income = entry.income()) {
+            recurrence = income->recurrence;
+            days = &income->warningDays;
+        } else if (const Vehicle *vehicle = entry.vehicle()) {
+            days = &vehicle->warningDays;
+        } else if (const OrbitraDocument *document = entry.document()) {
+            days = &document->warningDays;
         }
         if (days) {
             for (int value : *days)
@@ -576,7 +582,7 @@ void appendEvent(Out &out, const CalendarEntry &entry, std::string_view tzid, st
     }
     start = out.size();
     out.append("CATEGORIES:");
-    appendText(out, entry.group);
+    appendText(out, entry.group());
     if (!category.isEmpty()) {
         out.push_back(',');
         appendText(out, category);
@@ -592,7 +598,7 @@ void appendEvent(Out &out, const CalendarEntry &entry, std::string_view tzid, st
     std::sort(warnings.begin(), warnings.end(), std::greater<>());
     warnings.erase(std::unique(warnings.begin(), warnings.end()), warnings.end());
     for (qint64 before : warnings)
-        appendAlarm(out, entry.title, startOffset - before);
+        appendAlarm(out, title, startOffset - before);
     out.append("END:VEVENT\r\n");
 }
 
@@ -614,7 +620,7 @@ QByteArray calendarIcs(const QList<CalendarEntry> &entries, const QTimeZone &zon
     const std::string tzid = zoneParameter(zone);
     std::optional<DateTime> first, last;
     for (const CalendarEntry &entry : entries) {
-        if (!entry.reminder || entry.reminder->allDay || !representable(entry.when.date()))
+        if (!entry.reminder() || entry.reminder()->allDay || !representable(entry.when.date()))
             continue;
         if (!first || entry.when < *first)
             first = entry.when;

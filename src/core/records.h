@@ -253,6 +253,12 @@ struct Vehicle {
     // keep that order. Past dates stay in (vehicles/vehicledeadlines.cpp).
     QList<VehicleDeadline> deadlines() const;
     std::optional<VehicleDeadline> nextDeadline() const;
+    // The same one kind at a time, without making the list: kind 0 to deadlineKindCount - 1 in
+    // that order of ties (MOT, Tax, Insurance, Service); its date when set, its label and icon.
+    static constexpr int deadlineKindCount = 4;
+    const std::optional<DateTime> &deadlineDate(int kind) const;
+    static const QString &deadlineLabel(int kind);
+    static const QString &deadlineIcon(int kind);
 
     Vehicle copyWith(qint64 mileage, const std::optional<QList<ServiceEntry>> &serviceEntries = std::nullopt) const;
 

@@ -38,7 +38,7 @@ QVariantMap tile(const CalendarEntry &entry, const DateTime &now)
     QVariantMap card = calendarCard(entry, now);
     QString time;
     if (sameCalendarDay(entry.when, now))
-        time = entry.reminder && entry.reminder->allDay ? QStringLiteral("All day") : clock(entry.when);
+        time = entry.reminder() && entry.reminder()->allDay ? QStringLiteral("All day") : clock(entry.when);
     else
         time = homeEntryDate(entry.when, now);
     card.insert(QStringLiteral("time"), time);
@@ -181,20 +181,28 @@ void HomePageModel::rebuildDated(const OrbitraStore &s, const DateTime &now)
     m_todayCount = 0;
     m_attentionCount = 0;
 
-    // Today's and the upcoming entries.
-    const QList<CalendarEntry> entries = calendarEntries(s);
-    const CalendarEntry *firstToday = nullptr;
-    const CalendarEntry *firstUpcoming = nullptr;
-    for (const CalendarEntry &entry : entries) {
-        const int days = daysBetween(now, entry.when);
+    // Today's and the upcoming entries: in time order from the start of today, counted
+    // without being made, and made only for the few tiles shown.
+    const CalendarTimeline timeline(s, now.startOfDay(), DateTime());
+    std::optional<CalendarEntry> firstToday;
+    std::optional<CalendarEntry> firstUpcoming;
+    for (qsizetype i = 0; i < timeline.size(); ++i) {
+        const int days = daysBetween(now, timeline.when(i));
         if (days == 0) {
-            if (!firstToday)
-                firstToday = &entry;
-            if (m_todayCount++ < todayShown)
-                m_today.append(tile(entry, now));
-        } else if (days > 0 && m_comingUp.size() < comingUpShown) {
+            if (m_todayCount < todayShown || !firstToday) {
+                const CalendarEntry entry = timeline.entry(i);
+                if (!firstToday)
+                    firstToday = entry;
+                if (m_todayCount < todayShown)
+                    m_today.append(tile(entry, now));
+            }
+            ++m_todayCount;
+        } else if (days > 0) {
+            if (m_comingUp.size() == comingUpShown)
+                break;  // the rest are later still
+            const CalendarEntry entry = timeline.entry(i);
             if (!firstUpcoming)
-                firstUpcoming = &entry;
+                firstUpcoming = entry;
             m_comingUp.append(tile(entry, now));
         }
     }
@@ -274,10 +282,10 @@ void HomePageModel::rebuildDated(const OrbitraStore &s, const DateTime &now)
     }
     if (m_attentionCount == 0) {
         if (firstToday) {
-            const bool allDay = firstToday->reminder && firstToday->reminder->allDay;
-            m_subline = firstToday->title + (allDay ? QStringLiteral(" • All day") : QStringLiteral(" • ") + clock(firstToday->when));
+            const bool allDay = firstToday->reminder() && firstToday->reminder()->allDay;
+            m_subline = firstToday->title() + (allDay ? QStringLiteral(" • All day") : QStringLiteral(" • ") + clock(firstToday->when));
         } else if (firstUpcoming) {
-            m_subline = QStringLiteral("Next up: ") + firstUpcoming->title + QStringLiteral(" • ")
+            m_subline = QStringLiteral("Next up: ") + firstUpcoming->title() + QStringLiteral(" • ")
                         + friendlyWhen(firstUpcoming->when, now);
         } else {
             m_subline = QStringLiteral("No urgent bills, appointments, renewals or document expiries.");

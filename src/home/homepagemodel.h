@@ -11,7 +11,7 @@
 
 namespace orbitra {
 
-struct CalendarEntry;
+class CalendarEntry;
 
 // "Good morning", "Good afternoon" or "Good evening" by the hour of `now`.
 QString greetingFor(const DateTime &now);

@@ -23,16 +23,23 @@ constexpr DeadlineKind deadlineKinds[] = {
     {&Vehicle::serviceDue, "Service", "build"},
 };
 
-VehicleDeadline deadlineOf(const DeadlineKind &kind, const DateTime &date)
+static_assert(std::size(deadlineKinds) == Vehicle::deadlineKindCount);
+
+// Made once and shared: the calendar and the alerts ask every vehicle for its deadlines.
+const std::pair<QString, QString> &textsOf(size_t kind)
 {
-    // Made once and shared: the calendar and the alerts ask every vehicle for its deadlines.
     static const auto texts = [] {
         std::array<std::pair<QString, QString>, std::size(deadlineKinds)> made;
         for (size_t i = 0; i < made.size(); ++i)
             made[i] = {QString::fromLatin1(deadlineKinds[i].label), QString::fromLatin1(deadlineKinds[i].icon)};
         return made;
     }();
-    const auto &[label, icon] = texts[size_t(&kind - deadlineKinds)];
+    return texts[kind];
+}
+
+VehicleDeadline deadlineOf(const DeadlineKind &kind, const DateTime &date)
+{
+    const auto &[label, icon] = textsOf(size_t(&kind - deadlineKinds));
     return {label, date, icon};
 }
 
@@ -47,6 +54,21 @@ QString statusForDays(int days)
     if (days == 1)
         return QStringLiteral("Tomorrow");
     return QString::number(days) + QStringLiteral("d");
+}
+
+const std::optional<DateTime> &Vehicle::deadlineDate(int kind) const
+{
+    return this->*deadlineKinds[kind].date;
+}
+
+const QString &Vehicle::deadlineLabel(int kind)
+{
+    return textsOf(size_t(kind)).first;
+}
+
+const QString &Vehicle::deadlineIcon(int kind)
+{
+    return textsOf(size_t(kind)).second;
 }
 
 QList<VehicleDeadline> Vehicle::deadlines() const

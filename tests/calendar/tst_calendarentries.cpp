@@ -5,6 +5,7 @@
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
 
+#include <QCoroTask>
 #include <QTest>
 
 using namespace orbitra;
@@ -75,7 +76,7 @@ QStringList linesOf(const QList<CalendarEntry> &entries)
 {
     QStringList lines;
     for (const CalendarEntry &e : entries)
-        lines << QStringList{e.group, e.title, e.subtitle, e.when.toIsoText(), e.icon, e.sourceId()}.join(" | ");
+        lines << QStringList{e.group(), e.title(), e.subtitle(), e.when.toIsoText(), e.icon(), e.sourceId()}.join(" | ");
     return lines;
 }
 
@@ -160,6 +161,21 @@ private slots:
                                    "Vehicles | Ford Fiesta • MOT | AB12 CDE | 2025-06-01T09:00:00.000 | fact_check | b"};
         }
         {
+            // Both fall at nine on the day; the earlier stored time comes first, as the
+            // vehicle lists its deadlines, though MOT comes before Tax otherwise.
+            StoreData d;
+            Vehicle v = vehicle("v");
+            v.motDue = DateTime(QDate(2025, 6, 1), 13);
+            v.taxDue = DateTime(QDate(2025, 6, 1), 8);
+            v.insuranceDue = DateTime(QDate(2025, 6, 1), 13);
+            d.vehicles = {v};
+            QTest::addRow("vehicle: deadlines of one day in the order of their stored times")
+                    << d
+                    << QStringList{"Vehicles | Family car • Tax | AB12 CDE | 2025-06-01T09:00:00.000 | account_balance | v",
+                                   "Vehicles | Family car • MOT | AB12 CDE | 2025-06-01T09:00:00.000 | fact_check | v",
+                                   "Vehicles | Family car • Insurance | AB12 CDE | 2025-06-01T09:00:00.000 | shield | v"};
+        }
+        {
             StoreData d;
             d.documents = {document("none", std::nullopt), document("x", DateTime(QDate(2024, 12, 31)))};
             QTest::addRow("expired document listed, one without expiry left out")
@@ -228,7 +244,7 @@ private slots:
         r.repeat = repeat;
         const QList<CalendarEntry> entries = calendarEntries({r}, {}, {}, {}, {});
         QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries[0].subtitle, subtitle);
+        QCOMPARE(entries[0].subtitle(), subtitle);
     }
 
     void entriesFallingTogetherKeepCollectionOrder()
@@ -251,6 +267,94 @@ private slots:
         QCOMPARE(ids, (QStringList{"eight", "nine", "b2", "b1", "i", "v", "d", "later"}));
     }
 
+    // Many entries fall together on three days; however many, and whichever thread sorts
+    // them, they come out as a stable sort of the collection order would give them.
+    void tiesKeepOrderAtAnySize_data()
+    {
+        QTest::addColumn<int>("perList");
+        QTest::addRow("a household") << 20;
+        QTest::addRow("thousands of each kind") << 3000;
+    }
+    void tiesKeepOrderAtAnySize()
+    {
+        QFETCH(int, perList);
+        StoreData d;
+        QList<std::pair<DateTime, QString>> collected;
+        const auto day = [](int i) { return QDate(2025, 3, 5 + (i * 7) % 3); };
+        for (int i = 0; i < perList; ++i) {
+            d.reminders.append(reminder(QStringLiteral("r%1").arg(i), DateTime(day(i), 9)));
+            collected.append({DateTime(day(i), 9), d.reminders.last().id});
+        }
+        for (int i = 0; i < perList; ++i) {
+            d.bills.append(bill(QStringLiteral("b%1").arg(i), DateTime(day(i + 1), 17)));
+            collected.append({DateTime(day(i + 1), 9), d.bills.last().id});
+        }
+        for (int i = 0; i < perList; ++i) {
+            d.incomeSources.append(income(QStringLiteral("i%1").arg(i), DateTime(day(i + 2))));
+            collected.append({DateTime(day(i + 2), 9), d.incomeSources.last().id});
+        }
+        for (int i = 0; i < perList; ++i) {
+            Vehicle v = vehicle(QStringLiteral("v%1").arg(i));
+            v.motDue = DateTime(day(i), 13);
+            v.taxDue = DateTime(day(i), 8);
+            d.vehicles.append(v);
+            collected.append({DateTime(day(i), 9), v.id + QStringLiteral(" Tax")});
+            collected.append({DateTime(day(i), 9), v.id + QStringLiteral(" MOT")});
+        }
+        for (int i = 0; i < perList; ++i) {
+            d.documents.append(document(QStringLiteral("d%1").arg(i), DateTime(day(i + 1))));
+            collected.append({DateTime(day(i + 1), 9), d.documents.last().id});
+        }
+        std::stable_sort(collected.begin(), collected.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        QStringList expected;
+        for (const auto &[when, id] : collected)
+            expected << id;
+
+        QStringList ids;
+        for (const CalendarEntry &e : calendarEntries(d.reminders, d.bills, d.incomeSources, d.vehicles, d.documents))
+            ids << (e.vehicle() ? e.sourceId() + u' ' + e.deadline() : e.sourceId());
+        QCOMPARE(ids, expected);
+    }
+
+    // A screen may hold entries made before a change: they keep the records, and so the
+    // texts, they were made from, while entries made afterwards see the change.
+    void entriesOutliveTheStoreChanging()
+    {
+        test::StoreFixture f;
+        StoreData d;
+        d.reminders = {reminder("r", DateTime(QDate(2025, 3, 6), 9), "Health")};
+        d.bills = {bill("b", today)};
+        Vehicle v = vehicle("v");
+        v.motDue = today;
+        d.vehicles = {v};
+        f.load(d);
+        const QList<CalendarEntry> before = calendarEntries(f.store);
+        const QStringList lines = linesOf(before);
+
+        QVERIFY(QCoro::waitFor(f.store.changeRecord<OrbitraReminder>(
+                QStringLiteral("r"),
+                [](const OrbitraReminder &r) -> std::optional<OrbitraReminder> {
+                    OrbitraReminder moved = r;
+                    moved.title = QStringLiteral("Moved");
+                    moved.category = QStringLiteral("Work");
+                    moved.when = DateTime(QDate(2025, 3, 7), 10);
+                    return moved;
+                },
+                Replan::No)));
+        QCoro::waitFor(f.store.deleteRecord<Bill>(QStringLiteral("b"), Replan::No, OrbitraStore::IfMissing::Skip));
+        QCoro::waitFor(f.store.deleteRecord<Vehicle>(QStringLiteral("v"), Replan::No, OrbitraStore::IfMissing::Skip));
+        QCOMPARE(f.store.reminders().first().title, QStringLiteral("Moved"));
+
+        QCOMPARE(linesOf(before), lines);
+        QCOMPARE(before.size(), 3);
+        QCOMPARE(before[0].bill()->name, QStringLiteral("Bill b"));
+        QCOMPARE(before[1].vehicle()->id, QStringLiteral("v"));
+        QCOMPARE(before[2].reminder()->title, QStringLiteral("Item r"));
+        QCOMPARE(linesOf(calendarEntries(f.store)),
+                 QStringList{"Events | Moved | 10:00 • Work | 2025-03-07T10:00:00.000 | work | r"});
+    }
+
     // Each entry carries its own record, and the record matching its group.
     void entryCarriesItsSourceRecord()
     {
@@ -261,11 +365,11 @@ private slots:
                 calendarEntries(d.reminders, d.bills, d.incomeSources, d.vehicles, d.documents);
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries[0].source(), CalendarEntry::Source::Reminder);
-        QCOMPARE(*entries[0].reminder, d.reminders[0]);
-        QVERIFY(!entries[0].bill);
+        QCOMPARE(*entries[0].reminder(), d.reminders[0]);
+        QVERIFY(!entries[0].bill());
         QCOMPARE(entries[1].source(), CalendarEntry::Source::Bill);
-        QCOMPARE(*entries[1].bill, d.bills[0]);
-        QVERIFY(!entries[1].reminder);
+        QCOMPARE(*entries[1].bill(), d.bills[0]);
+        QVERIFY(!entries[1].reminder());
     }
 };
 

@@ -197,8 +197,8 @@ void TestICalendar::everyKindOfEntryReadsBack()
     }
     QCOMPARE(text(icalcomponent_get_summary(parsed.event(QStringLiteral("vehicle-v1-mot@orbitra")))),
              QStringLiteral("Family car • MOT"));
-    const auto rentEntry = std::find_if(entries.begin(), entries.end(), [](const CalendarEntry &e) { return e.bill && e.bill->id == u"b1"; });
-    QCOMPARE(text(icalcomponent_get_description(parsed.event(QStringLiteral("bill-b1@orbitra")))), rentEntry->subtitle);
+    const auto rentEntry = std::find_if(entries.begin(), entries.end(), [](const CalendarEntry &e) { return e.bill() && e.bill()->id == u"b1"; });
+    QCOMPARE(text(icalcomponent_get_description(parsed.event(QStringLiteral("bill-b1@orbitra")))), rentEntry->subtitle());
 }
 
 void TestICalendar::zoneMatchesQtsZoneData_data()
