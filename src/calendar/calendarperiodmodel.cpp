@@ -62,7 +62,22 @@ bool calendarEntryIsAllDay(const CalendarEntry &entry)
 
 DateTime calendarEntryEnd(const CalendarEntry &entry)
 {
-    return entry.when.addElapsedUsecs(60 * 60 * DateTime::usecPerSecond);
+    const OrbitraReminder *item = entry.reminder();
+    if (!item || !item->end || !(item->when < *item->end))
+        return entry.when.addElapsedUsecs(60 * 60 * DateTime::usecPerSecond);
+    // The item's length on the wall clock, from wherever this entry starts.
+    const qint64 length = item->when.date().daysTo(item->end->date()) * DateTime::usecPerDay
+                          + item->end->usecOfDay() - item->when.usecOfDay();
+    const qint64 usec = entry.when.usecOfDay() + length;
+    return DateTime::fromWallClock(entry.when.date().addDays(usec / DateTime::usecPerDay), usec % DateTime::usecPerDay);
+}
+
+QDate calendarEntryLastDay(const CalendarEntry &entry)
+{
+    const OrbitraReminder *item = entry.reminder();
+    if (!item || !item->allDay || !item->end || !(item->when.date() < item->end->date()))
+        return entry.when.date();
+    return entry.when.date().addDays(item->when.date().daysTo(item->end->date()));
 }
 
 CalendarPeriodModel::CalendarPeriodModel(QObject *parent) : StoreFollower(parent)
@@ -144,8 +159,9 @@ void CalendarPeriodModel::recompute()
             if (!calendarEntryPasses(entry, m_filter, m_query))
                 continue;
             if (calendarEntryIsAllDay(entry)) {
-                const QDate day = entry.when.date();
-                if (day >= first && day <= last)
+                // A stay of several days is on each of its days.
+                const QDate lastDay = std::min(last, calendarEntryLastDay(entry));
+                for (QDate day = std::max(first, entry.when.date()); day <= lastDay; day = day.addDays(1))
                     days[first.daysTo(day)].allDay.append(calendarCard(entry, now));
                 continue;
             }

@@ -15,13 +15,15 @@ namespace {
 using Minutes = QList<std::pair<int, int>>;
 using Places = QList<TimedPlacement>;
 
-OrbitraReminder item(const QString &id, const DateTime &when, bool allDay = false)
+OrbitraReminder item(const QString &id, const DateTime &when, bool allDay = false,
+                     std::optional<DateTime> end = std::nullopt)
 {
     OrbitraReminder r;
     r.id = id;
     r.title = id;
     r.when = when;
     r.allDay = allDay;
+    r.end = end;
     return r;
 }
 
@@ -73,7 +75,9 @@ private slots:
                           item("Fri all day", DateTime(QDate(2025, 3, 7)), true),
                           item("Sun late", DateTime(QDate(2025, 3, 9), 23, 30)),
                           item("Next week", DateTime(QDate(2025, 3, 10), 9)),
-                          item("Clock change", DateTime(QDate(2025, 3, 30), 1, 30))};
+                          item("Clock change", DateTime(QDate(2025, 3, 30), 1, 30)),
+                          item("Tue talk", DateTime(QDate(2025, 3, 4), 10), false, DateTime(QDate(2025, 3, 4), 11, 45)),
+                          item("Thu to Sat away", DateTime(QDate(2025, 3, 6)), true, DateTime(QDate(2025, 3, 8)))};
         Bill bill;
         bill.id = "b1";
         bill.name = "Rent";
@@ -91,7 +95,15 @@ private slots:
         QCOMPARE(days[0].toMap().value("date").toDate(), QDate(2025, 3, 3));
         QCOMPARE(titles(days[0].toMap().value("timed")), QStringList{"Mon morning"});
         QCOMPARE(titles(days[1].toMap().value("allDay")), QStringList{"Rent"});
-        QCOMPARE(titles(days[4].toMap().value("allDay")), QStringList{"Fri all day"});
+        QCOMPARE(titles(days[4].toMap().value("allDay")), (QStringList{"Thu to Sat away", "Fri all day"}));
+        for (int day : {3, 5})
+            QCOMPARE(titles(days[day].toMap().value("allDay")), QStringList{"Thu to Sat away"});
+        QVERIFY(titles(days[6].toMap().value("allDay")).isEmpty());
+        // A timed item lasts until its end.
+        const QVariantMap talk = days[1].toMap().value("timed").toList().value(0).toMap();
+        QCOMPARE(talk.value("title").toString(), QStringLiteral("Tue talk"));
+        QCOMPARE(talk.value("endMinute").toInt(), 11 * 60 + 45);
+        QCOMPARE(talk.value("timeText").toString(), QStringLiteral("10:00–11:45"));
         QVERIFY(days[2].toMap().value("today").toBool() && days[2].toMap().value("selected").toBool());
         const QVariantMap late = days[6].toMap().value("timed").toList().value(0).toMap();
         QCOMPARE(late.value("startMinute").toInt(), 23 * 60 + 30);
