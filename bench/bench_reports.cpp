@@ -190,7 +190,8 @@ double untilSwapped(QQuickWindow *window, qint64 start)
 
 // From start, through change, to the swap of the first frame that holds the chart's new
 // picture. Qt Charts paints its scene into an image in a queued step once the scene announces
-// its change; the frame asked for after that step is the one that shows the new bars.
+// its change; the frame asked for after that step is the one that shows it, with the bars the
+// same rebuild handed to the scene graph beneath it.
 double untilChartSwapped(QQuickWindow *window, QGraphicsScene *scene, qint64 start, const std::function<void()> &change)
 {
     QEventLoop loop;

@@ -138,12 +138,11 @@ PageFrame {
                 seriesCount: reports.spendingSeries.length
                 series: stacked
                 stackedBars: true
-                // The totals beside it name the colours.
-                legend.visible: false
+                range: reports.spendingAxis
 
                 StackedBarSeries {
                     id: stacked
-                    barWidth: 0.6
+                    barWidth: spendingChart.barWidth
                     axisX: BarCategoryAxis {
                         categories: reports.monthLabels
                         labelsColor: Style.textMuted
@@ -151,19 +150,16 @@ PageFrame {
                         gridVisible: false
                         lineVisible: false
                     }
-                    axisY: MoneyAxis { range: reports.spendingAxis }
+                    axisY: MoneyAxis { range: spendingChart.range }
                     onClicked: (index, barset) => page.openCell(ReportsPageModel.Spending, spendingChart.setIndex(barset), index)
                 }
 
                 function rebuild() {
                     stacked.clear()
                     const all = reports.spendingSeries
-                    for (let i = 0; i < all.length; ++i) {
-                        const set = stacked.append(all[i].label, all[i].values)
-                        set.color = Style.chartColours[i % Style.chartColours.length]
-                        set.borderWidth = 0
-                        set.labelColor = Style.text
-                    }
+                    for (let i = 0; i < all.length; ++i)
+                        spendingChart.hide(stacked.append(all[i].label, all[i].values))
+                    spendingChart.drawn(all, Style.chartColours)
                 }
             }
 
@@ -248,15 +244,18 @@ PageFrame {
             id: flowChart
             objectName: "flowChart"
             Layout.fillWidth: true
-            Layout.preferredHeight: 320
+            Layout.preferredHeight: 292
             chartId: ReportsPageModel.Flow
             subject: "Money in and out"
             seriesCount: 3
             series: flowBars
+            barWidth: 0.75
+            range: reports.flowAxis
+            readonly property var colours: [Style.chartIncome, Style.chartSpending, Style.chartSavings]
 
             BarSeries {
                 id: flowBars
-                barWidth: 0.75
+                barWidth: flowChart.barWidth
                 axisX: BarCategoryAxis {
                     id: flowMonths
                     categories: reports.monthLabels
@@ -265,7 +264,7 @@ PageFrame {
                     gridVisible: false
                     lineVisible: false
                 }
-                axisY: MoneyAxis { id: flowAxis; range: reports.flowAxis }
+                axisY: MoneyAxis { id: flowAxis; range: flowChart.range }
                 onClicked: (index, barset) => page.openCell(ReportsPageModel.Flow, flowChart.setIndex(barset), index)
             }
             LineSeries {
@@ -280,22 +279,20 @@ PageFrame {
 
             function rebuild() {
                 const all = reports.flowSeries
-                const colours = [Style.chartIncome, Style.chartSpending, Style.chartSavings]
                 // The same three sets each time: new figures go into them in place, as
                 // appending a set lays every bar of the chart out again.
                 if (flowBars.count !== all.length)
                     flowBars.clear()
                 for (let i = 0; i < all.length; ++i) {
-                    let set = flowBars.at(i)
+                    const set = flowBars.at(i)
                     if (set) {
                         set.label = all[i].label
                         set.values = all[i].values
                     } else {
-                        set = flowBars.append(all[i].label, all[i].values)
-                        set.borderWidth = 0
+                        flowChart.hide(flowBars.append(all[i].label, all[i].values))
                     }
-                    set.color = colours[i]
                 }
+                flowChart.drawn(all, flowChart.colours)
                 const values = reports.differences
                 if (differenceLine.count !== values.length)
                     differenceLine.clear()
@@ -306,6 +303,13 @@ PageFrame {
                         differenceLine.append(m, values[m])
                 }
             }
+        }
+
+        ChartLegend {
+            objectName: "flowLegend"
+            subject: "Money in and out"
+            entries: reports.flowSeries.map((s, i) => ({ label: s.label, colour: flowChart.colours[i] }))
+                     .concat([{ label: differenceLine.name, colour: differenceLine.color, line: true }])
         }
     }
 
@@ -333,15 +337,17 @@ PageFrame {
             id: trendChart
             objectName: "trendChart"
             Layout.fillWidth: true
-            Layout.preferredHeight: 280
+            Layout.preferredHeight: 252
             chartId: ReportsPageModel.Trend
             subject: "A category over time"
             seriesCount: reports.categories.length > 0 ? 1 : 0
             series: trendBars
+            range: reports.trendAxis
+            property color colour: Style.chartColours[0]
 
             BarSeries {
                 id: trendBars
-                barWidth: 0.6
+                barWidth: trendChart.barWidth
                 axisX: BarCategoryAxis {
                     categories: reports.monthLabels
                     labelsColor: Style.textMuted
@@ -349,7 +355,7 @@ PageFrame {
                     gridVisible: false
                     lineVisible: false
                 }
-                axisY: MoneyAxis { id: trendAxis; range: reports.trendAxis }
+                axisY: MoneyAxis { id: trendAxis; range: trendChart.range }
                 onClicked: (index, barset) => page.openCell(ReportsPageModel.Trend, 0, index)
             }
             LineSeries {
@@ -365,15 +371,25 @@ PageFrame {
             function rebuild() {
                 trendBars.clear()
                 averageLine.clear()
-                if (reports.categories.length === 0)
+                if (reports.categories.length === 0) {
+                    trendChart.drawn([], [])
                     return
-                const set = trendBars.append(reports.category, reports.trendValues)
+                }
+                trendChart.hide(trendBars.append(reports.category, reports.trendValues))
                 const at = reports.spendingSeries.findIndex(s => s.label === reports.category)
-                set.color = Style.chartColours[Math.max(0, at) % Style.chartColours.length]
-                set.borderWidth = 0
+                trendChart.colour = Style.chartColours[Math.max(0, at) % Style.chartColours.length]
+                trendChart.drawn([reports.trendValues], [trendChart.colour])
                 averageLine.append(-0.5, reports.trendAverage)
                 averageLine.append(reports.monthLabels.length - 0.5, reports.trendAverage)
             }
+        }
+
+        ChartLegend {
+            objectName: "trendLegend"
+            subject: "A category over time"
+            visible: reports.categories.length > 0
+            entries: [{ label: reports.category, colour: trendChart.colour },
+                      { label: averageLine.name, colour: averageLine.color, line: true, dashed: true }]
         }
     }
 
@@ -493,7 +509,8 @@ PageFrame {
         labelFormat: "%.0f"
         labelsFont.pixelSize: 11
         labelsColor: Style.textMuted
-        gridLineColor: Style.outlineVariant
+        // ChartBars draws the grid, beneath its bars.
+        gridVisible: false
         lineVisible: false
     }
 
@@ -509,9 +526,28 @@ PageFrame {
         property int seriesCount
         property AbstractBarSeries series
         property bool stackedBars: false
+        // The share of a month's width its bars take, for the series and the bars drawn.
+        property real barWidth: 0.6
+        // The value axis's {min, max, ticks}, for the axis and the bars drawn beneath it.
+        property var range: ({ min: 0, max: 100, ticks: 5 })
         property int selectedSeries: 0
         property int selectedMonth: Math.max(0, reports.monthLabels.length - 1)
         readonly property int monthCount: reports.monthLabels.length
+
+        // A bar set of the chart's own: transparent, so that it only takes the clicks while
+        // ChartBars draws it.
+        function hide(barset) {
+            barset.color = "transparent"
+            barset.borderColor = "transparent"
+            barset.borderWidth = 0
+        }
+
+        // The figures the bars beneath the chart draw: one entry per bar set (its values, or
+        // {values}), in `colours` cycled.
+        function drawn(all, colours) {
+            drawnBars.colors = colours
+            drawnBars.series = all
+        }
 
         // Which bar set of the series this is: its position in the series.
         function setIndex(barset) {
@@ -526,10 +562,8 @@ PageFrame {
         plotAreaColor: "transparent"
         backgroundRoundness: 0
         margins { left: 0; right: 0; top: 22; bottom: 0 }
-        legend.visible: true
-        legend.alignment: Qt.AlignBottom
-        legend.labelColor: Style.text
-        legend.font.pixelSize: 12
+        // Each chart's colours are named beside it (ChartLegend, the category totals).
+        legend.visible: false
         animationOptions: ChartView.NoAnimation
         activeFocusOnTab: seriesCount > 0 && monthCount > 0
 
@@ -548,6 +582,21 @@ PageFrame {
         Keys.onSpacePressed: page.openCell(chartId, selectedSeries, selectedMonth)
         onSeriesCountChanged: selectedSeries = Math.max(0, Math.min(selectedSeries, seriesCount - 1))
         onMonthCountChanged: selectedMonth = Math.max(0, monthCount - 1)
+
+        // Beneath the chart's own picture, whose background is transparent.
+        ChartBars {
+            id: drawnBars
+            objectName: "chartBars"
+            anchors.fill: parent
+            z: -1
+            plotArea: chartView.plotArea
+            stacked: chartView.stackedBars
+            barWidth: chartView.barWidth
+            minimum: chartView.range.min
+            maximum: chartView.range.max
+            ticks: chartView.range.ticks
+            gridColor: Style.outlineVariant
+        }
 
         // The selected month's column, outlined while the chart has the focus.
         Rectangle {
@@ -584,6 +633,56 @@ PageFrame {
             color: Style.text
             font.pixelSize: 12
             font.bold: true
+        }
+    }
+
+    // What a chart's colours stand for: a swatch (or a stroke, for a line) and a name each.
+    component ChartLegend: Flow {
+        id: legendFlow
+        property var entries: []
+        property string subject
+        Layout.fillWidth: true
+        spacing: 16
+        Accessible.role: Accessible.List
+        Accessible.name: "Legend: " + subject
+
+        Repeater {
+            model: legendFlow.entries
+            delegate: Row {
+                id: entry
+                required property var modelData
+                spacing: 6
+                Accessible.role: Accessible.ListItem
+                Accessible.name: entry.modelData.label + (entry.modelData.line ? " (line)" : "")
+                Item {
+                    width: 18
+                    height: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    Rectangle {
+                        visible: !entry.modelData.line
+                        anchors.centerIn: parent
+                        width: 12
+                        height: 12
+                        radius: 3
+                        color: entry.modelData.colour
+                    }
+                    // A stroke for a line: three dashes, or three joined into one.
+                    Row {
+                        visible: !!entry.modelData.line
+                        anchors.centerIn: parent
+                        spacing: entry.modelData.dashed ? 2 : 0
+                        Rectangle { width: entry.modelData.dashed ? 4.6 : 6; height: 2; color: entry.modelData.colour }
+                        Rectangle { width: entry.modelData.dashed ? 4.6 : 6; height: 2; color: entry.modelData.colour }
+                        Rectangle { width: entry.modelData.dashed ? 4.6 : 6; height: 2; color: entry.modelData.colour }
+                    }
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: entry.modelData.label
+                    color: Style.text
+                    font.pixelSize: 12
+                }
+            }
         }
     }
 

@@ -2,6 +2,7 @@
 orbitra_sources(money
   CPP
     budgetmodels.cpp
+    chartbars.cpp
     cashflowforecast.cpp
     categorybudgeteditor.cpp
     categorybudgets.cpp

@@ -144,6 +144,52 @@ Item {
             }
         }
 
+        // An expense of `amount` today in `category`, through its dialog.
+        function addExpense(page, amount, category) {
+            const dialog = Dialogs.open("ExpenseDialog.qml", page, { store: testStore })
+            tryCompare(dialog, "opened", true)
+            dialog.editor.description = category + " today"
+            dialog.editor.amountText = amount
+            dialog.editor.category = category
+            dialog.save()
+            tryVerify(() => dialogNamed("expenseDialog") === null)
+        }
+
+        // The bars drawn beneath a chart lie on the chart's own transparent bars, which take
+        // the clicks: the middle of each drawn bar shows its colour, and a click there lists
+        // that bar's records.
+        function test_drawnBarsTakeTheirClicks_data() {
+            return [
+                { tag: "spending, the largest category", chart: "spendingChart", series: 0,
+                  colour: () => Style.chartColours[0], records: "Food & Dining in March 2025" },
+                { tag: "spending, the next stacked on it", chart: "spendingChart", series: 1,
+                  colour: () => Style.chartColours[1], records: "Transport in March 2025" },
+                { tag: "spending beside income and savings", chart: "flowChart", series: 1,
+                  colour: () => Style.chartSpending, records: "Spending in March 2025" },
+                { tag: "a category over time", chart: "trendChart", series: 0,
+                  colour: () => Style.chartColours[0], records: "Food & Dining in March 2025" },
+            ]
+        }
+        function test_drawnBarsTakeTheirClicks(data) {
+            const page = pageWithExpense("42.50")
+            addExpense(page, "20.00", "Transport")
+            tryCompare(page.model.categoryTotals, "count", 2)
+            const chart = findChild(page, data.chart)
+            reveal(page, chart)
+            const month = page.model.monthLabels.length - 1
+            const rect = findChild(chart, "chartBars").barRect(data.series, month)
+            verify(rect.height > 4, "bar " + data.series + " of " + data.chart + " is " + rect)
+            const x = rect.x + rect.width / 2
+            const y = rect.y + rect.height / 2
+            const picture = grabImage(root)
+            const at = chart.mapToItem(root, x, y)
+            verify(Qt.colorEqual(picture.pixel(at.x, at.y), data.colour()),
+                   "the middle of the bar is " + picture.pixel(at.x, at.y) + ", not " + data.colour())
+            mouseClick(chart, x, y)
+            compare(page.model.cellHeading, data.records)
+            page.closeList()
+        }
+
         // The period chips pick the months; a custom range starts as the months shown and
         // follows its two dates.
         function test_periodChooser() {
