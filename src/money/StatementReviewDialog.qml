@@ -145,7 +145,7 @@ DialogFrame {
             }
 
             delegate: ReviewRow {
-                width: list.width
+                width: ListView.view.width
             }
         }
 
@@ -168,18 +168,13 @@ DialogFrame {
         }
     }
 
-    // The tint of a hovered or pressed chip: the text colour, faint.
-    function tint(alpha) {
-        return Qt.rgba(Style.text.r, Style.text.g, Style.text.b, alpha)
-    }
-
-    // One tooltip for every line's category chip, shown over the chip under the mouse.
-    function showCategoryTip(chip, text) {
-        if (!chip) {
+    // One tooltip for every line's category pill, shown over the pill under the mouse.
+    function showCategoryTip(pill, text) {
+        if (!pill) {
             categoryTip.close()
             return
         }
-        categoryTip.parent = chip
+        categoryTip.parent = pill
         categoryTip.text = text
         categoryTip.open()
     }
@@ -308,7 +303,7 @@ DialogFrame {
 
             Text {
                 id: amountText
-                x: fateChip.x - 12 - Math.ceil(implicitWidth)
+                x: fatePill.x - 12 - Math.ceil(implicitWidth)
                 y: Math.round((parent.height - height) / 2)
                 text: row.amount
                 color: row.credit ? Style.primary : Style.text
@@ -316,14 +311,14 @@ DialogFrame {
                 font.weight: Font.DemiBold
             }
 
-            ChoiceChip {
-                id: fateChip
+            ChoicePill {
+                id: fatePill
                 objectName: "fate_" + row.index
                 anchors.right: parent.right
                 anchors.rightMargin: 52
                 width: 210
                 Accessible.name: row.fateSpoken
-                onActivated: dialog.openMenu("fate", row.index, fateChip)
+                onActivated: dialog.openMenu("fate", row.index, fatePill)
 
                 Text {
                     anchors.fill: parent
@@ -338,15 +333,15 @@ DialogFrame {
                 }
             }
 
-            ChoiceChip {
-                id: categoryChip
+            ChoicePill {
+                id: categoryPill
                 objectName: "category_" + row.index
                 anchors.right: parent.right
                 width: 40
                 visible: row.categorised
                 Accessible.name: row.categorySpoken
-                onHoveredChanged: dialog.showCategoryTip(hovered ? categoryChip : null, row.categoryHint)
-                onActivated: dialog.openMenu("category", row.index, categoryChip)
+                onHoveredChanged: dialog.showCategoryTip(hovered ? categoryPill : null, row.categoryHint)
+                onActivated: dialog.openMenu("category", row.index, categoryPill)
 
                 Icon {
                     anchors.centerIn: parent
@@ -360,25 +355,26 @@ DialogFrame {
     // An outlined pill that opens a line's choices, drawn as DialogButton draws an outlined
     // button but from one rectangle. Clicked with the mouse only: the keyboard reaches the
     // same menus from the list.
-    component ChoiceChip: Rectangle {
-        id: chip
+    component ChoicePill: Rectangle {
+        id: pill
         readonly property alias hovered: area.containsMouse
         signal activated
 
         anchors.verticalCenter: parent.verticalCenter
         height: 34
         radius: 17
-        color: area.pressed ? dialog.tint(0.16) : hovered ? dialog.tint(0.08) : "transparent"
+        color: area.pressed || hovered ? Qt.rgba(Style.text.r, Style.text.g, Style.text.b, area.pressed ? 0.16 : 0.08)
+                                       : "transparent"
         border.width: 1
         border.color: Style.outline
         Accessible.role: Accessible.Button
-        Accessible.onPressAction: chip.activated()
+        Accessible.onPressAction: pill.activated()
 
         MouseArea {
             id: area
             anchors.fill: parent
             hoverEnabled: true
-            onClicked: chip.activated()
+            onClicked: pill.activated()
         }
     }
 }
