@@ -216,8 +216,9 @@ int main(int argc, char *argv[])
     std::sort(reviewFrames.begin(), reviewFrames.end());
     std::sort(bareFrames.begin(), bareFrames.end());
     std::printf("review opened and matched in %.1f ms (off the GUI thread)\n", matchedMs);
+    // Goal: no frame over twice a bare list's longest.
     bench::report("review list, longest frame", reviewFrames[reviewFrames.size() / 2], "bare ListView, longest",
-                  bareFrames[bareFrames.size() / 2], 0);
+                  bareFrames[bareFrames.size() / 2], 2);
     std::printf("%-34s %9.1f MB   %-30s %9.1f MB\n", "peak RSS, whole run", peakMb(), "RSS, household loaded", loadedMb);
     return 0;
 }

@@ -168,6 +168,22 @@ DialogFrame {
         }
     }
 
+    // One tooltip for every line's category pill, shown over the pill under the mouse.
+    function showCategoryTip(pill, text) {
+        if (!pill) {
+            categoryTip.close()
+            return
+        }
+        categoryTip.parent = pill
+        categoryTip.text = text
+        categoryTip.open()
+    }
+
+    ToolTip {
+        id: categoryTip
+        objectName: "categoryTip"
+    }
+
     Menu {
         id: choiceMenu
         objectName: "choiceMenu"
@@ -209,60 +225,67 @@ DialogFrame {
         }
     }
 
+    // One line of the statement. Rows are pooled and handed another line as the list
+    // scrolls, so a row keeps no state of its own beyond its line's roles (every text made
+    // by StatementReview), and it is built from plain items at fixed sizes: a reused row
+    // only lays out its texts again.
     component ReviewRow: Rectangle {
         id: row
         required property int index
-        required property string date
         required property string name
         required property string amount
         required property bool credit
         required property string fateText
-        required property string note
         required property string detail
         required property bool skipped
         required property bool flagged
         required property bool categorised
-        required property string category
+        required property string spoken
+        required property string fateSpoken
+        required property string categorySpoken
+        required property string categoryHint
         readonly property bool current: ListView.isCurrentItem
 
-        implicitHeight: 64
-        color: current ? Style.containerHighest : "transparent"
-        radius: 12
+        height: 64
+        // Opaque in the dialog's own colour unless current: the renderer then skips what lies
+        // under a row and keeps its record of what changed simple, which halves a frame's
+        // drawing while the list scrolls.
+        color: current ? Style.containerHighest : dialog.background.color
+        radius: current ? 12 : 0
+        // The focus ring of the current line while the list has the keyboard.
+        border.width: current && list.activeFocus ? 2 : 0
+        border.color: Style.primary
         Accessible.role: Accessible.ListItem
-        Accessible.name: date + ", " + name + ", " + amount + ": " + fateText + (note.length > 0 ? ". " + note : "")
-
-        Rectangle {
-            anchors.fill: parent
-            radius: parent.radius
-            color: "transparent"
-            border.width: 2
-            border.color: Style.primary
-            visible: row.current && list.activeFocus
-        }
+        Accessible.name: spoken
 
         MouseArea {
             anchors.fill: parent
             onClicked: list.currentIndex = row.index
         }
 
-        RowLayout {
+        Item {
             anchors.fill: parent
             anchors.leftMargin: 12
             anchors.rightMargin: 12
-            spacing: 12
             opacity: row.skipped ? 0.6 : 1
 
             Icon {
+                id: mark
+                anchors.verticalCenter: parent.verticalCenter
                 name: row.flagged ? "error" : row.credit ? "south_west" : "north_east"
                 size: 20
                 color: row.flagged ? Style.error : Style.textMuted
             }
 
-            ColumnLayout {
-                Layout.fillWidth: true
+            Column {
+                anchors.left: mark.right
+                anchors.leftMargin: 12
+                anchors.right: amountText.left
+                anchors.rightMargin: 12
+                y: Math.round((parent.height - height) / 2)  // on whole pixels, as a layout puts it
                 spacing: 2
                 Text {
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: row.name
                     color: Style.text
                     font.pixelSize: 15
@@ -270,7 +293,7 @@ DialogFrame {
                     elide: Text.ElideRight
                 }
                 Text {
-                    Layout.fillWidth: true
+                    width: parent.width
                     text: row.detail
                     color: row.flagged ? Style.error : Style.textMuted
                     font.pixelSize: 13
@@ -279,47 +302,79 @@ DialogFrame {
             }
 
             Text {
+                id: amountText
+                x: fatePill.x - 12 - Math.ceil(implicitWidth)
+                y: Math.round((parent.height - height) / 2)
                 text: row.amount
                 color: row.credit ? Style.primary : Style.text
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
             }
 
-            ChoiceButton {
-                id: fateButton
+            ChoicePill {
+                id: fatePill
                 objectName: "fate_" + row.index
-                Layout.preferredWidth: 210
-                text: row.fateText
-                Accessible.name: "What happens to " + row.name + ": " + row.fateText
-                onClicked: dialog.openMenu("fate", row.index, fateButton)
+                anchors.right: parent.right
+                anchors.rightMargin: 52
+                width: 210
+                Accessible.name: row.fateSpoken
+                onActivated: dialog.openMenu("fate", row.index, fatePill)
+
+                Text {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    verticalAlignment: Text.AlignVCenter
+                    text: row.fateText
+                    color: Style.text
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                }
             }
 
-            ChoiceButton {
-                id: categoryButton
+            ChoicePill {
+                id: categoryPill
                 objectName: "category_" + row.index
-                Layout.preferredWidth: 40
+                anchors.right: parent.right
+                width: 40
                 visible: row.categorised
-                iconName: "category"
-                text: ""
-                ToolTip.visible: hovered
-                ToolTip.text: "Category: " + row.category
-                Accessible.name: "Category of " + row.name + ": " + row.category
-                onClicked: dialog.openMenu("category", row.index, categoryButton)
-            }
-            Item {
-                visible: !row.categorised
-                Layout.preferredWidth: 40
+                Accessible.name: row.categorySpoken
+                onHoveredChanged: dialog.showCategoryTip(hovered ? categoryPill : null, row.categoryHint)
+                onActivated: dialog.openMenu("category", row.index, categoryPill)
+
+                Icon {
+                    anchors.centerIn: parent
+                    name: "category"
+                    size: 18
+                }
             }
         }
     }
 
-    // Clicked with the mouse only: the keyboard reaches the same menus from the list.
-    component ChoiceButton: DialogButton {
-        focusPolicy: Qt.NoFocus
-        outlined: true
-        font.pixelSize: 13
-        implicitHeight: 34
-        leftPadding: 12
-        rightPadding: 12
+    // An outlined pill that opens a line's choices, drawn as DialogButton draws an outlined
+    // button but from one rectangle. Clicked with the mouse only: the keyboard reaches the
+    // same menus from the list.
+    component ChoicePill: Rectangle {
+        id: pill
+        readonly property alias hovered: area.containsMouse
+        signal activated
+
+        anchors.verticalCenter: parent.verticalCenter
+        height: 34
+        radius: 17
+        color: area.pressed || hovered ? Qt.rgba(Style.text.r, Style.text.g, Style.text.b, area.pressed ? 0.16 : 0.08)
+                                       : "transparent"
+        border.width: 1
+        border.color: Style.outline
+        Accessible.role: Accessible.Button
+        Accessible.onPressAction: pill.activated()
+
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: pill.activated()
+        }
     }
 }

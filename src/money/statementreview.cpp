@@ -180,6 +180,13 @@ StatementReviewRow StatementReview::makeRow(int index) const
     row.detail = !line.date.isValid() ? row.note
                  : row.note.isEmpty() ? row.date
                                       : row.date + QStringLiteral(" · ") + row.note;
+    row.spoken = row.date + QStringLiteral(", ") + row.name + QStringLiteral(", ") + row.amount + QStringLiteral(": ")
+                 + row.fateText + (row.note.isEmpty() ? QString() : QStringLiteral(". ") + row.note);
+    row.fateSpoken = QStringLiteral("What happens to ") + row.name + QStringLiteral(": ") + row.fateText;
+    if (row.categorised) {
+        row.categorySpoken = QStringLiteral("Category of ") + row.name + QStringLiteral(": ") + row.category;
+        row.categoryHint = QStringLiteral("Category: ") + row.category;
+    }
     return row;
 }
 

@@ -33,6 +33,10 @@ struct StatementReviewRow {
     Q_PROPERTY(bool flagged MEMBER flagged)       // a problem keeps it out until its fate is chosen
     Q_PROPERTY(bool categorised MEMBER categorised)  // a new expense, whose category can be chosen
     Q_PROPERTY(QString category MEMBER category)
+    Q_PROPERTY(QString spoken MEMBER spoken)                  // what a screen reader reads for the line
+    Q_PROPERTY(QString fateSpoken MEMBER fateSpoken)          // … for its choices: "What happens to TESCO: …"
+    Q_PROPERTY(QString categorySpoken MEMBER categorySpoken)  // … for its category: "Category of TESCO: Groceries"
+    Q_PROPERTY(QString categoryHint MEMBER categoryHint)      // the tooltip: "Category: Groceries"
 
 public:
     int line = 0;
@@ -47,6 +51,10 @@ public:
     bool flagged = false;
     bool categorised = false;
     QString category;
+    QString spoken;
+    QString fateSpoken;
+    QString categorySpoken;
+    QString categoryHint;
 };
 
 // The review of one statement before it is imported: every line with what will happen to

@@ -257,6 +257,17 @@ QVariant QmlTestStatements::statement()
              line(QStringLiteral("T4"), QDate(), -2, QStringLiteral("CARD FEE"))}});
 }
 
+QVariant QmlTestStatements::longStatement(int more)
+{
+    StatementAccount account = statement().value<StatementAccount>();
+    for (int i = 0; i < more; ++i) {
+        const bool credit = i % 5 == 0;
+        account.lines.append({QStringLiteral("L%1").arg(i), QDate(2025, 2, 1).addDays(i % 28), credit ? 40.0 + i : -(1.25 + i),
+                              (credit ? QStringLiteral("REFUND %1") : QStringLiteral("SHOP %1")).arg(i), {}, {}, 0});
+    }
+    return QVariant::fromValue(account);
+}
+
 QStringList QmlTestStatements::expenses() const
 {
     QStringList out;

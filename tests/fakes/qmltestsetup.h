@@ -86,6 +86,9 @@ public:
     // on 3 March into testStore; answers a statement of four lines: the bill paid, the shop
     // again (a duplicate), a new shop and a line without a date.
     Q_INVOKABLE QVariant statement();
+    // The same four lines followed by `more` of its own: new shops and, every fifth, money in
+    // (a one-off income), each with a name of its own.
+    Q_INVOKABLE QVariant longStatement(int more);
     // "description · category" of every expense, in store order.
     Q_INVOKABLE QStringList expenses() const;
     Q_INVOKABLE int billPayments() const;

@@ -1,6 +1,7 @@
 #include "core/store.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
+#include "money/moneyeditors.h"
 #include "money/statementimport.h"
 #include "money/statementmatch.h"
 #include "money/statementreview.h"
@@ -102,6 +103,7 @@ int importNow(OrbitraStore &store, const StatementAccount &statement)
 
 }  // namespace
 
+Q_DECLARE_METATYPE(StatementLine)
 Q_DECLARE_METATYPE(QList<StatementLine>)
 Q_DECLARE_METATYPE(orbitra::StoreData)
 
@@ -353,6 +355,53 @@ private slots:
         QCOMPARE(f.store.expenses().size(), 1);
         QCOMPARE(f.store.expenses()[0].amount, 30.0);
         QCOMPARE(f.store.monthlyBudget(), 1000.0);
+    }
+
+    // What a screen reader reads for a review row, its choices and its category, and the
+    // category's tooltip: made with the row, and made again when its fate or category changes.
+    void reviewRowsAreReadAloud_data()
+    {
+        QTest::addColumn<StatementLine>("line");
+        QTest::addColumn<int>("category");  // chosen from moneyCategories() before reading; -1 for none
+        QTest::addColumn<QString>("spoken");
+        QTest::addColumn<QString>("fateSpoken");
+        QTest::addColumn<QString>("categorySpoken");
+        QTest::addColumn<QString>("categoryHint");
+
+        QTest::addRow("a bill paid") << line(march(2), -150, "LBH COUNCIL TAX") << -1
+                                     << "2 Mar 2025, LBH COUNCIL TAX, -£150.00: Pays Council tax"
+                                     << "What happens to LBH COUNCIL TAX: Pays Council tax" << QString() << QString();
+        QTest::addRow("a duplicate, with what it repeats")
+                << line(march(4), -23.4, "TESCO STORES 3297") << -1
+                << "4 Mar 2025, TESCO STORES 3297, -£23.40: Duplicate — skipped. Duplicate of Tesco on 3 Mar 2025"
+                << "What happens to TESCO STORES 3297: Duplicate — skipped" << QString() << QString();
+        QTest::addRow("a problem") << line({}, -5, "CAFE") << -1 << "No date, CAFE, -£5.00: Not imported. No date"
+                                   << "What happens to CAFE: Not imported" << QString() << QString();
+        QTest::addRow("a new expense, its category corrected")
+                << line(march(6), -8.5, "  PRET A MANGER 0032 ") << int(moneyCategories().indexOf("Transport"))
+                << "6 Mar 2025, PRET A MANGER 0032, -£8.50: New expense · Transport"
+                << "What happens to PRET A MANGER 0032: New expense · Transport"
+                << "Category of PRET A MANGER 0032: Transport" << "Category: Transport";
+    }
+    void reviewRowsAreReadAloud()
+    {
+        QFETCH(StatementLine, line);
+        QFETCH(int, category);
+        StoreFixture f;
+        f.load(household());
+        StatementReview review;
+        review.setStore(&f.store);
+        QSignalSpy matched(&review, &StatementReview::matched);
+        review.setAccount(account({line}));
+        QVERIFY(matched.wait());
+        QVERIFY(review.rows()->get(0).value(QStringLiteral("spoken")).toString().size() > 0);  // made before the change
+        if (category >= 0)
+            review.setCategory(0, moneyCategories().at(category));
+        const QVariantMap row = review.rows()->get(0);
+        QTEST(row.value(QStringLiteral("spoken")).toString(), "spoken");
+        QTEST(row.value(QStringLiteral("fateSpoken")).toString(), "fateSpoken");
+        QTEST(row.value(QStringLiteral("categorySpoken")).toString(), "categorySpoken");
+        QTEST(row.value(QStringLiteral("categoryHint")).toString(), "categoryHint");
     }
 
     // The review: the person overrules a duplicate and corrects a category; the import then

@@ -83,6 +83,98 @@ Item {
             compare(testStatements.billPayments(), 0)
         }
 
+        // A line's choices and category open from its pills by mouse and by a screen
+        // reader's press, for that line, starting on the choice in force.
+        function test_pillsOpenTheirLinesMenus_data() {
+            return [
+                { tag: "choices by mouse", pill: "fate_2", press: "mouse" },
+                { tag: "choices by a screen reader", pill: "fate_2", press: "accessible" },
+                { tag: "category by mouse", pill: "category_2", press: "mouse" },
+                { tag: "category by a screen reader", pill: "category_2", press: "accessible" },
+            ]
+        }
+        function test_pillsOpenTheirLinesMenus(data) {
+            const dialog = openReview()
+            const list = findChild(dialog, "reviewList")
+            const pill = findChild(list.itemAtIndex(2), data.pill)
+            verify(pill !== null)
+            if (data.press === "mouse")
+                mouseClick(pill)
+            else
+                pill.Accessible.pressAction()
+            const menu = findChild(dialog, "choiceMenu")
+            tryCompare(menu, "opened", true)
+            compare(list.currentIndex, 2)
+            const review = dialog.review
+            const fate = data.pill.startsWith("fate")
+            const texts = fate ? review.choices(2) : review.categories
+            compare(menu.count, texts.length)
+            compare(menu.itemAt(0).text, texts[0])
+            compare(menu.currentIndex, fate ? review.choiceIndex(2) : texts.indexOf("Other"))
+            keyClick(Qt.Key_Escape)
+            tryCompare(menu, "visible", false)
+            dialog.close()
+            tryCompare(dialog, "opened", false)
+        }
+
+        // The category pill's tooltip names the line's category while the mouse is over it.
+        function test_categoryTooltipFollowsTheMouse() {
+            const dialog = openReview()
+            const list = findChild(dialog, "reviewList")
+            const pill = findChild(list.itemAtIndex(2), "category_2")
+            const tip = findChild(dialog, "categoryTip")
+            mouseMove(pill, pill.width / 2, pill.height / 2)
+            tryCompare(tip, "visible", true)
+            compare(tip.text, "Category: Other")
+            mouseMove(list, 10, 10)
+            tryCompare(tip, "visible", false)
+            dialog.close()
+            tryCompare(dialog, "opened", false)
+        }
+
+        // Rows are pooled as the list scrolls: a row handed another line reads, shows and
+        // opens that line only.
+        function test_reusedRowsShowTheirOwnLine() {
+            const dialog = StatementDialogs.showReview(root, testStore, testStatements.longStatement(400))
+            tryCompare(dialog, "opened", true)
+            tryCompare(dialog.review, "busy", false)
+            const review = dialog.review
+            const list = findChild(dialog, "reviewList")
+            compare(list.count, 404)
+            for (const target of [250, 37, 400, 3]) {
+                list.positionViewAtIndex(target, ListView.Center)
+                waitForRendering(list)
+                for (let i = target - 2; i <= target + 2; ++i) {
+                    const item = list.itemAtIndex(i)
+                    if (i < 0 || i >= list.count) {
+                        compare(item, null)
+                        continue
+                    }
+                    verify(item !== null, "row " + i)
+                    const row = review.rows.get(i)
+                    compare(item.Accessible.name, row.spoken)
+                    compare(item.current, i === list.currentIndex)
+                    const fate = findChild(item, "fate_" + i)
+                    verify(fate !== null, "the choices of row " + i)
+                    compare(fate.Accessible.name, row.fateSpoken)
+                    const category = findChild(item, "category_" + i)
+                    compare(category.visible, row.categorised)
+                    compare(category.Accessible.name, row.categorySpoken)
+                }
+            }
+            list.positionViewAtIndex(400, ListView.Center)
+            waitForRendering(list)
+            mouseClick(findChild(list.itemAtIndex(400), "fate_400"))
+            const menu = findChild(dialog, "choiceMenu")
+            tryCompare(menu, "opened", true)
+            compare(menu.count, review.choices(400).length)
+            compare(menu.itemAt(0).text, review.choices(400)[0])
+            keyClick(Qt.Key_Escape)
+            tryCompare(menu, "visible", false)
+            dialog.close()
+            tryCompare(dialog, "opened", false)
+        }
+
         function test_escapeClosesWithoutImporting() {
             const dialog = openReview()
             keyClick(Qt.Key_Escape)
