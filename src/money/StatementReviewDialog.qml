@@ -212,6 +212,15 @@ DialogFrame {
                 checkable: true
                 checked: index === choiceMenu.current
                 font.capitalization: Font.MixedCase
+                // A tick for the choice in force: Material's box draws a white tick on the
+                // accent, which is white itself in the dark theme.
+                indicator: Icon {
+                    x: parent.leftPadding
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "check"
+                    size: 20
+                    visible: parent.checked
+                }
                 Accessible.name: text
                 onTriggered: {
                     if (choiceMenu.kind === "fate")
