@@ -1,5 +1,7 @@
 #include "calendar/calendarpagemodel.h"
 
+#include "calendar/calendarperiodmodel.h"
+
 #include "calendar/remindereditor.h"
 #include "calendar/reminderoperations.h"
 #include "core/background.h"
@@ -250,6 +252,25 @@ void CalendarPageModel::recompute()
             if (shown(i, entry))
                 m_day.append(calendarCard(entry, now));
         }
+        // An all-day stay of several days counts, and is listed, on each of its days.
+        QVariantList stays;
+        const QDate spansFrom = std::min(m_visibleMonth, m_selectedDay).addDays(-calendarLongestSpanDays);
+        for (qsizetype i = timeline.firstFrom(DateTime(spansFrom)),
+                       end = timeline.firstFrom(DateTime(std::max(monthEnd, m_selectedDay.addDays(1))));
+             i < end; ++i) {
+            if (timeline.source(i) != CalendarEntry::Source::Reminder)
+                continue;
+            const CalendarEntry entry = timeline.entry(i);
+            const QDate first = entry.when.date();
+            const QDate last = calendarEntryLastDay(entry);
+            if (last == first || !shown(i, entry))
+                continue;
+            for (QDate day = std::max(first.addDays(1), m_visibleMonth); day <= last && day < monthEnd; day = day.addDays(1))
+                ++badges[size_t(day.day() - 1)];
+            if (first < m_selectedDay && m_selectedDay <= last)
+                stays.append(calendarCard(entry, now));
+        }
+        m_day = stays + m_day;
         for (qsizetype i = timeline.firstAfter(now); i < timeline.size() && m_comingUp.size() < calendarComingUpShown;
              ++i) {
             if (timeline.when(i).date() == m_selectedDay)

@@ -13,8 +13,6 @@ namespace orbitra {
 namespace {
 
 constexpr int minutesInDay = 24 * 60;
-// How far before the period an entry may start and still reach into it (a long holiday).
-constexpr int longestSpanDays = 62;
 
 QString hourMinute(int minutes)
 {
@@ -153,7 +151,7 @@ void CalendarPeriodModel::recompute()
     m_firstMinute = minutesInDay;
     if (store()) {
         // Only entries starting shortly before the period can reach it; no other is made.
-        const CalendarTimeline timeline(*store(), DateTime(first.addDays(-longestSpanDays)), DateTime(last.addDays(1)));
+        const CalendarTimeline timeline(*store(), DateTime(first.addDays(-calendarLongestSpanDays)), DateTime(last.addDays(1)));
         for (qsizetype i = 0; i < timeline.size(); ++i) {
             const CalendarEntry entry = timeline.entry(i);
             if (!calendarEntryPasses(entry, m_filter, m_query))

@@ -139,6 +139,29 @@ private slots:
         QCOMPARE(f.titles(f.model.comingUp()), (QStringList{"Item later", "Item next"}));
     }
 
+    // An all-day stay counts on each day of the visible month it covers, however early it
+    // began, and is listed first on any of its days.
+    void staysFillEachDay()
+    {
+        CalendarFixture f;
+        StoreData data;
+        OrbitraReminder away = reminder("away", DateTime(QDate(2025, 2, 27)));
+        away.allDay = true;
+        away.end = DateTime(QDate(2025, 3, 2));
+        OrbitraReminder easter = reminder("easter", DateTime(QDate(2025, 3, 30)));
+        easter.allDay = true;
+        easter.end = DateTime(QDate(2025, 4, 3));
+        data.reminders = {away, reminder("call", DateTime(QDate(2025, 3, 1), 9)), easter};
+        f.load(data);
+        const QList<std::pair<int, int>> badges{{1, 2}, {2, 1}, {3, 0}, {29, 0}, {30, 1}, {31, 1}};
+        for (const auto &[day, count] : badges)
+            QCOMPARE(f.badgeOn(QDate(2025, 3, day)), count);
+        f.model.setSelectedDay(QDate(2025, 3, 1));
+        QCOMPARE(f.titles(f.model.dayEntries()), (QStringList{"Item away", "Item call"}));
+        f.model.setSelectedDay(QDate(2025, 3, 3));
+        QVERIFY(f.model.dayEntries().isEmpty());
+    }
+
     void chipsAndSearch_data()
     {
         QTest::addColumn<QString>("filter");
