@@ -1,8 +1,8 @@
 // Time from process start to the first frame on screen, for Orbitra over an empty profile
 // and over households of 1,000, 3,000 and 10,000 records per list, each beside a bare Qt
 // Quick window with one rectangle started the same way in the same run; with the peak memory
-// of each, and the empty profile started over QGuiApplication beside the QApplication the
-// program makes. Then the longest frame while the whole expenses list of the largest household
+// of each, the time until the event loop is idle after that frame, and the empty profile
+// started over QGuiApplication beside the QApplication the program makes. Then the longest frame while the whole expenses list of the largest household
 // scrolls from top to bottom, beside a bare ListView of as many plain rows scrolled the same
 // way. Needs an X server (tools/bench runs it under Xvfb).
 
@@ -26,10 +26,13 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <vector>
 
 using namespace orbitra;
@@ -54,15 +57,53 @@ double peakRssMb()
     return 0;
 }
 
-// In the child: report the first frame of `window`, and when its root was made, and leave.
+// After the first frame: the event loop counts as idle once a timer of no interval has come
+// round at least every `busyMs` for `quietMs`. Reports when that began, and the longest the
+// loop was kept busy before it (what an input or a second frame would have waited).
+constexpr qint64 busyMs = 3;
+constexpr qint64 quietMs = 100;
+
+struct IdleWatch {
+    qint64 last = 0;
+    qint64 quietSince = 0;
+    qint64 longestBusy = 0;
+};
+
+void watchForIdle(const std::function<void(qint64 idle, double longestBusyMs)> &done)
+{
+    auto watch = std::make_shared<IdleWatch>();
+    watch->last = watch->quietSince = nowNs();
+    auto *timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, watch, done] {
+        const qint64 now = nowNs();
+        const qint64 gap = now - watch->last;
+        watch->last = now;
+        if (gap > busyMs * 1'000'000) {
+            watch->longestBusy = std::max(watch->longestBusy, gap);
+            watch->quietSince = now;
+        } else if (now - watch->quietSince >= quietMs * 1'000'000) {
+            timer->stop();
+            done(watch->quietSince, double(watch->longestBusy) / 1e6);
+        }
+    });
+    timer->start();
+}
+
+// In the child: report the first frame of `window`, when its root was made, when the event
+// loop went idle after it, and leave.
 void reportFirstFrame(QQuickWindow *window)
 {
     const qint64 root = nowNs();
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [root] {
-        std::printf("frame %lld rss %.1f root %lld\n", static_cast<long long>(nowNs()), peakRssMb(),
-                    static_cast<long long>(root));
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
+        const qint64 frame = nowNs();
+        const double rss = peakRssMb();
+        watchForIdle([frame, rss, root](qint64 idle, double longestBusyMs) {
+            std::printf("frame %lld rss %.1f root %lld idle %lld busy %.2f\n", static_cast<long long>(frame), rss,
+                        static_cast<long long>(root), static_cast<long long>(idle), longestBusyMs);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
     }, Qt::SingleShotConnection);
 }
 
@@ -231,6 +272,8 @@ struct Figures {
     double ms = 0;
     double rssMb = 0;
     double afterRootMs = 0;  // from the root made (the store loaded) to the first frame
+    double idleMs = 0;       // from the start to the event loop idle after the first frame
+    double busyMs = 0;       // the longest the loop was busy between the two
 };
 
 // Starts the child `runs` times in a profile copied from `profile`; answers the words of each
@@ -265,17 +308,20 @@ std::vector<QList<QByteArray>> runChild(const QStringList &arguments, const QStr
 
 Figures measure(const QString &mode, const QString &profile, int runs)
 {
-    std::vector<double> times, memory, afterRoot;
+    std::vector<double> times, memory, afterRoot, idle, busy;
     for (const QList<QByteArray> &words : runChild({mode}, profile, runs)) {
-        // started, "frame", ns, "rss", MB, "root", ns
+        // started, "frame", ns, "rss", MB, "root", ns, "idle", ns, "busy", ms
         times.push_back(double(words.value(2).toLongLong() - words.value(0).toLongLong()) / 1e6);
         memory.push_back(words.value(4).toDouble());
         afterRoot.push_back(double(words.value(2).toLongLong() - words.value(6).toLongLong()) / 1e6);
+        idle.push_back(double(words.value(8).toLongLong() - words.value(0).toLongLong()) / 1e6);
+        busy.push_back(words.value(10).toDouble());
     }
-    std::sort(times.begin(), times.end());
-    std::sort(memory.begin(), memory.end());
-    std::sort(afterRoot.begin(), afterRoot.end());
-    return {times[times.size() / 2], memory[memory.size() / 2], afterRoot[afterRoot.size() / 2]};
+    const auto median = [](std::vector<double> &values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    return {median(times), median(memory), median(afterRoot), median(idle), median(busy)};
 }
 
 struct Scroll {
@@ -312,9 +358,12 @@ int main(int argc, char *argv[])
                 return mode == "bare" ? runBare(app) : runOrbitra(app, false);
             }
             QApplication app(argc, argv);
-            // A household written to $XDG_DATA_HOME, for starting and profiling the program by hand.
+            // A household written to $XDG_DATA_HOME, for starting and profiling the program by hand;
+            // "write-money" writes the one of money movements alone.
             if (mode == "write")
                 return writeProfile(qEnvironmentVariable("XDG_DATA_HOME"), i + 2 < argc ? QByteArray(argv[i + 2]).toInt() : 0) > 0 ? 0 : 1;
+            if (mode == "write-money")
+                return writeMoneyProfile(qEnvironmentVariable("XDG_DATA_HOME")) > 0 ? 0 : 1;
             if (mode == "bare-scroll")
                 return runBareScroll(app, i + 2 < argc ? QByteArray(argv[i + 2]).toInt() : 0);
             return runOrbitra(app, mode == "scroll");
@@ -338,7 +387,8 @@ int main(int argc, char *argv[])
     const Figures bare = measure(QStringLiteral("bare"), {}, runs);
     std::printf("bench_startup: median of %d starts; households get 24 history entries per record\n", runs);
     std::printf("first frame, bare Qt Quick window                %8.1f ms   peak RSS %7.1f MB   "
-                "root made to first frame %6.1f ms\n", bare.ms, bare.rssMb, bare.afterRootMs);
+                "root made to first frame %6.1f ms   idle after it at %6.1f ms (longest busy %5.1f ms)\n",
+                bare.ms, bare.rssMb, bare.afterRootMs, bare.idleMs, bare.busyMs);
     {
         const Figures gui = measure(QStringLiteral("orbitra-gui"), {}, runs);
         const Figures widgets = measure(QStringLiteral("orbitra"), {}, runs);
@@ -358,8 +408,10 @@ int main(int argc, char *argv[])
     };
     const auto print = [&](const char *what, double mb, const Figures &f, std::pair<double, double> goal) {
         std::printf("first frame, %-30s (%6.1f MB) %8.1f ms   peak RSS %7.1f MB   "
-                    "root made to first frame %6.1f ms   ratio to bare: time %.2f, memory %.2f",
-                    what, mb, f.ms, f.rssMb, f.afterRootMs, f.ms / bare.ms, f.rssMb / bare.rssMb);
+                    "root made to first frame %6.1f ms   ratio to bare: time %.2f, memory %.2f   "
+                    "idle after it at %6.1f ms (longest busy %5.1f ms), ratio to bare %.2f",
+                    what, mb, f.ms, f.rssMb, f.afterRootMs, f.ms / bare.ms, f.rssMb / bare.rssMb, f.idleMs, f.busyMs,
+                    f.idleMs / bare.idleMs);
         QStringList goals;
         if (goal.first > 0)
             goals.append(QStringLiteral("time <= %1").arg(goal.first, 0, 'f', 1));
@@ -373,7 +425,7 @@ int main(int argc, char *argv[])
     {
         const QString profile = profiles.filePath(QStringLiteral("money"));
         const double mb = writeMoneyProfile(profile);
-        print("12,600 money movements", mb, measure(QStringLiteral("orbitra"), profile, runs), {0, 1.8});
+        print("12,600 money movements", mb, measure(QStringLiteral("orbitra"), profile, runs), {1.8, 1.8});
     }
     for (const int records : {0, 1000, 3000, 10000}) {
         const QString profile = profiles.filePath(QString::number(records));

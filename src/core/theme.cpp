@@ -60,13 +60,23 @@ QString Theme::filledIconFamily() const
     return QStringLiteral("Material Icons");
 }
 
-void Theme::installFonts()
+void Theme::registerIconFonts()
 {
     for (const char *file : {":/fonts/material-icons-outlined.woff2", ":/fonts/material-icons.woff2"})
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+}
+
+void Theme::useApplicationFont()
+{
     QFont font;
     font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Open Sans")});
     QGuiApplication::setFont(font);
+}
+
+void Theme::installFonts()
+{
+    registerIconFonts();
+    useApplicationFont();
 }
 
 }  // namespace orbitra

@@ -67,6 +67,10 @@ public:
     // Registers the bundled icon fonts and makes "Segoe UI" (Open Sans where it is
     // missing) the application font. Needs a QGuiApplication.
     static void installFonts();
+    // Its two halves: the registration may run on any thread (the font database is
+    // thread-safe) and takes a while, since the fonts are compressed.
+    static void registerIconFonts();
+    static void useApplicationFont();
 
 signals:
     void changed();

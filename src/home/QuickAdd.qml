@@ -10,10 +10,12 @@ Item {
     objectName: "quickAdd"
 
     required property OrbitraStore store
-    readonly property alias sheet: sheet
+    // Made on the first open: start-up has no use for its tiles.
+    readonly property QtObject sheet: sheetLoader.item
 
     function open() {
-        sheet.open()
+        sheetLoader.active = true
+        sheetLoader.item.open()
     }
 
     function openDialog(name) {
@@ -38,9 +40,12 @@ Item {
         return null
     }
 
-    QuickAddSheet {
-        id: sheet
-        onClosedWith: choice => quickAdd.follow(choice)
+    Loader {
+        id: sheetLoader
+        active: false
+        sourceComponent: QuickAddSheet {
+            onClosedWith: choice => quickAdd.follow(choice)
+        }
     }
 
     // The chosen .ics file is read and planned first; its review opens once it is.

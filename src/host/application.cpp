@@ -21,16 +21,35 @@
 #include "security/securityservice.h"
 
 #include <QDBusConnection>
+#include <QOpenGLContext>
 #include <QPdfDocument>
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
 namespace orbitra {
+
+namespace {
+
+// Runs `work` on a thread of its own from construction until wait(), or the end of the scope.
+class Meanwhile {
+public:
+    explicit Meanwhile(std::function<void()> work) : m_thread(QThread::create(std::move(work))) { m_thread->start(); }
+    ~Meanwhile() { wait(); }
+    Q_DISABLE_COPY_MOVE(Meanwhile)
+
+    void wait() { m_thread->wait(); }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+};
+
+}  // namespace
 
 OrbitraApplication::OrbitraApplication(QQmlEngine *engine, std::unique_ptr<PreferenceStore> preferences,
                                        const Clock *clock, QObject *parent)
@@ -65,10 +84,22 @@ void OrbitraApplication::useSecurityPlatform(std::unique_ptr<SecureStore> secure
 
 QCoro::Task<QQuickWindow *> OrbitraApplication::start()
 {
-    // 1. Bind the UI toolkit: style, fonts and the module's import path.
+    // 1. Bind the UI toolkit: graphics, style, fonts and the module's import path. Two parts
+    // take longer than the services' start and touch nothing of theirs, so they run on threads
+    // of their own meanwhile: loading the graphics driver, which the first window would do
+    // (a context made elsewhere does it; nothing here touches the graphics until the root),
+    // and unpacking the compressed icon fonts to register them (the font database is
+    // thread-safe). Both are waited for before the root is made.
+    std::optional<Meanwhile> graphics;
+    if (QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL)
+        graphics.emplace([] {
+            QOpenGLContext context;
+            context.create();
+        });
+    Meanwhile iconFonts(&Theme::registerIconFonts);
     if (QQuickStyle::name() != QLatin1String("Material"))  // may be set once per process only
         QQuickStyle::setStyle(QStringLiteral("Material"));
-    Theme::installFonts();
+    Theme::useApplicationFont();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
 
     // 2. The PDF renderer initialises its library with the first document object.
@@ -125,6 +156,9 @@ QCoro::Task<QQuickWindow *> OrbitraApplication::start()
 
     // 8. The root, hidden until the host shows it.
     QQmlComponent component(m_engine, QUrl(rootFile));
+    iconFonts.wait();
+    if (graphics)
+        graphics->wait();
     QObject *root = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
     auto *window = qobject_cast<QQuickWindow *>(root);
     if (!window) {

@@ -22,6 +22,33 @@ Item {
         Component.onCompleted: if (current) active = true
     }
 
+    // A page named by its file in the module, so that start-up neither compiles it nor loads
+    // the modules it imports (Reports' charts); once the first frame is up, the files are
+    // compiled in the background, and a first visit finds them ready.
+    function pageUrl(file) {
+        return "qrc:/qt/qml/Orbitra/" + file
+    }
+    readonly property var laterPages: ["MoneyPage.qml", "CalendarPage.qml", "VehiclesPage.qml", "DocumentsPage.qml",
+                                       "ProfilePage.qml", "SearchPage.qml", "ReportsPage.qml"]
+    property var compiledPages: []
+    Connections {
+        target: shell.Window.window
+        enabled: shell.compiledPages.length === 0 && !compileLater.running
+        function onFrameSwapped() { compileLater.start() }
+    }
+    Timer {
+        id: compileLater
+        interval: 0
+        onTriggered: shell.compiledPages = shell.laterPages.map(file => Qt.createComponent(shell.pageUrl(file),
+                                                                                            Component.Asynchronous))
+    }
+
+    component FileTab: Tab {
+        required property string file
+        property var properties: ({})
+        onActiveChanged: if (active) setSource(shell.pageUrl(file), properties)
+    }
+
     // The search page, over the tabs and the navigation bar while open. The control that
     // opened it gets the focus back when it closes.
     property Item searchOpener: null
@@ -142,25 +169,26 @@ Item {
                     onQuickAddRequested: shell.quickAdd()
                 }
             }
-            Tab {
-                sourceComponent: MoneyPage {
-                    id: moneyPage
-                    store: shell.store
-                    onServiceEntryRequested: (vehicleId, entry) => Dialogs.open("ServiceEntryDialog.qml", moneyPage,
-                        { store: shell.store, vehicle: vehicleId, entry: entry })
-                    onReportsRequested: shell.openReports()
-                }
+            FileTab {
+                id: moneyTab
+                file: "MoneyPage.qml"
+                properties: ({ store: shell.store })
             }
-            Tab { sourceComponent: CalendarPage { store: shell.store } }
-            Tab { sourceComponent: VehiclesPage { store: shell.store } }
-            Tab { sourceComponent: DocumentsPage { store: shell.store } }
-            Tab {
-                sourceComponent: ProfilePage {
-                    store: shell.store
-                    security: shell.security
-                    notifications: shell.notifications
-                }
+            FileTab { file: "CalendarPage.qml"; properties: ({ store: shell.store }) }
+            FileTab { file: "VehiclesPage.qml"; properties: ({ store: shell.store }) }
+            FileTab { file: "DocumentsPage.qml"; properties: ({ store: shell.store }) }
+            FileTab {
+                file: "ProfilePage.qml"
+                properties: ({ store: shell.store, security: shell.security, notifications: shell.notifications })
             }
+        }
+
+        Connections {
+            target: moneyTab.item
+            function onServiceEntryRequested(vehicleId, entry) {
+                Dialogs.open("ServiceEntryDialog.qml", moneyTab.item, { store: shell.store, vehicle: vehicleId, entry: entry })
+            }
+            function onReportsRequested() { shell.openReports() }
         }
 
         NavigationBar {
@@ -182,12 +210,20 @@ Item {
         anchors.fill: parent
         active: false
         z: 1
-        sourceComponent: SearchPage {
-            focus: true
-            store: shell.store
-            onCloseRequested: shell.closeSearch()
+        // Without a source while closed, so that opening again sets the page's properties
+        // before it is made.
+        onActiveChanged: {
+            if (active)
+                setSource(shell.pageUrl("SearchPage.qml"), { focus: true, store: shell.store })
+            else
+                source = ""
         }
         onLoaded: item.forceActiveFocus()
+    }
+
+    Connections {
+        target: search.item
+        function onCloseRequested() { shell.closeSearch() }
     }
 
     Loader {
@@ -196,14 +232,20 @@ Item {
         anchors.fill: parent
         active: false
         z: 1
-        sourceComponent: ReportsPage {
-            id: reportsPage
-            focus: true
-            store: shell.store
-            onCloseRequested: shell.closeReports()
-            onServiceEntryRequested: (vehicleId, entry) => Dialogs.open("ServiceEntryDialog.qml", reportsPage,
-                { store: shell.store, vehicle: vehicleId, entry: entry })
+        onActiveChanged: {
+            if (active)
+                setSource(shell.pageUrl("ReportsPage.qml"), { focus: true, store: shell.store })
+            else
+                source = ""
         }
         onLoaded: item.forceActiveFocus()
+    }
+
+    Connections {
+        target: reports.item
+        function onCloseRequested() { shell.closeReports() }
+        function onServiceEntryRequested(vehicleId, entry) {
+            Dialogs.open("ServiceEntryDialog.qml", reports.item, { store: shell.store, vehicle: vehicleId, entry: entry })
+        }
     }
 }

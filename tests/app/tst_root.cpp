@@ -8,6 +8,7 @@
 #include "fakes/testsupport.h"
 #include "money/moneyoperations.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -76,6 +77,40 @@ class TestRoot : public QObject {
     Q_OBJECT
 
 private slots:
+    // First, while no test here has shown a window: after the first frame the other pages
+    // are compiled in the background, and Reports brings the charts module with it. (Its
+    // charts need the widgets' application, which this test does not make; tst_keyboard
+    // opens it.)
+    void startUpMakesOnlyTheHomeTab()
+    {
+        const auto chartsLoaded = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Charts");
+        };
+        Root root(setUp);
+        QVERIFY(root.window);
+        QVERIFY(root.page(0));
+        for (int tab = 1; tab < 6; ++tab)
+            QVERIFY2(!root.page(tab), qPrintable(QString::number(tab)));
+        for (const char *loader : {"searchLoader", "reportsLoader"})
+            QVERIFY(!root.shell()->findChild<QQuickItem *>(QLatin1String(loader))->property("item").value<QObject *>());
+        QVERIFY(!root.window->findChild<QObject *>(QStringLiteral("quickAddSheet")));
+        QVERIFY(!chartsLoaded());
+
+        // Each page is made on its first visit, over the store, as it was when made at start.
+        root.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(root.window));
+        const QStringList names{QStringLiteral("moneyPage"), QStringLiteral("calendarPage"), QStringLiteral("vehiclesPage"),
+                                QStringLiteral("documentsPage"), QStringLiteral("profilePage")};
+        for (int tab = 1; tab < 6; ++tab) {
+            root.shell()->setProperty("index", tab);
+            QQuickItem *page = root.page(tab);
+            QVERIFY2(page, qPrintable(names[tab - 1]));
+            QCOMPARE(page->objectName(), names[tab - 1]);
+            QCOMPARE(page->property("store").value<OrbitraStore *>(), &root.store());
+        }
+    }
+
     void rootFollowsTheOnboardingFlag_data()
     {
         QTest::addColumn<Prefs>("values");

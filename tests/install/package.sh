@@ -97,8 +97,10 @@ pids+=("$orbitra")
 
 window=
 started=$(date +%s%N)
+# Mapped, not only made: the window carries its name before its other properties are set.
 for _ in $(seq 600); do
-  window=$(DISPLAY="$display" xwininfo -name orbitra 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p' || true)
+  info=$(DISPLAY="$display" xwininfo -name orbitra 2>/dev/null || true)
+  grep -q 'Map State: IsViewable' <<<"$info" && window=$(sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$info")
   [ -n "$window" ] && break
   kill -0 "$orbitra" 2>/dev/null || break
   sleep 0.1
