@@ -243,6 +243,35 @@ private slots:
         QCOMPARE(payeeKey(name), key);
     }
 
+    // Imported records keep these ids: a line without the bank's id must be known by the
+    // same id in every version, alone and as the nth equal line of a statement.
+    void contentIdsStayAsStored_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<QString>("id");
+        QTest::addRow("debit") << march(3) << -23.40 << "TESCO STORES 3297" << 0 << "hash:5070bea46b781df01d79";
+        QTest::addRow("the second equal line") << march(3) << -23.40 << "TESCO STORES 3297" << 1 << "hash:1c4bba31763e48df6031";
+        QTest::addRow("credit") << QDate(2025, 3, 28) << 2450.0 << "ACME LTD SALARY" << 0 << "hash:7d0905d3240d014db125";
+        QTest::addRow("accented payee") << QDate(2024, 12, 31) << -4.5 << "Caf\u00e9 Rouge" << 2 << "hash:92f071c3ce0745bec616";
+        QTest::addRow("three-digit year") << QDate(987, 6, 5) << -0.01 << "Sainsbury's S/MKT" << 0 << "hash:44dfbcf3d1c617c80054";
+        QTest::addRow("no date") << QDate() << -10.0 << "No date" << 0 << "hash:2ea554c9a1ad2d4cc8e7";
+        QTest::addRow("no payee key, pence rounded") << QDate(2025, 1, 1) << 12.345 << "" << 0 << "hash:b71128b7920233e998d5";
+    }
+    void contentIdsStayAsStored()
+    {
+        QFETCH(QDate, date);
+        QFETCH(double, amount);
+        QFETCH(QString, name);
+        QFETCH(int, repeat);
+        QFETCH(QString, id);
+        QCOMPARE(contentOriginId(line(date, amount, name), repeat), id);
+        const QList<StatementLine> equal(repeat + 1, line(date, amount, name));
+        QCOMPARE(matchStatement(StoreData(), account(equal)).lines.last().originId, id);
+    }
+
     // Two statements that overlap, imported one after the other, add each transaction once,
     // with the bank's ids and without them (the nth equal line of a day is the nth again).
     void overlappingStatementsAddEachOnce_data()
