@@ -7,11 +7,11 @@
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <deque>
 #include <iterator>
 #include <limits>
@@ -95,12 +95,12 @@ struct Name {
 
 // A record already in the household that a line may repeat: what the duplicate test needs.
 struct Existing {
-    qint64 cents;  // signed: credits positive
     qint64 day;
     const QString *name;
     int key;  // -1 until first compared: most records never are
     bool imported;  // from another account: the same only for a line the bank gave no id
     bool used = false;
+    qsizetype next = -1;  // the next record of the same amount
 };
 
 bool withinDays(qint64 a, qint64 b, int days)
@@ -137,9 +137,14 @@ struct Matcher {
     std::vector<int> incomeKeys;
     // The origins already imported on this account, and those seen so far in this file.
     QSet<QString> origins;
-    // Records without an origin on this account, by amount in pence and then in the order
-    // they were remembered, for the test by amount, date and name.
+    // Records without an origin on this account, for the test by amount, date and name:
+    // those of one amount in pence (signed) are chained in the order they were remembered.
     std::vector<Existing> existing;
+    struct Chain {
+        qsizetype first = -1;
+        qsizetype last = -1;
+    };
+    QHash<qint64, Chain> amountChain;
     // similarPayees by the two keys' numbers, record's first.
     std::unordered_map<quint64, bool> similarity;
     // The category rules' answer per memo, asked once per distinct text.
@@ -229,6 +234,13 @@ struct Matcher {
 
     Matcher(const StoreData &d, const QString &a) : data(d), account(a), learnt(learntPayees(d))
     {
+        qsizetype records = data.expenses.size();
+        for (const Bill &bill : data.bills)
+            records += bill.paymentHistory.size();
+        for (const IncomeSource &source : data.incomeSources)
+            records += source.receipts.size();
+        existing.reserve(size_t(records));
+        amountChain.reserve(records);
         billKeys.reserve(size_t(data.bills.size()));
         billSchedules.reserve(size_t(data.bills.size()));
         for (qsizetype i = 0; i < data.bills.size(); ++i) {
@@ -270,8 +282,6 @@ struct Matcher {
         teach(learnt.incomes, data.incomeSources, incomes);
         bills.sort();
         incomes.sort();
-        std::stable_sort(existing.begin(), existing.end(),
-                         [](const Existing &x, const Existing &y) { return x.cents < y.cents; });
     }
 
     // Credits and debits are told apart by the sign of the amount in pence.
@@ -283,8 +293,14 @@ struct Matcher {
             origins.insert(origin.id);
             return;
         }
-        existing.push_back({centsOf(amount) * (credit ? 1 : -1), date.date().toJulianDay(), &name, key,
-                            !origin.id.isEmpty()});
+        const qsizetype at = qsizetype(existing.size());
+        existing.push_back({date.date().toJulianDay(), &name, key, !origin.id.isEmpty()});
+        Chain &chain = amountChain[centsOf(amount) * (credit ? 1 : -1)];
+        if (chain.first < 0)
+            chain.first = at;
+        else
+            existing[size_t(chain.last)].next = at;
+        chain.last = at;
     }
 
     std::optional<QString> duplicate(const StatementLine &line, int key, const QString &originId)
@@ -292,11 +308,12 @@ struct Matcher {
         if (origins.contains(originId))
             return QStringLiteral("Duplicate of a transaction already imported");
         const qint64 cents = centsOf(line.amount) * (line.amount > 0 ? 1 : -1);
-        const auto first = std::lower_bound(existing.begin(), existing.end(), cents,
-                                            [](const Existing &e, qint64 c) { return e.cents < c; });
+        const auto chain = amountChain.constFind(cents);
+        if (chain == amountChain.cend())
+            return std::nullopt;
         const qint64 day = line.date.toJulianDay();
-        for (auto at = first; at != existing.end() && at->cents == cents; ++at) {
-            Existing &record = *at;
+        for (qsizetype at = chain->first; at >= 0; at = existing[size_t(at)].next) {
+            Existing &record = existing[size_t(at)];
             if (record.used || (record.imported && !line.transactionId.isEmpty()) || !withinDays(record.day, day, duplicateDays))
                 continue;
             if (record.key < 0)
@@ -521,12 +538,13 @@ public:
     QString make(const QDate &date, qint64 cents, QByteArrayView key, int repeat)
     {
         m_text.clear();
-        int year = 0, month = 0, day = 0;
-        date.getDate(&year, &month, &day);
         if (contentDay(date) != std::numeric_limits<qint64>::min()) {
-            char digits[11];
-            std::snprintf(digits, sizeof digits, "%04d-%02d-%02d", year, month, day);
-            m_text.append(digits, 10);
+            int year = 0, month = 0, day = 0;
+            date.getDate(&year, &month, &day);
+            const auto digit = [](int value) { return char('0' + value % 10); };
+            const char text[] = {digit(year / 1000), digit(year / 100), digit(year / 10), digit(year), '-',
+                                 digit(month / 10),  digit(month),      '-',             digit(day / 10), digit(day)};
+            m_text.append(text, sizeof text);
         }
         m_text += '|';
         appendNumber(cents);
@@ -596,23 +614,39 @@ StatementMatch matchStatement(const StoreData &data, const StatementAccount &acc
 
     // Origins first, in the file's order: the nth equal line without an id is always the nth.
     std::vector<int> names(static_cast<size_t>(total));
-    QList<QString> originIds(total);
+    std::vector<int> repeatOf(static_cast<size_t>(total), -1);  // -1: the bank's id
+    std::vector<QString> originIds(static_cast<size_t>(total));
     QHash<Content, int> repeats;
-    ContentIds ids;
     for (qsizetype i = 0; i < total; ++i) {
         const StatementLine &line = account.lines[i];
         names[size_t(i)] = matcher.name(line.name);
         if (!line.transactionId.isEmpty()) {
-            originIds[i] = line.transactionId;
+            originIds[size_t(i)] = line.transactionId;
             continue;
         }
         const int key = matcher.names[size_t(names[size_t(i)])].key;
         Key &k = matcher.keys[size_t(key)];
         if (k.utf8.isNull())
             k.utf8 = k.text.toUtf8();
-        const qint64 cents = contentCents(line.amount);
-        originIds[i] = ids.make(line.date, cents, k.utf8, repeats[{contentDay(line.date), cents, key}]++);
+        repeatOf[size_t(i)] = repeats[{contentDay(line.date), contentCents(line.amount), key}]++;
     }
+    // Each content id depends on its line alone: they are hashed in chunks on whatever threads
+    // are free (the calling one among them), reading the keys made above.
+    constexpr qsizetype chunk = 2048;
+    std::vector<qsizetype> chunks;
+    for (qsizetype from = 0; from < total; from += chunk)
+        chunks.push_back(from);
+    QtConcurrent::blockingMap(chunks, [&](qsizetype from) {
+        ContentIds ids;
+        for (qsizetype i = from; i < std::min(total, from + chunk); ++i) {
+            if (repeatOf[size_t(i)] < 0)
+                continue;
+            const StatementLine &line = account.lines[i];
+            const Key &k = matcher.keys[size_t(matcher.names[size_t(names[size_t(i)])].key)];
+            originIds[size_t(i)] = ids.make(line.date, contentCents(line.amount), k.utf8, repeatOf[size_t(i)]);
+        }
+    });
+    matcher.origins.reserve(matcher.origins.size() + total);
 
     // Matched oldest first, so that each cycle of a bill takes the payment nearest to it.
     std::vector<qsizetype> order(static_cast<size_t>(total));
@@ -626,7 +660,7 @@ StatementMatch matchStatement(const StoreData &data, const StatementAccount &acc
     result.lines.resize(total);
     qsizetype done = 0;
     for (const qsizetype i : order) {
-        result.lines[i] = matcher.match(account.lines[i], originIds[i], names[size_t(i)]);
+        result.lines[i] = matcher.match(account.lines[i], originIds[size_t(i)], names[size_t(i)]);
         if (progress && ++done % 2048 == 0 && !progress(done, total)) {
             result.cancelled = true;
             result.lines.clear();
