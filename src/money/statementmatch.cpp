@@ -7,9 +7,11 @@
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <deque>
@@ -106,7 +108,7 @@ struct Existing {
 bool withinDays(qint64 a, qint64 b, int days)
 {
     // An invalid date's day is far from every other; valid days' differences cannot overflow.
-    constexpr qint64 invalid = std::numeric_limits<qint64>::min();
+    const qint64 invalid = QDate().toJulianDay();
     return a != invalid && b != invalid && std::abs(a - b) <= days;
 }
 
@@ -593,6 +595,29 @@ size_t qHash(const Content &content, size_t seed)
     return qHashMulti(seed, content.day, content.cents, content.key);
 }
 
+// Runs work(0) to work(count - 1) on the calling thread and on up to three threads of the
+// global pool that are free now. It never waits for a pool thread to come free: the caller
+// may be one of them, and the pool may have no other.
+template <typename Work>
+void onFreeThreads(qsizetype count, const Work &work)
+{
+    std::atomic<qsizetype> next{0};
+    const auto drain = [&] {
+        for (qsizetype c = next++; c < count; c = next++)
+            work(c);
+    };
+    QSemaphore finished;
+    int helpers = 0;
+    while (helpers < std::min<qsizetype>(3, count - 1)
+           && QThreadPool::globalInstance()->tryStart([&] {
+                  drain();
+                  finished.release();
+              }))
+        ++helpers;
+    drain();
+    finished.acquire(helpers);
+}
+
 }  // namespace
 
 QString contentOriginId(const StatementLine &line, int repeat)
@@ -630,15 +655,12 @@ StatementMatch matchStatement(const StoreData &data, const StatementAccount &acc
             k.utf8 = k.text.toUtf8();
         repeatOf[size_t(i)] = repeats[{contentDay(line.date), contentCents(line.amount), key}]++;
     }
-    // Each content id depends on its line alone: they are hashed in chunks on whatever threads
-    // are free (the calling one among them), reading the keys made above.
+    // Each content id depends on its line alone: they are hashed in chunks, reading only the
+    // keys made above.
     constexpr qsizetype chunk = 2048;
-    std::vector<qsizetype> chunks;
-    for (qsizetype from = 0; from < total; from += chunk)
-        chunks.push_back(from);
-    QtConcurrent::blockingMap(chunks, [&](qsizetype from) {
+    onFreeThreads((total + chunk - 1) / chunk, [&](qsizetype c) {
         ContentIds ids;
-        for (qsizetype i = from; i < std::min(total, from + chunk); ++i) {
+        for (qsizetype i = c * chunk; i < std::min(total, (c + 1) * chunk); ++i) {
             if (repeatOf[size_t(i)] < 0)
                 continue;
             const StatementLine &line = account.lines[i];
