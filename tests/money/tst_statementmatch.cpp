@@ -6,6 +6,9 @@
 #include "money/statementreview.h"
 
 #include <QCoroTask>
+#include <QScopeGuard>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -225,6 +228,26 @@ private slots:
         });
         QVERIFY(stopped.cancelled);
         QVERIFY(stopped.lines.isEmpty());
+    }
+
+    // Matching runs on a pool thread of its own: with no other thread in the pool it still
+    // finishes, doing all its work on that one, and makes the same ids as anywhere else.
+    void matchingFinishesOnThePoolsOnlyThread()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        const auto restore = qScopeGuard([&] { pool->setMaxThreadCount(threads); });
+        QList<StatementLine> lines;
+        for (int i = 0; i < 10000; ++i)
+            lines.append(line(march(1 + i % 28), -1 - i % 50, QStringLiteral("SHOP %1").arg(i % 7)));
+        const StoreData data = household();
+        QFuture<StatementMatch> matching = QtConcurrent::run([&] { return matchStatement(data, account(lines)); });
+        QTRY_VERIFY_WITH_TIMEOUT(matching.isFinished(), 20000);
+        const StatementMatch here = matchStatement(data, account(lines));
+        QCOMPARE(matching.result().lines.size(), here.lines.size());
+        for (qsizetype i = 0; i < here.lines.size(); i += 997)
+            QCOMPARE(matching.result().lines[i].originId, here.lines[i].originId);
     }
 
     void payeeKeys_data()
