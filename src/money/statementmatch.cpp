@@ -305,9 +305,12 @@ struct Matcher {
         chain.last = at;
     }
 
+    // Takes the line's origin as seen, in the same look-up as asking whether it was.
     std::optional<QString> duplicate(const StatementLine &line, int key, const QString &originId)
     {
-        if (origins.contains(originId))
+        const qsizetype before = origins.size();
+        origins.insert(originId);
+        if (origins.size() == before)
             return QStringLiteral("Duplicate of a transaction already imported");
         const qint64 cents = centsOf(line.amount) * (line.amount > 0 ? 1 : -1);
         const auto chain = amountChain.constFind(cents);
@@ -373,10 +376,8 @@ struct Matcher {
         const int key = names[size_t(nameIndex)].key;
         if (const std::optional<QString> of = duplicate(line, key, originId)) {
             out.duplicateOf = *of;
-            origins.insert(originId);
             return out;
         }
-        origins.insert(originId);
         const Key &k = looked(key);
         if (line.amount < 0) {
             if (const auto at = scheduled(k.billWords, billSchedules, billKeys, data.bills, line, key, k.learntBill)) {
