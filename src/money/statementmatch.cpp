@@ -360,23 +360,23 @@ struct Matcher {
         return best;
     }
 
-    MatchedLine match(const StatementLine &line, const QString &originId, int nameIndex)
+    // Fills in `out`, a line of the result, in place.
+    void match(MatchedLine &out, const StatementLine &line, const QString &originId, int nameIndex)
     {
-        MatchedLine out;
         out.line = line;
         out.originId = originId;
         if (!line.date.isValid())
             out.problem = QStringLiteral("No date");
         else if (centsOf(line.amount) == 0)
             out.problem = QStringLiteral("Amount is £0.00");
-        else if (line.name.trimmed().isEmpty())
+        else if (std::all_of(line.name.cbegin(), line.name.cend(), [](QChar c) { return c.isSpace(); }))
             out.problem = QStringLiteral("No name");
         if (out.flagged())
-            return out;  // Skip until the person fixes it
+            return;  // Skip until the person fixes it
         const int key = names[size_t(nameIndex)].key;
         if (const std::optional<QString> of = duplicate(line, key, originId)) {
             out.duplicateOf = *of;
-            return out;
+            return;
         }
         const Key &k = looked(key);
         if (line.amount < 0) {
@@ -388,7 +388,7 @@ struct Matcher {
                     schedule.open = false;
                 else
                     schedule.due = advanceRecurringDate(schedule.due, schedule.recurrence);
-                return out;
+                return;
             }
             out.fate = LineFate::NewExpense;
             if (k.learntCategory) {
@@ -398,7 +398,7 @@ struct Matcher {
                 const QString &byName = inferred(nameIndex, line.name);
                 out.category = byName == QLatin1String("Other") && !line.memo.isEmpty() ? inferredMemo(line.memo) : byName;
             }
-            return out;
+            return;
         }
         if (const auto at = scheduled(k.incomeWords, incomeSchedules, incomeKeys, data.incomeSources, line, key, k.learntIncome)) {
             Schedule &schedule = incomeSchedules[size_t(*at)];
@@ -408,10 +408,10 @@ struct Matcher {
                 schedule.open = false;
             else
                 schedule.due = advanceRecurringDate(schedule.due, schedule.recurrence);
-            return out;
+            return;
         }
         out.fate = LineFate::OneOffIncome;
-        return out;
+        return;
     }
 };
 
@@ -683,7 +683,7 @@ StatementMatch matchStatement(const StoreData &data, const StatementAccount &acc
     result.lines.resize(total);
     qsizetype done = 0;
     for (const qsizetype i : order) {
-        result.lines[i] = matcher.match(account.lines[i], originIds[size_t(i)], names[size_t(i)]);
+        matcher.match(result.lines[i], account.lines[i], originIds[size_t(i)], names[size_t(i)]);
         if (progress && ++done % 2048 == 0 && !progress(done, total)) {
             result.cancelled = true;
             result.lines.clear();
