@@ -90,7 +90,8 @@ QString lineCategory(const StatementLine &line);
 // through indexes by payee word and by amount in pence, never by a pass per line. progress,
 // when given, is called now and then with the lines done and the total; answering false
 // stops the match, which then comes back with cancelled set. Safe on any thread: it reads
-// only what it is given.
+// only what it is given, and to make the lines' content ids borrows up to three threads of
+// the global pool that are free at the time (it never waits for one).
 StatementMatch matchStatement(const StoreData &data, const StatementAccount &account,
                               const std::function<bool(qsizetype done, qsizetype total)> &progress = {});
 

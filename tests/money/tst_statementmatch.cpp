@@ -7,6 +7,9 @@
 #include "money/statementreview.h"
 
 #include <QCoroTask>
+#include <QScopeGuard>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -229,6 +232,26 @@ private slots:
         QVERIFY(stopped.lines.isEmpty());
     }
 
+    // Matching runs on a pool thread of its own: with no other thread in the pool it still
+    // finishes, doing all its work on that one, and makes the same ids as anywhere else.
+    void matchingFinishesOnThePoolsOnlyThread()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        const auto restore = qScopeGuard([&] { pool->setMaxThreadCount(threads); });
+        QList<StatementLine> lines;
+        for (int i = 0; i < 10000; ++i)
+            lines.append(line(march(1 + i % 28), -1 - i % 50, QStringLiteral("SHOP %1").arg(i % 7)));
+        const StoreData data = household();
+        QFuture<StatementMatch> matching = QtConcurrent::run([&] { return matchStatement(data, account(lines)); });
+        QTRY_VERIFY_WITH_TIMEOUT(matching.isFinished(), 20000);
+        const StatementMatch here = matchStatement(data, account(lines));
+        QCOMPARE(matching.result().lines.size(), here.lines.size());
+        for (qsizetype i = 0; i < here.lines.size(); i += 997)
+            QCOMPARE(matching.result().lines[i].originId, here.lines[i].originId);
+    }
+
     void payeeKeys_data()
     {
         QTest::addColumn<QString>("name");
@@ -243,6 +266,35 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, key);
         QCOMPARE(payeeKey(name), key);
+    }
+
+    // Imported records keep these ids: a line without the bank's id must be known by the
+    // same id in every version, alone and as the nth equal line of a statement.
+    void contentIdsStayAsStored_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<QString>("id");
+        QTest::addRow("debit") << march(3) << -23.40 << "TESCO STORES 3297" << 0 << "hash:5070bea46b781df01d79";
+        QTest::addRow("the second equal line") << march(3) << -23.40 << "TESCO STORES 3297" << 1 << "hash:1c4bba31763e48df6031";
+        QTest::addRow("credit") << QDate(2025, 3, 28) << 2450.0 << "ACME LTD SALARY" << 0 << "hash:7d0905d3240d014db125";
+        QTest::addRow("accented payee") << QDate(2024, 12, 31) << -4.5 << "Caf\u00e9 Rouge" << 2 << "hash:92f071c3ce0745bec616";
+        QTest::addRow("three-digit year") << QDate(987, 6, 5) << -0.01 << "Sainsbury's S/MKT" << 0 << "hash:44dfbcf3d1c617c80054";
+        QTest::addRow("no date") << QDate() << -10.0 << "No date" << 0 << "hash:2ea554c9a1ad2d4cc8e7";
+        QTest::addRow("no payee key, pence rounded") << QDate(2025, 1, 1) << 12.345 << "" << 0 << "hash:b71128b7920233e998d5";
+    }
+    void contentIdsStayAsStored()
+    {
+        QFETCH(QDate, date);
+        QFETCH(double, amount);
+        QFETCH(QString, name);
+        QFETCH(int, repeat);
+        QFETCH(QString, id);
+        QCOMPARE(contentOriginId(line(date, amount, name), repeat), id);
+        const QList<StatementLine> equal(repeat + 1, line(date, amount, name));
+        QCOMPARE(matchStatement(StoreData(), account(equal)).lines.last().originId, id);
     }
 
     // Two statements that overlap, imported one after the other, add each transaction once,
