@@ -2,8 +2,9 @@
 // each beside the bare library pass over the same bytes (libofx alone with callbacks that do
 // nothing, libcsv alone, a split into lines for QIF, which has no library) and the file's
 // read; then each kind read and matched against a household of 10,000 records per list,
-// beside the reader alone on the same file (goal: within 3x); then each reader's peak memory,
-// measured in a process of its own.
+// beside the reader alone on the same file (goal: within 3x); then the peak memory of an
+// import (read and matched against that household) in a process of its own, beside the
+// household and the file's bytes alone (goal: within 2x).
 //
 //   build/bench/bench_statements [--runs N] [--transactions N]
 
@@ -134,22 +135,25 @@ qint64 peakKb()
     return -1;
 }
 
-// In a process of its own: the peak after reading the file's bytes, then after the reader.
+// In a process of its own, as an import runs: the peak with the household loaded and the
+// file's bytes read, then after reading and matching every account of the file.
 int measurePeak(const QString &kind, const QString &path)
 {
+    const StoreData household = generateHousehold(10000, 6, 11, DateTime(QDate(2025, 3, 5), 12));
     const QByteArray bytes = readStatementFile(path, kind);
     const qint64 before = peakKb();
-    qint64 lines = 0;
+    QList<StatementAccount> accounts;
     if (kind == QLatin1String("ofx")) {
-        for (const StatementAccount &account : readOfxStatement(bytes, kind))
-            lines += account.lines.size();
+        accounts = readOfxStatement(bytes, kind);
     } else if (kind == QLatin1String("qif")) {
-        for (const StatementAccount &account : readQifStatement(bytes, kind))
-            lines += account.lines.size();
+        accounts = readQifStatement(bytes, kind);
     } else {
         const CsvTable table = readCsvTable(bytes, kind);
-        lines = readCsvStatement(table, guessCsvMapping(table).mapping, kind).lines.size();
+        accounts = {readCsvStatement(table, guessCsvMapping(table).mapping, kind)};
     }
+    qint64 lines = 0;
+    for (const StatementAccount &account : accounts)
+        lines += matchStatement(household, account).lines.size();
     std::printf("%lld %lld %lld\n", static_cast<long long>(before), static_cast<long long>(peakKb()),
                 static_cast<long long>(lines));
     return 0;
@@ -220,7 +224,8 @@ int main(int argc, char **argv)
         bench::report("CSV read + match (10,000/list)", csvMatched, "CSV reader alone", csvReader, 3);
     }
 
-    std::printf("peak memory (VmHWM) of each reader in its own process, after the file's bytes and after reading:\n");
+    std::printf("peak memory (VmHWM) of an import in its own process: read and matched against 10,000 per list,\n"
+                "beside the process with the household loaded and the file's bytes read (goal: within 2x):\n");
     for (const auto &[kind, path, size] : {std::tuple{QStringLiteral("ofx"), ofx, ofxBytes.size()},
                                            std::tuple{QStringLiteral("qif"), qif, qifBytes.size()},
                                            std::tuple{QStringLiteral("csv"), csv, csvBytes.size()}}) {
@@ -233,8 +238,10 @@ int main(int argc, char **argv)
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
         const double before = figures.value(0).toDouble() / 1024;
         const double after = figures.value(1).toDouble() / 1024;
-        std::printf("  %-4s %7.1f MB -> %7.1f MB (+%.1f MB for %s transactions of a %.1f MB file)\n", qPrintable(kind),
-                    before, after, after - before, figures.value(2).constData(), size / 1048576.0);
+        const double ratio = before > 0 ? after / before : 0;
+        std::printf("  %-4s %7.1f MB -> %7.1f MB (%s transactions of a %.1f MB file)   ratio %5.2fx   goal 2x: %s\n",
+                    qPrintable(kind), before, after, figures.value(2).constData(), size / 1048576.0, ratio,
+                    ratio <= 2 ? "met" : "MISSED");
     }
     return 0;
 }
