@@ -58,6 +58,14 @@ QString reminderSubtitle(const OrbitraReminder &reminder)
 
 }  // namespace
 
+QDate calendarEntryLastDay(const CalendarEntry &entry)
+{
+    const OrbitraReminder *item = entry.reminder();
+    if (!item || !item->allDay || !item->end || !(item->when.date() < item->end->date()))
+        return entry.when.date();
+    return entry.when.date().addDays(item->when.date().daysTo(item->end->date()));
+}
+
 QString clockText(const DateTime &when)
 {
     const int hour = when.hour();

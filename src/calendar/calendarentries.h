@@ -76,6 +76,11 @@ private:
     quint8 m_deadline = 0;  // a vehicle entry's kind of deadline (Vehicle::deadlineDate)
 };
 
+// How far before a period an entry is looked for that may still reach into it (a long holiday).
+constexpr int calendarLongestSpanDays = 62;
+// The last day an all-day entry fills: its item's last day when it spans several, else its own.
+QDate calendarEntryLastDay(const CalendarEntry &entry);
+
 // "09:00", or 24-hour "HH:mm" of any time.
 QString clockText(const DateTime &when);
 // A calendar item's time as lists show it: "09:00", "09:00–10:30", "09:00–13 Mar 10:30",

@@ -1,7 +1,5 @@
 #include "calendar/calendarpagemodel.h"
 
-#include "calendar/calendarperiodmodel.h"
-
 #include "calendar/remindereditor.h"
 #include "calendar/reminderoperations.h"
 #include "core/background.h"
@@ -99,8 +97,7 @@ QVariantMap calendarCard(const CalendarEntry &entry, const DateTime &now)
 {
     const OrbitraReminder *reminder = entry.reminder();
     const bool openReminder = reminder && !reminder->done;
-    const bool overdue = (entry.source() == CalendarEntry::Source::Reminder && entry.when < now && openReminder)
-                         || (entry.bill() && billOverdue(*entry.bill(), now));
+    const bool overdue = (reminder && reminderOverdue(*reminder, now)) || (entry.bill() && billOverdue(*entry.bill(), now));
     const bool repeats = reminder && reminderRepeats(*reminder);
     const QString completeLabel = repeats ? QStringLiteral("Complete & advance") : QStringLiteral("Mark complete");
     const QString title = entry.title();
@@ -292,7 +289,7 @@ void CalendarPageModel::recompute()
     QList<const OrbitraReminder *> done;
     if (store()) {
         for (const OrbitraReminder &reminder : store()->reminders()) {
-            if (!reminder.done && reminder.when < now)
+            if (reminderOverdue(reminder, now))
                 ++m_overdueCount;
             if (reminder.done)
                 done.append(&reminder);

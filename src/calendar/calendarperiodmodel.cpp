@@ -70,13 +70,6 @@ DateTime calendarEntryEnd(const CalendarEntry &entry)
     return DateTime::fromWallClock(entry.when.date().addDays(usec / DateTime::usecPerDay), usec % DateTime::usecPerDay);
 }
 
-QDate calendarEntryLastDay(const CalendarEntry &entry)
-{
-    const OrbitraReminder *item = entry.reminder();
-    if (!item || !item->allDay || !item->end || !(item->when.date() < item->end->date()))
-        return entry.when.date();
-    return entry.when.date().addDays(item->when.date().daysTo(item->end->date()));
-}
 
 CalendarPeriodModel::CalendarPeriodModel(QObject *parent) : StoreFollower(parent)
 {

@@ -26,10 +26,6 @@ QList<TimedPlacement> placeTimedEntries(const QList<std::pair<int, int>> &minute
 
 // When a timed entry ends: its item's end when it has one, else an hour after its start.
 DateTime calendarEntryEnd(const CalendarEntry &entry);
-// How far before a period an entry is looked for that may still reach into it (a long holiday).
-constexpr int calendarLongestSpanDays = 62;
-// The last day an all-day entry fills: its item's last day when it spans several, else its own.
-QDate calendarEntryLastDay(const CalendarEntry &entry);
 // Whether the entry fills whole days (bills, paydays, deadlines, expiries, all-day items).
 bool calendarEntryIsAllDay(const CalendarEntry &entry);
 

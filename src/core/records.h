@@ -339,4 +339,9 @@ struct OrbitraReminder {
     friend bool operator==(const OrbitraReminder &, const OrbitraReminder &) = default;
 };
 
+// An open calendar item whose time has passed: the one test behind every "Overdue" that Home
+// and the Calendar show for an item. One with an end is overdue once its end has passed (an
+// all-day one once its last day is over), not while it is going on.
+bool reminderOverdue(const OrbitraReminder &reminder, const DateTime &now);
+
 }  // namespace orbitra

@@ -103,4 +103,15 @@ void readRecord(const ScannedReader &r, OrbitraReminder &out)
     out = readOrbitraReminder(r);
 }
 
+bool reminderOverdue(const OrbitraReminder &reminder, const DateTime &now)
+{
+    if (reminder.done)
+        return false;
+    if (!reminder.end || !(reminder.when < *reminder.end))
+        return reminder.when < now;
+    if (reminder.allDay)
+        return reminder.end->date() < now.date();
+    return *reminder.end < now;
+}
+
 }  // namespace orbitra

@@ -37,8 +37,10 @@ QVariantMap tile(const CalendarEntry &entry, const DateTime &now)
 {
     QVariantMap card = calendarCard(entry, now);
     QString time;
-    if (sameCalendarDay(entry.when, now))
-        time = entry.reminder() && entry.reminder()->allDay ? QStringLiteral("All day") : clock(entry.when);
+    const bool allDay = entry.reminder() && entry.reminder()->allDay;
+    const bool goesOnToday = allDay && entry.when.date() < now.date() && now.date() <= calendarEntryLastDay(entry);
+    if (sameCalendarDay(entry.when, now) || goesOnToday)
+        time = allDay ? QStringLiteral("All day") : clock(entry.when);
     else
         time = homeEntryDate(entry.when, now);
     card.insert(QStringLiteral("time"), time);
@@ -186,6 +188,20 @@ void HomePageModel::rebuildDated(const OrbitraStore &s, const DateTime &now)
     const CalendarTimeline timeline(s, now.startOfDay(), DateTime());
     std::optional<CalendarEntry> firstToday;
     std::optional<CalendarEntry> firstUpcoming;
+    // An all-day stay that began on an earlier day and goes on today is today's too.
+    const CalendarTimeline earlier(s, DateTime(now.date().addDays(-calendarLongestSpanDays)), now.startOfDay());
+    for (qsizetype i = 0; i < earlier.size(); ++i) {
+        if (earlier.source(i) != CalendarEntry::Source::Reminder)
+            continue;
+        const CalendarEntry entry = earlier.entry(i);
+        if (calendarEntryLastDay(entry) < now.date())
+            continue;
+        if (!firstToday)
+            firstToday = entry;
+        if (m_todayCount < todayShown)
+            m_today.append(tile(entry, now));
+        ++m_todayCount;
+    }
     for (qsizetype i = 0; i < timeline.size(); ++i) {
         const int days = daysBetween(now, timeline.when(i));
         if (days == 0) {
@@ -221,7 +237,7 @@ void HomePageModel::rebuildDated(const OrbitraStore &s, const DateTime &now)
 
     int shown = 0;
     for (const OrbitraReminder *r : overdue) {
-        if (r->done || !(r->when < now))
+        if (!reminderOverdue(*r, now))
             continue;
         ++m_attentionCount;
         if (shown++ < attentionShownPerKind)

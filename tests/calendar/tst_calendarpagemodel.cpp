@@ -2,6 +2,7 @@
 // the grid and the lists, the month grid's shape, the day, coming-up and completed lists.
 
 #include "calendar/calendarpagemodel.h"
+#include "home/homepagemodel.h"
 #include "core/store.h"
 #include "fakes/storefixture.h"
 #include "fakes/testsupport.h"
@@ -137,6 +138,44 @@ private slots:
         QVERIFY(day[1].toMap().value("overdue").toBool());
         QCOMPARE(day[1].toMap().value("completeLabel").toString(), QStringLiteral("Mark complete"));
         QCOMPARE(f.titles(f.model.comingUp()), (QStringList{"Item later", "Item next"}));
+    }
+
+    // An item with an end is overdue once it is over, not while it is going on; Home's
+    // "Needs attention" reads the same test.
+    void overdueOnceOver_data()
+    {
+        QTest::addColumn<OrbitraReminder>("item");
+        QTest::addColumn<bool>("overdue");
+        const auto with = [](DateTime when, std::optional<DateTime> end, bool allDay, bool done = false) {
+            OrbitraReminder r = reminder("x", when, done);
+            r.end = end;
+            r.allDay = allDay;
+            return r;
+        };
+        const DateTime now(today, 12);
+        QTest::addRow("no end, started an hour ago") << with(now.addElapsedUsecs(-3600'000'000), {}, false) << true;
+        QTest::addRow("timed, going on") << with(DateTime(today, 11), DateTime(today, 13), false) << false;
+        QTest::addRow("timed, ended a minute ago") << with(DateTime(today, 10), DateTime(today, 11, 59), false) << true;
+        QTest::addRow("all day, no end, today") << with(DateTime(today), {}, true) << true;
+        QTest::addRow("all-day stay, last day today") << with(DateTime(today.addDays(-2)), DateTime(today), true) << false;
+        QTest::addRow("all-day stay, ended yesterday")
+            << with(DateTime(today.addDays(-3)), DateTime(today.addDays(-1)), true) << true;
+        QTest::addRow("done") << with(DateTime(today.addDays(-3)), {}, false, true) << false;
+    }
+    void overdueOnceOver()
+    {
+        QFETCH(OrbitraReminder, item);
+        QFETCH(bool, overdue);
+        CalendarFixture f;
+        StoreData data;
+        data.reminders = {item};
+        f.load(data);
+        QCOMPARE(f.model.overdueCount(), overdue ? 1 : 0);
+        f.model.setSelectedDay(item.when.date());
+        QCOMPARE(f.model.dayEntries().value(0).toMap().value("overdue").toBool(), overdue);
+        HomePageModel home;
+        home.setStore(&f.store);
+        QCOMPARE(home.attentionCount(), overdue ? 1 : 0);
     }
 
     // An all-day stay counts on each day of the visible month it covers, however early it

@@ -118,6 +118,13 @@ void TestHomePageModel::summarisesTheDay_data()
         << allDay << "1 thing needs your attention." << "Orbitra has pulled the most important items to the top."
         << "priority_high" << QStringList{"Bins out"} << "1 item" << QStringList{"reminder:Bins out:Overdue"} << 0;
 
+    StoreData away;
+    away.reminders = {reminder(QStringLiteral("Holiday"), at(3, 0), true)};
+    away.reminders[0].end = at(7, 0);
+    QTest::addRow("an all-day stay since Monday goes on today: today's, not overdue")
+        << away << "You have 1 thing today." << "Holiday • All day" << "today" << QStringList{"Holiday"} << "1 item"
+        << QStringList{} << 0;
+
     StoreData nextUp;
     nextUp.reminders = {reminder(QStringLiteral("Car wash"), at(7, 10))};
     QTest::addRow("nothing today, next up on Friday")
