@@ -70,7 +70,6 @@ DateTime calendarEntryEnd(const CalendarEntry &entry)
     return DateTime::fromWallClock(entry.when.date().addDays(usec / DateTime::usecPerDay), usec % DateTime::usecPerDay);
 }
 
-
 CalendarPeriodModel::CalendarPeriodModel(QObject *parent) : StoreFollower(parent)
 {
     recompute();

@@ -547,7 +547,7 @@ void appendEvent(Out &out, const CalendarEntry &entry, std::string_view tzid, st
     const QString &title = titleOf(entry, composed);
     appendTextLine(out, "SUMMARY", title);
 
-    // Views and pointers, not copies (see sourceIdOf).
+    // Views and pointers, not copies (see appendUid).
     QStringView recurrence;
     std::vector<qint64> warnings;  // seconds before `when`
     QStringView category;

@@ -183,17 +183,17 @@ void HomePageModel::rebuildDated(const OrbitraStore &s, const DateTime &now)
     m_todayCount = 0;
     m_attentionCount = 0;
 
-    // Today's and the upcoming entries: in time order from the start of today, counted
-    // without being made, and made only for the few tiles shown.
-    const CalendarTimeline timeline(s, now.startOfDay(), DateTime());
+    // Today's and the upcoming entries: in time order, counted without being made, and made
+    // only for the few tiles shown. The stretch starts early enough for an all-day stay that
+    // began on an earlier day and goes on today, which is today's too.
+    const CalendarTimeline timeline(s, DateTime(now.date().addDays(-calendarLongestSpanDays)), DateTime());
     std::optional<CalendarEntry> firstToday;
     std::optional<CalendarEntry> firstUpcoming;
-    // An all-day stay that began on an earlier day and goes on today is today's too.
-    const CalendarTimeline earlier(s, DateTime(now.date().addDays(-calendarLongestSpanDays)), now.startOfDay());
-    for (qsizetype i = 0; i < earlier.size(); ++i) {
-        if (earlier.source(i) != CalendarEntry::Source::Reminder)
+    const qsizetype fromToday = timeline.firstFrom(now.startOfDay());
+    for (qsizetype i = 0; i < fromToday; ++i) {
+        if (timeline.source(i) != CalendarEntry::Source::Reminder)
             continue;
-        const CalendarEntry entry = earlier.entry(i);
+        const CalendarEntry entry = timeline.entry(i);
         if (calendarEntryLastDay(entry) < now.date())
             continue;
         if (!firstToday)
@@ -202,7 +202,7 @@ void HomePageModel::rebuildDated(const OrbitraStore &s, const DateTime &now)
             m_today.append(tile(entry, now));
         ++m_todayCount;
     }
-    for (qsizetype i = 0; i < timeline.size(); ++i) {
+    for (qsizetype i = fromToday; i < timeline.size(); ++i) {
         const int days = daysBetween(now, timeline.when(i));
         if (days == 0) {
             if (m_todayCount < todayShown || !firstToday) {
