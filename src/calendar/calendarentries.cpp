@@ -248,33 +248,33 @@ bool operator==(const CalendarEntry &a, const CalendarEntry &b)
     return false;
 }
 
-CalendarTimeline::CalendarTimeline(const QList<OrbitraReminder> &reminders, const QList<Bill> &bills,
-                                   const QList<IncomeSource> &incomeSources, const QList<Vehicle> &vehicles,
-                                   const QList<OrbitraDocument> &documents)
-    : m_lists(new CalendarLists)
+CalendarLists CalendarLists::of(const OrbitraStore &store)
 {
-    m_lists->reminders = reminders;
-    m_lists->bills = bills;
-    m_lists->incomeSources = incomeSources;
-    m_lists->vehicles = vehicles;
-    m_lists->documents = documents;
-    collect({}, {});
+    CalendarLists lists;
+    lists.reminders = store.reminders();
+    lists.bills = store.bills();
+    lists.incomeSources = store.incomeSources();
+    lists.vehicles = store.vehicles();
+    lists.documents = store.documents();
+    return lists;
 }
 
-CalendarTimeline::CalendarTimeline(const OrbitraStore &store)
-    : CalendarTimeline(store.reminders(), store.bills(), store.incomeSources(), store.vehicles(), store.documents())
+CalendarTimeline::CalendarTimeline(const CalendarLists &lists, const DateTime &from, const DateTime &until)
+    : m_lists(new CalendarLists(lists))
 {
+    collect(from, until);
 }
 
 CalendarTimeline::CalendarTimeline(const OrbitraStore &store, const DateTime &from, const DateTime &until)
-    : m_lists(new CalendarLists)
+    : CalendarTimeline(CalendarLists::of(store), from, until)
 {
-    m_lists->reminders = store.reminders();
-    m_lists->bills = store.bills();
-    m_lists->incomeSources = store.incomeSources();
-    m_lists->vehicles = store.vehicles();
-    m_lists->documents = store.documents();
-    collect(from, until);
+}
+
+CalendarTimeline::CalendarTimeline(const QList<OrbitraReminder> &reminders, const QList<Bill> &bills,
+                                   const QList<IncomeSource> &incomeSources, const QList<Vehicle> &vehicles,
+                                   const QList<OrbitraDocument> &documents)
+    : CalendarTimeline(CalendarLists{{}, reminders, bills, incomeSources, vehicles, documents})
+{
 }
 
 void CalendarTimeline::collect(const DateTime &from, const DateTime &until)

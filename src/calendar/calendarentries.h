@@ -24,6 +24,9 @@ struct CalendarLists : QSharedData {
     QList<IncomeSource> incomeSources;
     QList<Vehicle> vehicles;
     QList<OrbitraDocument> documents;
+
+    // The store's five lists as they stand.
+    static CalendarLists of(const OrbitraStore &store);
 };
 
 // One dated thing of the calendar: a reminder, an unpaid bill, an expected payday, a vehicle
@@ -97,12 +100,13 @@ QString reminderRepeatText(const OrbitraReminder &reminder);
 // shows a week or counts a day builds no more than that.
 class CalendarTimeline {
 public:
+    // Only the entries that start at or after `from`, when it is not null, and before `until`,
+    // when that is not null.
+    explicit CalendarTimeline(const CalendarLists &lists, const DateTime &from = {}, const DateTime &until = {});
+    explicit CalendarTimeline(const OrbitraStore &store, const DateTime &from = {}, const DateTime &until = {});
     CalendarTimeline(const QList<OrbitraReminder> &reminders, const QList<Bill> &bills,
                      const QList<IncomeSource> &incomeSources, const QList<Vehicle> &vehicles,
                      const QList<OrbitraDocument> &documents);
-    explicit CalendarTimeline(const OrbitraStore &store);
-    // Only the entries that start at or after `from` and, when `until` is not null, before it.
-    CalendarTimeline(const OrbitraStore &store, const DateTime &from, const DateTime &until);
 
     qsizetype size() const { return qsizetype(m_keys.size()); }
     const DateTime &when(qsizetype index) const { return m_keys[size_t(index)].when; }

@@ -16,16 +16,8 @@ QFuture<QByteArray> buildCalendarIcs(const OrbitraStore &store, const QDateTime 
 {
     // The store's lists copy themselves before any change, so the worker makes the entries
     // from a fixed snapshot while the store goes on, and the screen waits for none of it.
-    auto lists = std::make_shared<CalendarLists>();
-    lists->reminders = store.reminders();
-    lists->bills = store.bills();
-    lists->incomeSources = store.incomeSources();
-    lists->vehicles = store.vehicles();
-    lists->documents = store.documents();
-    return QtConcurrent::run([lists = std::move(lists), stampUtc]() mutable {
-        auto entries = std::make_shared<QList<CalendarEntry>>(
-            calendarEntries(lists->reminders, lists->bills, lists->incomeSources, lists->vehicles, lists->documents));
-        lists.reset();
+    return QtConcurrent::run([lists = CalendarLists::of(store), stampUtc] {
+        auto entries = std::make_shared<QList<CalendarEntry>>(CalendarTimeline(lists).entries());
         QByteArray bytes = calendarIcs(*entries, QTimeZone::systemTimeZone(), stampUtc);
         QThreadPool::globalInstance()->start([dropped = std::move(entries)] {});
         return bytes;
