@@ -43,6 +43,22 @@ Item {
                                                                                             Component.Asynchronous))
     }
 
+    // A page over the tabs and the navigation bar while open (search, Reports). Without a
+    // source while closed, so that opening again sets the page's properties before it is made.
+    component OverPage: Loader {
+        required property string file
+        anchors.fill: parent
+        active: false
+        z: 1
+        onActiveChanged: {
+            if (active)
+                setSource(shell.pageUrl(file), { focus: true, store: shell.store })
+            else
+                source = ""
+        }
+        onLoaded: item.forceActiveFocus()
+    }
+
     component FileTab: Tab {
         required property string file
         property var properties: ({})
@@ -204,21 +220,10 @@ Item {
         store: shell.store
     }
 
-    Loader {
+    OverPage {
         id: search
         objectName: "searchLoader"
-        anchors.fill: parent
-        active: false
-        z: 1
-        // Without a source while closed, so that opening again sets the page's properties
-        // before it is made.
-        onActiveChanged: {
-            if (active)
-                setSource(shell.pageUrl("SearchPage.qml"), { focus: true, store: shell.store })
-            else
-                source = ""
-        }
-        onLoaded: item.forceActiveFocus()
+        file: "SearchPage.qml"
     }
 
     Connections {
@@ -226,19 +231,10 @@ Item {
         function onCloseRequested() { shell.closeSearch() }
     }
 
-    Loader {
+    OverPage {
         id: reports
         objectName: "reportsLoader"
-        anchors.fill: parent
-        active: false
-        z: 1
-        onActiveChanged: {
-            if (active)
-                setSource(shell.pageUrl("ReportsPage.qml"), { focus: true, store: shell.store })
-            else
-                source = ""
-        }
-        onLoaded: item.forceActiveFocus()
+        file: "ReportsPage.qml"
     }
 
     Connections {
